@@ -1,0 +1,47 @@
+// The console services every screen of the program is drawn with and every answer read.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/keys.h"
+#include "console/picture.h"
+#include "console/renderer.h"
+#include "console/screen.h"
+#include "console/terminal.h"
+
+namespace talwick {
+
+struct Console {
+  Console(Terminal& terminal, Charset charset)
+      : terminal(terminal), renderer(terminal, charset), decoder(charset) {}
+  Terminal& terminal;
+  Renderer renderer;
+  KeyDecoder decoder;
+  Screen screen;
+  Colour colour;         // what Set colour chose
+  PictureState picture;  // the picture stream's own rendition
+  std::deque<Key> typed;  // keys typed ahead, read by the next prompt
+};
+
+// Blanks every cell in the current background; cursor to row 1, column 1.
+void ClearScreen(Console& console);
+void PlaceCursor(Console& console, int row, int col);
+// Foreground 0-15, or 16-31 for the same colour blinking; background 0-7.
+void SetColour(Console& console, int fg, int bg);
+// Code page 437 text at the cursor in the current colours, then a line end if asked.
+void WriteText(Console& console, std::string_view text, bool line_end = true);
+// The raw picture stream, past the positioned text layer.
+void WritePicture(Console& console, std::string_view picture);
+// Shows the prompt, takes one line and returns it by the line input rules; a refused
+// line says "Redo from start" and asks again.
+std::string ReadAnswer(Console& console, std::string_view prompt);
+// Reads keys without echo until the space bar.
+void WaitForKey(Console& console);
+// Waits `seconds`, or until a key is pressed (the key stays typed ahead).
+void Pause(Console& console, int seconds);
+// Sends the terminal what changed now (before an outside program takes over, at the end).
+void Present(Console& console);
+
+}  // namespace talwick

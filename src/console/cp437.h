@@ -1,0 +1,17 @@
+// Code page 437 and Unicode.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace talwick {
+
+// The Unicode character a code page 437 byte shows (0-31 as the PC's glyphs, 127 as the house).
+char32_t Cp437ToUnicode(std::uint8_t byte);
+// The byte for a Unicode character, when code page 437 has one.
+std::optional<std::uint8_t> UnicodeToCp437(char32_t code);
+// Appends the UTF-8 form of `code`.
+void AppendUtf8(std::string& out, char32_t code);
+
+}  // namespace talwick

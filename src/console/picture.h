@@ -1,0 +1,28 @@
+// The picture stream: rows of code page 437 text with the two ANSI sequences the
+// pictures use, cursor forward (ESC [ n C) and select graphic rendition (ESC [ ... m).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+
+namespace talwick {
+
+// The rendition state of the picture stream. It is the console's own and lasts
+// across writes, as an ANSI console driver's does; it never touches Set colour.
+struct PictureState {
+  int fg = 7;  // ANSI order mapped to the PC palette, 0-7
+  bool bright = false;
+  int bg = 0;
+  // An escape sequence cut off at the end of one write goes on in the next.
+  std::string pending;
+  Colour colour() const;
+};
+
+// Interprets `bytes` onto the screen at its cursor. CR returns to column 1, LF moves
+// down a row (scrolling on row 25), other bytes are characters. Unknown or malformed
+// sequences are dropped.
+void InterpretPicture(Screen& screen, PictureState& state, std::string_view bytes);
+
+}  // namespace talwick

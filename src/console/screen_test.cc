@@ -1,0 +1,45 @@
+#include "console/screen.h"
+
+#include <gtest/gtest.h>
+
+#include "console/picture.h"
+
+namespace talwick {
+namespace {
+
+TEST(ScreenTest, WritingPastRow25ScrollsUp) {
+  Screen screen;
+  screen.Clear(Colour{});
+  screen.MoveTo(1, 1);
+  screen.Put('A', Colour{});
+  screen.MoveTo(25, 80);
+  screen.Put('Z', Colour{});  // column 80 wraps, and row 25 scrolls
+  EXPECT_EQ(screen.at(24, 80).ch, 'Z');
+  EXPECT_EQ(screen.at(1, 1).ch, ' ');
+  EXPECT_EQ(screen.cursor_row(), 25);
+  EXPECT_EQ(screen.cursor_col(), 1);
+}
+
+TEST(PictureTest, RenditionAndCursorForward) {
+  Screen screen;
+  PictureState state;
+  InterpretPicture(screen, state, "\x1b[1;34;44mA\x1b[3CB\x1b[0m\r\nC");
+  EXPECT_EQ(screen.at(1, 1).ch, 'A');
+  EXPECT_EQ(screen.at(1, 1).colour, (Colour{9, false, 1}));
+  EXPECT_EQ(screen.at(1, 2).ch, ' ');  // skipped, not written
+  EXPECT_EQ(screen.at(1, 5).ch, 'B');
+  EXPECT_EQ(screen.at(2, 1).ch, 'C');
+  EXPECT_EQ(screen.at(2, 1).colour, (Colour{7, false, 0}));
+}
+
+TEST(PictureTest, SequenceSplitAcrossWritesAndHighBytes) {
+  Screen screen;
+  PictureState state;
+  InterpretPicture(screen, state, "\x1b[1;3");
+  InterpretPicture(screen, state, "3m\xdb");
+  EXPECT_EQ(screen.at(1, 1).ch, 0xDB);
+  EXPECT_EQ(screen.at(1, 1).colour.fg, 14);
+}
+
+}  // namespace
+}  // namespace talwick

@@ -1,0 +1,42 @@
+// The one seam between the console and the outside world: the terminal the sysop types
+// on and looks at. The real one drives a tty; the fake one serves tests.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace talwick {
+
+struct TerminalSize {
+  int rows = 25;
+  int cols = 80;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+// The terminal is gone: input ended (end of file, hang-up, a read error) or output
+// can no longer be written. The program ends at once; nobody can answer it any more.
+struct TerminalLost : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Bytes typed, waiting at most `timeout_ms` for the first (a negative value waits for
+  // ever). Returns empty when the time ran out or the wait was cut short (a resize, a
+  // resume). Throws TerminalLost when input has ended.
+  virtual std::string Read(int timeout_ms) = 0;
+  // Sends bytes; throws TerminalLost when they cannot be written.
+  virtual void Write(std::string_view bytes) = 0;
+  virtual TerminalSize Size() = 0;
+  // True once after something made the terminal lose what it showed (a resize, a
+  // suspend and resume, an outside program): the whole screen must be sent again.
+  virtual bool TakeRedrawRequest() = 0;
+  // Hands the terminal to an outside program in its normal mode with the cursor shown,
+  // and takes it back again afterwards.
+  virtual void Release() = 0;
+  virtual void Reclaim() = 0;
+};
+
+}  // namespace talwick

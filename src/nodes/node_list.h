@@ -1,0 +1,57 @@
+// NODE.DAT: the node list file of fixed 20-byte records, no header.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "nodes/node_record.h"
+
+namespace talwick {
+
+// The list holds at most this many records.
+inline constexpr int kMaxNodes = 32767;
+
+enum class MatchRule {
+  kExact,            // trailing blanks removed on both sides, letter case significant
+  kCaseInsensitive,  // both sides upper-cased, then the same
+};
+
+// An open NODE.DAT. Closed by CloseNodeList or when it goes out of scope.
+class NodeList {
+ public:
+  NodeList() = default;
+  explicit NodeList(int fd) : fd_(fd) {}
+  NodeList(NodeList&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  NodeList& operator=(NodeList&& other) noexcept;
+  ~NodeList();
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens NODE.DAT in `dir` for reading and writing; a missing file is created empty.
+NodeList OpenNodeList(const std::filesystem::path& dir);
+// The record count: the file length over 20, rounded half to even.
+int NodeCount(const NodeList& list);
+// Reads record k (from 1) into `current`; bytes past the end of a damaged file read as blanks.
+void ReadNode(const NodeList& list, int k, NodeRecord& current);
+// Reads records 1, 2, ... into `current` until one matches `text` by `rule`; its number,
+// or nothing after the last record.
+std::optional<int> FindNode(const NodeList& list, std::string_view text, MatchRule rule,
+                            NodeRecord& current);
+// Writes `current` as record count+1, in one write. RuntimeFailure when the list is full.
+void AppendNode(NodeList& list, const NodeRecord& current);
+// Writes `current` over record k, in one write.
+void RewriteNode(NodeList& list, int k, const NodeRecord& current);
+void CloseNodeList(NodeList& list);
+
+// Every record in order, read in one pass (the route file writer's read of the list).
+std::vector<NodeRecord> ReadAllNodes(const NodeList& list);
+
+// Whether the address `text` matches the stored record by `rule`.
+bool AddressMatches(const NodeRecord& record, std::string_view text, MatchRule rule);
+
+}  // namespace talwick

@@ -1,0 +1,9 @@
+#include "shell/view.h"
+
+#include <stdexcept>
+
+namespace talwick {
+
+void ViewRouteFile(Program&) {}
+
+}  // namespace talwick
