@@ -47,6 +47,18 @@ void AppendUtf8(std::string& out, uint32_t c) {
 // only the keys a test types.
 void DiscardOutput(const char*, size_t, void*) {}
 
+int NoteTermProp(VTermProp prop, VTermValue* value, void* user) {
+  if (prop == VTERM_PROP_CURSORVISIBLE) *static_cast<bool*>(user) = value->boolean;
+  return 1;
+}
+
+VTermScreenCallbacks ScreenCallbacks() {
+  VTermScreenCallbacks callbacks{};
+  callbacks.settermprop = NoteTermProp;
+  return callbacks;
+}
+const VTermScreenCallbacks kScreenCallbacks = ScreenCallbacks();
+
 // ANSI numbers its eight colours red-first, the PC palette blue-first.
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -111,6 +123,7 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
   vterm_output_set_callback(vterm_, DiscardOutput, nullptr);
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, &cursor_visible_);
   vterm_screen_reset(screen_, 1);
   try {
     Start(options);
@@ -268,16 +281,32 @@ std::string PtySession::CellText(int row, int col, int len) const {
 
 std::string PtySession::RowText(int row) const { return CellText(row, 1, cols_); }
 
+PcColour PtySession::ToPc(const VTermColor& fg, const VTermColor& bg, bool bold, bool blink,
+                          bool reverse) const {
+  PcColour colour;
+  colour.fg = PcFromColour(vterm_, fg, 7);
+  colour.bg = PcFromColour(vterm_, bg, 0);
+  if (reverse) std::swap(colour.fg, colour.bg);
+  if (bold && colour.fg < 8) colour.fg += 8;  // bold with 30-37 is the bright colour
+  colour.blink = blink;
+  return colour;
+}
+
 PcColour PtySession::CellColour(int row, int col) const {
   VTermScreenCell cell;
   vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
-  PcColour colour;
-  colour.fg = PcFromColour(vterm_, cell.fg, 7);
-  colour.bg = PcFromColour(vterm_, cell.bg, 0);
-  if (cell.attrs.reverse) std::swap(colour.fg, colour.bg);
-  if (cell.attrs.bold && colour.fg < 8) colour.fg += 8;
-  colour.blink = cell.attrs.blink;
-  return colour;
+  return ToPc(cell.fg, cell.bg, cell.attrs.bold, cell.attrs.blink, cell.attrs.reverse);
+}
+
+PcColour PtySession::Pen() const {
+  const VTermState* state = vterm_obtain_state(vterm_);
+  VTermValue fg, bg, bold, blink, reverse;
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
+  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &bold);
+  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &blink);
+  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &reverse);
+  return ToPc(fg.color, bg.color, bold.boolean, blink.boolean, reverse.boolean);
 }
 
 CursorPos PtySession::Cursor() const {
@@ -288,7 +317,15 @@ CursorPos PtySession::Cursor() const {
 
 std::string PtySession::ScreenText() const {
   std::ostringstream out;
-  out << "screen " << rows_ << "x" << cols_ << ", cursor at " << Cursor() << ":\n";
+  out << "screen " << rows_ << "x" << cols_ << ", cursor at " << Cursor() << ", child ";
+  if (wait_status_ && WIFEXITED(*wait_status_)) {
+    out << "ended with exit status " << WEXITSTATUS(*wait_status_);
+  } else if (wait_status_ && WIFSIGNALED(*wait_status_)) {
+    out << "killed by signal " << WTERMSIG(*wait_status_);
+  } else {
+    out << "not seen ending";
+  }
+  out << ":\n";
   for (int row = 1; row <= rows_; ++row) {
     out << (row < 10 ? " " : "") << row << "|" << RowText(row) << "|\n";
   }

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 #include <termios.h>
+#include <vterm.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,9 +16,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct VTerm;
-struct VTermScreen;
 
 namespace talwick::testing {
 
@@ -89,7 +87,10 @@ class PtySession {
   // A whole row, trailing blanks kept.
   std::string RowText(int row) const;
   PcColour CellColour(int row, int col) const;
+  // The colours text written next would get.
+  PcColour Pen() const;
   CursorPos Cursor() const;
+  bool CursorVisible() const { return cursor_visible_; }
   // Every row, numbered, with the cursor: for failure messages.
   std::string ScreenText() const;
 
@@ -114,6 +115,8 @@ class PtySession {
   void Start(const PtyOptions& options);
   void Feed(const char* bytes, size_t len);
   bool ReapNoWait();
+  PcColour ToPc(const VTermColor& fg, const VTermColor& bg, bool bold, bool blink,
+                bool reverse) const;
 
   int master_ = -1;
   int slave_ = -1;  // kept open so the modes stay readable after the child ends
@@ -123,6 +126,7 @@ class PtySession {
   int cols_;
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
+  bool cursor_visible_ = true;
   std::string output_;
 };
 

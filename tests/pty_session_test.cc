@@ -47,6 +47,13 @@ TEST(PtySession, MapsTerminalColoursToThePcPalette) {
   }
 }
 
+TEST(PtySession, TracksThePenAndTheCursorsVisibility) {
+  auto s = StartShell(R"(printf '\033[?25l\033[1;33;44mX'; sleep 5)");
+  ASSERT_TRUE(s->WaitForText(1, 1, "X"));
+  EXPECT_EQ(s->Pen(), (PcColour{14, 1, false}));
+  EXPECT_FALSE(s->CursorVisible());
+}
+
 TEST(PtySession, GivesTheChildTheSizeAndEnvironmentAsked) {
   PtyOptions options;
   options.program = "/bin/sh";
