@@ -4,6 +4,9 @@
 
 namespace talwick {
 
-void Renderer::Present(const Screen&) { (void)charset_; (void)terminal_; }
+void Renderer::Present(const Screen&) {
+  (void)charset_;
+  (void)terminal_;
+}
 
 }  // namespace talwick

@@ -12,6 +12,10 @@ TerminalSize TtyTerminal::Size() { return {}; }
 bool TtyTerminal::TakeRedrawRequest() { return false; }
 void TtyTerminal::Release() {}
 void TtyTerminal::Reclaim() {}
-void TtyTerminal::Restore() { (void)in_fd_; (void)out_fd_; (void)raw_; }
+void TtyTerminal::Restore() {
+  (void)in_fd_;
+  (void)out_fd_;
+  (void)raw_;
+}
 
 }  // namespace talwick
