@@ -79,8 +79,9 @@ TEST_P(MenuTest, ShowsTheMenuPicture) {
   ExpectItem(s, 10, 47, "{D}rop a Node");
   EXPECT_EQ(s.CellText(12, 29, 26), "{M}ake a New ROUTE.FD File");
   EXPECT_EQ(s.CellColour(12, 30), kYellowOnBlack);
-  EXPECT_EQ(s.CellColour(12, 40), kYellowOnBlack);  // "ROUTE.FD "
-  EXPECT_EQ(s.CellColour(12, 51), kWhiteOnBlack);   // "File"
+  EXPECT_EQ(s.CellColour(12, 42), kYellowOnBlack);  // "ROUTE.FD "
+  EXPECT_EQ(s.CellColour(12, 49), kYellowOnBlack);
+  EXPECT_EQ(s.CellColour(12, 51), kWhiteOnBlack);  // "File"
   ExpectItem(s, 14, 38, "{Q}uit");
   ExpectItem(s, 8, 35, "{E}dit Nodes");
   ExpectItem(s, 9, 35, "{V}iew ROUTE.FD");
