@@ -195,7 +195,9 @@ TEST_P(MenuTest, QuitClearsTheScreenAndRestoresTheTerminal) {
   EXPECT_EQ(result.signal, 0);
   for (int row = 1; row <= s.rows(); ++row) {
     EXPECT_EQ(s.RowText(row), std::string(80, ' ')) << s.ScreenText();
-    EXPECT_EQ(s.CellColour(row, 1), kGreyOnBlack) << "row " << row;
+    for (int col = 1; col <= 80; ++col) {  // a blank's foreground is unseen
+      ASSERT_EQ(s.CellColour(row, col).bg, 0) << "row " << row << " col " << col;
+    }
   }
   EXPECT_EQ(s.Cursor(), (CursorPos{1, 1}));
   EXPECT_EQ(s.Pen(), kGreyOnBlack);
