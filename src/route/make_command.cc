@@ -38,7 +38,7 @@ void WriteKeyLetter(Console& console, std::string_view letter) {
 bool ConfirmMake(Console& console) {
   for (;;) {
     ClearScreen(console);
-    WritePicture(console, SCR3());
+    WritePicture(console, SCR3() + "\r\n");
     PlaceCursor(console, 10, 25);
     WriteKeyLetter(console, "Q");
     WriteText(console, "] to Quit");
