@@ -20,8 +20,8 @@ struct Console {
   Renderer renderer;
   KeyDecoder decoder;
   Screen screen;
-  Colour colour;         // what Set colour chose
-  PictureState picture;  // the picture stream's own rendition
+  Colour colour;          // what Set colour chose
+  PictureState picture;   // the picture stream's own rendition
   std::deque<Key> typed;  // keys typed ahead, read by the next prompt
 };
 

@@ -16,9 +16,9 @@ struct Key {
     kEnter,
     kBackspace,
     kTab,
-    kEscape,     // a lone Escape key
-    kRefused,    // a character code page 437 cannot hold
-    kOther,      // cursor and function keys, other control keys: never part of an answer
+    kEscape,   // a lone Escape key
+    kRefused,  // a character code page 437 cannot hold
+    kOther,    // cursor and function keys, other control keys: never part of an answer
   };
   Kind kind = Kind::kOther;
   std::uint8_t ch = 0;
@@ -40,6 +40,7 @@ class KeyDecoder {
  private:
   Charset charset_;
   std::string pending_;
+  bool after_cr_ = false;
 };
 
 }  // namespace talwick

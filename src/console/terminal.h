@@ -24,8 +24,8 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
   // Bytes typed, waiting at most `timeout_ms` for the first (a negative value waits for
-  // ever). Returns empty when the time ran out or the wait was cut short (a resize, a
-  // resume). Throws TerminalLost when input has ended.
+  // ever). Returns empty when the time ran out, or when a resize or a resume cut the wait
+  // short (TakeRedrawRequest is then true). Throws TerminalLost when input has ended.
   virtual std::string Read(int timeout_ms) = 0;
   // Sends bytes; throws TerminalLost when they cannot be written.
   virtual void Write(std::string_view bytes) = 0;

@@ -1,0 +1,140 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "console/fake_terminal.h"
+
+namespace talwick {
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  std::string Row(int row, int col, int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += static_cast<char>(console.screen.at(row, col + i).ch);
+    return text;
+  }
+
+  FakeTerminal terminal;
+  Console console{terminal, Charset::kUtf8};
+};
+
+TEST_F(ConsoleTest, ClearUsesTheCurrentBackground) {
+  SetColour(console, 14, 1);
+  WriteText(console, "x");
+  ClearScreen(console);
+  EXPECT_EQ(console.screen.at(25, 80), (Cell{' ', Colour{14, false, 1}}));
+  EXPECT_EQ(console.screen.cursor_row(), 1);
+  EXPECT_EQ(console.screen.cursor_col(), 1);
+}
+
+TEST_F(ConsoleTest, SetColourBlinksFrom16) {
+  SetColour(console, 20, 0);
+  EXPECT_EQ(console.colour, (Colour{4, true, 0}));
+}
+
+TEST_F(ConsoleTest, WriteTextThenLineEnd) {
+  PlaceCursor(console, 9, 23);
+  SetColour(console, 4, 0);
+  WriteText(console, "Hi");
+  EXPECT_EQ(Row(9, 23, 2), "Hi");
+  EXPECT_EQ(console.screen.at(9, 24).colour, (Colour{4, false, 0}));
+  EXPECT_EQ(console.screen.cursor_row(), 10);
+  EXPECT_EQ(console.screen.cursor_col(), 1);
+}
+
+TEST_F(ConsoleTest, PictureColoursDoNotChangeSetColour) {
+  SetColour(console, 15, 0);
+  WritePicture(console, "\x1b[1;33;44mP\r\n");
+  WriteText(console, "t", false);
+  EXPECT_EQ(console.screen.at(1, 1).colour, (Colour{14, false, 1}));
+  EXPECT_EQ(console.screen.at(2, 1).colour, (Colour{15, false, 0}));
+}
+
+TEST_F(ConsoleTest, ReadAnswerEchoesAndTrims) {
+  SetColour(console, 9, 0);
+  PlaceCursor(console, 14, 45);
+  terminal.Type("  q  \r");
+  EXPECT_EQ(ReadAnswer(console, ""), "q");
+  EXPECT_EQ(Row(14, 45, 5), "  q  ");
+  EXPECT_EQ(console.screen.at(14, 47).colour, (Colour{9, false, 0}));
+  EXPECT_EQ(console.screen.cursor_row(), 15);
+}
+
+TEST_F(ConsoleTest, CommaSaysRedoFromStartAndAsksAgain) {
+  PlaceCursor(console, 11, 20);
+  terminal.Type("a,b\r");
+  terminal.Type("\"a,b\"\r");
+  EXPECT_EQ(ReadAnswer(console, "Is This Correct? "), "a,b");
+  EXPECT_EQ(Row(11, 20, 20), "Is This Correct? a,b");
+  EXPECT_EQ(Row(12, 1, 15), "Redo from start");
+  EXPECT_EQ(Row(13, 1, 22), "Is This Correct? \"a,b\"");
+}
+
+TEST_F(ConsoleTest, BackspaceEditsAndOtherKeysStayOut) {
+  terminal.Type("ab\x7f\x1b[Dc\x1b[15~\xe2\x82\xac\r");
+  EXPECT_EQ(ReadAnswer(console, ">"), "ac");
+  EXPECT_EQ(Row(1, 1, 4), ">ac ");
+}
+
+TEST_F(ConsoleTest, LoneEscapeClearsTheLine) {
+  terminal.Type("abc\x1b");
+  terminal.Type("");  // the escape stands alone: the next read brings nothing
+  terminal.Type("d\r");
+  EXPECT_EQ(ReadAnswer(console, ""), "d");
+}
+
+TEST_F(ConsoleTest, At255CharactersFurtherKeysAreRefused) {
+  terminal.Type(std::string(300, 'x') + "\r");
+  EXPECT_EQ(ReadAnswer(console, ""), std::string(255, 'x'));
+}
+
+TEST_F(ConsoleTest, TypedCharactersAreStoredAsCodePage437) {
+  terminal.Type("caf\xc3\xa9\r");
+  EXPECT_EQ(ReadAnswer(console, ""), "caf\x82");
+  EXPECT_EQ(console.screen.at(1, 4).ch, 0x82);
+}
+
+TEST_F(ConsoleTest, KeysTypedAheadReachTheNextPrompt) {
+  terminal.Type("one\rtwo\r");
+  EXPECT_EQ(ReadAnswer(console, ""), "one");
+  EXPECT_EQ(ReadAnswer(console, ""), "two");
+}
+
+TEST_F(ConsoleTest, WaitForKeyTakesOnlyTheSpaceBar) {
+  terminal.Type("xq\r\x1b[A ");
+  terminal.Type("after\r");
+  WaitForKey(console);
+  EXPECT_EQ(ReadAnswer(console, ""), "after");
+}
+
+TEST_F(ConsoleTest, WaitForKeyEndsWhenInputEnds) {
+  terminal.Type("x");
+  EXPECT_THROW(WaitForKey(console), TerminalLost);
+}
+
+TEST_F(ConsoleTest, PauseEndsEarlyOnAKeyAndKeepsIt) {
+  terminal.Type("y\r");
+  auto start = std::chrono::steady_clock::now();
+  Pause(console, 2);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(ReadAnswer(console, ""), "y");
+}
+
+TEST_F(ConsoleTest, PauseRunsOutWithoutKeys) {
+  Pause(console, 2);
+  EXPECT_EQ(terminal.timed_reads(), 1);
+}
+
+TEST_F(ConsoleTest, EchoPastRow25ScrollsAndBackspaceFollows) {
+  PlaceCursor(console, 25, 79);
+  terminal.Type("abc\x7f\x7f\r");
+  EXPECT_EQ(ReadAnswer(console, ""), "a");
+  EXPECT_EQ(console.screen.at(24, 79).ch, 'a');
+  EXPECT_EQ(console.screen.at(24, 80).ch, ' ');
+}
+
+}  // namespace
+}  // namespace talwick
