@@ -2,16 +2,15 @@
 
 #include <string>
 
+#include "console/palette.h"
 #include "shell/files.h"
 #include "shell/menu.h"
 #include "shell/runtime_failure.h"
+#include "shell/text.h"
 
 namespace talwick {
 namespace {
 
-constexpr int kRed = 4;
-constexpr int kGreen = 2;
-constexpr int kBlack = 0;
 constexpr int kMessageCol = 23;
 
 std::string FailureLine(const DateTime& when) {

@@ -5,6 +5,7 @@
 
 #include "config/config_file.h"
 #include "config/setup_dialog.h"
+#include "console/palette.h"
 #include "console/screens.h"
 #include "nodes/add_dialog.h"
 #include "nodes/drop_dialog.h"
@@ -13,25 +14,11 @@
 #include "shell/error_trap.h"
 #include "shell/files.h"
 #include "shell/runtime_failure.h"
+#include "shell/text.h"
 #include "shell/view.h"
 
 namespace talwick {
 namespace {
-
-constexpr int kLightBlue = 9;
-constexpr int kYellow = 14;
-constexpr int kBrightWhite = 15;
-constexpr int kGrey = 7;
-constexpr int kBlack = 0;
-
-// Answers and the command line are compared upper-cased; only a-z change.
-std::string UpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return upper;
-}
 
 // RUNIT.BAT is what the View command leaves behind. A missing one is created first and
 // then deleted, so a directory that cannot be written fails here every pass, whether or
@@ -48,11 +35,11 @@ void RemoveBatchFile(const std::filesystem::path& dir) {
 // "{" and "}" in bright white around the yellow key letter, then the rest of the item.
 void WriteMenuItem(Console& console, int row, std::string_view letter, std::string_view rest) {
   PlaceCursor(console, row, 35);
-  SetColour(console, kBrightWhite, kBlack);
+  SetColour(console, kWhite, kBlack);
   WriteText(console, "{", false);
   SetColour(console, kYellow, kBlack);
   WriteText(console, letter, false);
-  SetColour(console, kBrightWhite, kBlack);
+  SetColour(console, kWhite, kBlack);
   WriteText(console, rest);
 }
 
@@ -67,7 +54,7 @@ void MakeStep(Program& program) {
 bool AsksForSetUp(std::string_view command_line) {
   size_t first = command_line.find_first_not_of(' ');
   if (first == std::string_view::npos) return false;
-  return UpperAscii(command_line.substr(first)) == "INSTALL";
+  return UpperCase(command_line.substr(first)) == "INSTALL";
 }
 
 int RunProgram(Program& program, std::string_view command_line) {
@@ -95,7 +82,7 @@ bool MenuPass(Program& program) {
   SetColour(console, kLightBlue, kBlack);
   program.MenuChoice = ReadAnswer(console, "");
 
-  std::string choice = UpperAscii(program.MenuChoice);
+  std::string choice = UpperCase(program.MenuChoice);
   if (choice == "A") {
     ClearScreen(console);
     AddNodesDialog(program);
@@ -107,16 +94,16 @@ bool MenuPass(Program& program) {
   } else if (choice == "D") {
     ClearScreen(console);
     DropNodeDialog(program);
-    if (UpperAscii(program.DropAnswer) == "Y") {
+    if (UpperCase(program.DropAnswer) == "Y") {
       BackupRouteFile(program);
       MakeStep(program);
     } else {
       ClearScreen(console);
-      SetColour(console, kGrey, kBlack);
+      SetColour(console, kLightGrey, kBlack);
     }
   } else if (choice == "E") {
     EditNodeDialog(program);  // draws over the menu: no clear first
-    if (UpperAscii(program.MakeAnswer) != "Q") {
+    if (UpperCase(program.MakeAnswer) != "Q") {
       program.MakeAnswer = "Y";
       BackupRouteFile(program);
       MakeStep(program);
@@ -130,7 +117,7 @@ bool MenuPass(Program& program) {
 void EndOfProgram(Program& program) {
   Console& console = program.console;
   ClearScreen(console);
-  SetColour(console, kGrey, kBlack);
+  SetColour(console, kLightGrey, kBlack);
   WriteText(console, " ");
   ClearScreen(console);
   Present(console);
