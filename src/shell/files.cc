@@ -143,7 +143,14 @@ void ReplaceFile(const fs::path& path, std::string_view bytes) {
 }
 
 void AppendToFile(const fs::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // A file made here is taken away again when the write fails: a full disk leaves no
+  // empty log behind.
+  bool created = false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    created = fd >= 0;
+  }
   if (fd < 0) Fail("cannot open", path);
   ssize_t n;
   do {
@@ -158,6 +165,7 @@ void AppendToFile(const fs::path& path, std::string_view bytes) {
   }
   ::close(fd);
   if (n < 0 || static_cast<size_t>(n) != bytes.size()) {
+    if (created) ::unlink(path.c_str());
     errno = saved;
     Fail("cannot append to", path);
   }

@@ -1,0 +1,187 @@
+// A disk that fills up at each of the program's writes: the write fails, the error trap
+// logs it and shows its message, and every file is byte for byte as it was, or replaced
+// whole where its operation had finished. No temporary file is left behind.
+//
+// The disk is a tmpfs of 4 KiB pages. A filler file takes all room but the pages a test
+// wants free, so the failure comes exactly at the write under test.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fault_support.h"
+
+namespace talwick::testing {
+namespace {
+
+constexpr long kDiskPages = 64;
+constexpr std::string_view kOldLog = "an earlier entry\r\n";
+constexpr std::string_view kNewConfig = "1:2/3\r\nNew Board\r\nNew Sysop\r\n";
+// The set-up dialog's three answers and their confirmation.
+constexpr std::string_view kSetUpKeys = "1:2/3\rNew Board\rNew Sysop\rY\r";
+// 204 records fill a page but for 16 bytes: the next record needs a page more.
+constexpr int kRecordsInAPage = 204;
+
+// A route file of older days, two pages long.
+std::string OldRouteFile() {
+  std::string text;
+  while (text.size() < 5000) text += "; an older route file, kept until the next one\r\n";
+  return text;
+}
+
+std::size_t PagesFor(std::size_t bytes) {
+  return (bytes + SmallDisk::kPage - 1) / SmallDisk::kPage;
+}
+
+class DiskFullTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!SmallDisk::Possible()) GTEST_SKIP() << "mounting a tmpfs needs root; not root here";
+    disk_ = std::make_unique<SmallDisk>(kDiskPages);
+    ASSERT_TRUE(disk_->mounted());
+    Put("TALWICK.CFG", kConfig);
+    Put("error.txt", kOldLog);
+    Put("ROUTE.FD", OldRouteFile());
+  }
+  void TearDown() override {
+    session_.reset();  // the program ends before its disk goes
+    disk_.reset();
+  }
+
+  void Put(std::string_view name, std::string_view bytes) { WriteFile(disk_->File(name), bytes); }
+
+  // Fills the disk to `free_pages`, runs talwick with `args`, types `keys` all at once
+  // (each prompt takes its line) and expects the trap, which ends on the space bar.
+  void RunIntoTrap(std::vector<std::string> args, std::string_view keys, long free_pages) {
+    before_ = TakeSnapshot(disk_->dir());
+    ASSERT_NO_FATAL_FAILURE(disk_->LeaveFree(free_pages));
+    session_ = StartIn(disk_->dir(), std::move(args));
+    session_->Type(keys);
+    ASSERT_TRUE(WaitForTrap(*session_)) << session_->ScreenText();
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsOnSpace(*session_));
+  }
+
+  // Every file as before but error.txt, which has one entry more, and `changed`, the
+  // files of the operations that finished before the failure.
+  void ExpectFilesAfterTheTrap(const FileSnapshot& changed = {}) {
+    FileSnapshot after = TakeSnapshot(disk_->dir());
+    std::string log_before = before_["error.txt"];
+    std::string log_after = after["error.txt"];
+    ASSERT_GE(log_after.size(), log_before.size());
+    EXPECT_EQ(log_after.substr(0, log_before.size()), log_before);
+    EXPECT_TRUE(IsOneLogEntry(std::string_view(log_after).substr(log_before.size())));
+    FileSnapshot want = before_;
+    for (const auto& [name, bytes] : changed) want[name] = bytes;
+    want["error.txt"] = log_after;
+    EXPECT_TRUE(SameFiles(want, after));
+  }
+
+  std::unique_ptr<SmallDisk> disk_;
+  std::unique_ptr<PtySession> session_;
+  FileSnapshot before_;
+};
+
+TEST_F(DiskFullTest, TheConfigurationStaysAsItWas) {
+  Put("NODE.DAT", NumberedNodes(3));
+  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({"INSTALL"}, kSetUpKeys, 0));
+  ExpectFilesAfterTheTrap();
+}
+
+TEST_F(DiskFullTest, TheSetUpDialogsAppendLeavesTheListAsItWas) {
+  std::filesystem::remove(disk_->File("TALWICK.CFG"));
+  Put("NODE.DAT", NumberedNodes(kRecordsInAPage));
+  // The one free page takes the new configuration; the record then finds none.
+  ASSERT_NO_FATAL_FAILURE(
+      RunIntoTrap({"INSTALL"}, std::string(kSetUpKeys) + "1:9/9\ry\rn\ry\rn\rY\r", 1));
+  ExpectFilesAfterTheTrap({{"TALWICK.CFG", std::string(kNewConfig)}});
+}
+
+TEST_F(DiskFullTest, TheAddDialogsAppendLeavesTheListAsItWas) {
+  // The first 16 bytes of the record still fit: the short write is taken back.
+  Put("NODE.DAT", NumberedNodes(kRecordsInAPage));
+  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, "A\r1:9/9\rY\ry\rn\ry\rn\rY\r", 0));
+  ExpectFilesAfterTheTrap();
+}
+
+TEST_F(DiskFullTest, ARewriteThatNeedsAPageLeavesTheRecordAsItWas) {
+  // A rewrite in place needs no new room, except where the record lies over a hole of a
+  // sparse file: record 205 has its address in page 1 and its flags in page 2, a hole.
+  std::string nodes = NumberedNodes(kRecordsInAPage + 1, "NNNN");
+  Put("NODE.DAT", nodes.substr(0, SmallDisk::kPage));
+  std::filesystem::resize_file(disk_->File("NODE.DAT"), nodes.size());
+  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, "E\r1:1/205\ry\rn\ry\rn\rY\r", 0));
+  ExpectFilesAfterTheTrap();
+}
+
+TEST_F(DiskFullTest, TheRouteFileStaysAsItWasAndFitsWithOnePageMore) {
+  Put("NODE.DAT", NumberedNodes(300));
+  // The new route file, made where there is room, tells how many pages it needs.
+  TempDir roomy;
+  WriteFile(roomy.path() / "TALWICK.CFG", kConfig);
+  WriteFile(roomy.path() / "NODE.DAT", NumberedNodes(300));
+  std::string new_route = MakeRouteFileIn(roomy.path());
+  long pages = static_cast<long>(PagesFor(new_route.size()));
+  ASSERT_GT(pages, 2);
+
+  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, "M\rY\r", pages - 1));
+  ExpectFilesAfterTheTrap();
+
+  // With the one page more the same command writes it whole.
+  ASSERT_NO_FATAL_FAILURE(disk_->LeaveFree(pages));
+  session_ = StartIn(disk_->dir());
+  session_->Type("M\rY\rQ\r");
+  ExitResult result = session_->WaitExit(milliseconds(20000));
+  EXPECT_EQ(result.code, 0) << result.Describe() << "\n" << session_->ScreenText();
+  EXPECT_TRUE(ReadFile(disk_->File("ROUTE.FD")) == new_route)
+      << "the route file is not the new one";
+}
+
+TEST_F(DiskFullTest, TheEditsBackupFailsAfterTheRecordWasRewritten) {
+  Put("NODE.DAT", NumberedNodes(3, "NNNN"));
+  // The rewrite in place needs no room; the backup needs two pages and finds one.
+  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, "E\r1:1/2\ry\rn\ry\rn\rY\rN\r", 1));
+  ExpectFilesAfterTheTrap({{"NODE.DAT", NodeBytes("1:1/1", "NNNN") + NodeBytes("1:1/2", "ynyn") +
+                                            NodeBytes("1:1/3", "NNNN")}});
+}
+
+TEST_F(DiskFullTest, TheDropsBackupFailsAfterTheListWasRebuilt) {
+  Put("NODE.DAT", NumberedNodes(3));
+  // The rebuilt list takes the free page and gives the old one back; the backup
+  // needs two.
+  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, "D\r1:1/2\rY\rY\r", 1));
+  ExpectFilesAfterTheTrap({{"NODE.DAT", NodeBytes("1:1/1", "ynyn") + NodeBytes("1:1/3", "ynyn")}});
+}
+
+TEST_F(DiskFullTest, TheDropsRebuildLeavesTheListAsItWas) {
+  Put("NODE.DAT", NumberedNodes(3));
+  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, "D\r1:1/2\rY\r", 0));
+  ExpectFilesAfterTheTrap();
+}
+
+// The trap's own log entry cannot be written: the message still shows, the program
+// still ends on the space bar, and the log is as it was (or still missing).
+TEST_F(DiskFullTest, TheLogThatCannotBeWrittenStaysAsItWas) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> log;
+  };
+  const Case cases[] = {
+      {"no log yet", std::nullopt},
+      {"a log with room for 10 bytes in its page", std::string(SmallDisk::kPage - 10, 'x')},
+      {"a log that fills its page", std::string(SmallDisk::kPage, 'x')},
+  };
+  std::filesystem::remove(disk_->File("TALWICK.CFG"));  // the start fails at once
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    disk_->Unfill();
+    std::filesystem::remove(disk_->File("error.txt"));
+    if (c.log) Put("error.txt", *c.log);
+    ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, "", 0));
+    EXPECT_TRUE(SameFiles(before_, TakeSnapshot(disk_->dir())));
+  }
+}
+
+}  // namespace
+}  // namespace talwick::testing
