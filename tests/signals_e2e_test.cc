@@ -1,0 +1,301 @@
+// Signals and the terminal: the ways the program is ended or stopped from outside, and
+// input that ends. Each leaves the terminal as the shell needs it and no file half made.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fault_support.h"
+
+namespace talwick::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool MenuShown(PtySession& s) {
+  return s.CellText(10, 24, 12) == "{A}dd a Node" && s.Cursor() == CursorPos{14, 45};
+}
+
+std::string AllRows(PtySession& s) {
+  std::string rows;
+  for (int row = 1; row <= s.rows(); ++row) rows += s.RowText(row) + "\n";
+  return rows;
+}
+
+bool Blank(PtySession& s) {
+  for (int row = 1; row <= s.rows(); ++row) {
+    if (s.RowText(row) != std::string(s.cols(), ' ')) return false;
+  }
+  return true;
+}
+
+// Where a test meets the program: the keys that lead there and what shows it is there.
+struct Place {
+  const char* name;
+  std::vector<std::string> args;
+  std::string keys;
+  std::function<bool(PtySession&)> reached;
+};
+
+const Place kMenu = {"the menu", {}, "", MenuShown};
+// The set-up dialog half way through the BBS name.
+const Place kSetUpDialog = {"the set-up dialog", {"INSTALL"}, "1:2/3\rNew Bo", [](PtySession& s) {
+                              return s.CellText(11, 41, 6) == "New Bo";
+                            }};
+
+class SignalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(File("TALWICK.CFG"), kConfig);
+    WriteFile(File("NODE.DAT"), NumberedNodes(3));
+    WriteFile(File("ROUTE.FD"), "; a route file\r\n");
+  }
+  std::filesystem::path File(std::string_view name) const { return dir_.path() / name; }
+
+  enum class Runner {
+    kAlone,                // the session leader, as the tests start every program
+    kUnderShell,           // a shell's foreground job
+    kUnderShellThatStays,  // the same, under a shell that outlives a hang-up
+  };
+
+  // Starts the program and goes to `place`; keys typed ahead wait for their prompt.
+  std::unique_ptr<PtySession> StartAt(const Place& place, Runner runner = Runner::kAlone) {
+    std::unique_ptr<PtySession> s;
+    if (runner == Runner::kAlone) {
+      s = StartIn(dir_.path(), place.args);
+    } else {
+      std::vector<std::string> args;
+      if (runner == Runner::kUnderShellThatStays) args.push_back("--ignore-hangup");
+      args.push_back(TALWICK_BINARY);
+      args.insert(args.end(), place.args.begin(), place.args.end());
+      s = StartIn(dir_.path(), args, JOB_SHELL_BINARY);
+    }
+    s->Type(place.keys);
+    EXPECT_TRUE(s->WaitUntil([&] { return place.reached(*s); })) << place.name << "\n"
+                                                                 << s->ScreenText();
+    return s;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(SignalTest, InterruptTerminateAndHangUpEndAtOnceWithTheTerminalRestored) {
+  struct Way {
+    const char* name;
+    int sig;
+    bool typed;  // Ctrl-C on the keyboard, else sent by another process
+  };
+  for (const Way& way : {Way{"Ctrl-C", SIGINT, true}, Way{"SIGTERM", SIGTERM, false},
+                         Way{"SIGHUP", SIGHUP, false}}) {
+    for (const Place& place : {kMenu, kSetUpDialog}) {
+      SCOPED_TRACE(std::string(way.name) + " at " + place.name);
+      FileSnapshot before = TakeSnapshot(dir_.path());
+      std::unique_ptr<PtySession> s = StartAt(place);
+      if (way.typed) {
+        s->Type("\x03");
+      } else {
+        ::kill(s->pid(), way.sig);
+      }
+      ExitResult result = s->WaitExit(milliseconds(1000));
+      ASSERT_TRUE(result.ended) << s->ScreenText();
+      EXPECT_EQ(result.code, 128 + way.sig) << result.Describe();
+      ExpectTerminalRestored(*s);
+      EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
+    }
+  }
+}
+
+// The state letter of a process in /proc: 'T' when stopped.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+// The one child of `parent`, found through /proc.
+pid_t ChildOf(pid_t parent) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    char state;
+    int ppid = 0;
+    if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent) {
+      return std::stoi(name);
+    }
+  }
+  return -1;
+}
+
+TEST_F(SignalTest, CtrlZSuspendsWithTheTerminalRestoredAndResumeRedrawsTheWholeScreen) {
+  for (const Place& place : {kMenu, kSetUpDialog}) {
+    SCOPED_TRACE(place.name);
+    std::unique_ptr<PtySession> s = StartAt(place, Runner::kUnderShell);
+    ASSERT_TRUE(s->WaitForQuiet(milliseconds(100)));
+    std::string shown = AllRows(*s);
+    CursorPos cursor = s->Cursor();
+    pid_t program = ChildOf(s->pid());
+    ASSERT_GT(program, 0);
+
+    s->Type("\x1a");
+    ASSERT_TRUE(s->WaitUntil([&] { return ProcessState(program) == 'T'; })) << "did not stop";
+    ASSERT_TRUE(s->WaitForQuiet(milliseconds(50)));
+    ExpectTerminalRestored(*s);
+    EXPECT_TRUE(Blank(*s)) << "the shell's screen is left with the program's on it\n"
+                           << s->ScreenText();
+
+    s->Type("fg\r");  // the shell echoes it, then resumes the program
+    ASSERT_TRUE(s->WaitUntil([&] { return AllRows(*s) == shown && s->Cursor() == cursor; }))
+        << "the screen was not drawn again whole\n"
+        << s->ScreenText();
+    termios modes = s->Modes();
+    EXPECT_FALSE(modes.c_lflag & ICANON) << "not in raw mode again";
+    EXPECT_FALSE(modes.c_lflag & ECHO) << "not in raw mode again";
+
+    // The answer under way goes on where it was.
+    if (place.args.empty()) {
+      s->Type("q\r");
+    } else {
+      s->Type("ard\rSam\rY\rq\rq\r");
+    }
+    ExitResult result = s->WaitExit();
+    EXPECT_EQ(result.code, 0) << result.Describe() << "\n" << s->ScreenText();
+    ExpectTerminalRestored(*s);
+  }
+  EXPECT_EQ(ReadFile(File("TALWICK.CFG")), "1:2/3\r\nNew Board\r\nSam\r\n");
+}
+
+TEST_F(SignalTest, InputThatEndsEndsTheProgramWithinASecond) {
+  const Place places[] = {
+      kMenu,
+      kSetUpDialog,
+      {"the add dialog",
+       {},
+       "A\r1:9/",
+       [](PtySession& s) { return s.CellText(13, 26, 4) == "1:9/"; }},
+      {"the not-found wait",
+       {},
+       "E\r9:9/9\r",
+       [](PtySession& s) { return s.CellText(6, 20, 25) == "Can Not Find That Node..."; }},
+      {"the pause after a make",
+       {},
+       "M\rY\r",
+       [](PtySession& s) { return s.CellText(15, 25, 10) == "Done!....."; }},
+  };
+  // Hung up as the session leader, the program gets SIGHUP; under a shell that outlives
+  // the hang-up, it sees its input end.
+  for (bool under_shell : {false, true}) {
+    for (const Place& place : places) {
+      SCOPED_TRACE(std::string(place.name) + (under_shell ? " under a shell" : ""));
+      std::unique_ptr<PtySession> s =
+          StartAt(place, under_shell ? Runner::kUnderShellThatStays : Runner::kAlone);
+      ASSERT_FALSE(::testing::Test::HasFailure());
+      auto start = Clock::now();
+      s->HangUp();
+      ExitResult result = s->WaitExit(milliseconds(1000));
+      ASSERT_TRUE(result.ended) << "still running a second after the hang-up";
+      EXPECT_LT(Clock::now() - start, milliseconds(1000));
+      EXPECT_EQ(result.code, under_shell ? 1 : 128 + SIGHUP) << result.Describe();
+    }
+  }
+  // The trap's wait for the space bar too.
+  std::filesystem::remove(File("TALWICK.CFG"));
+  std::unique_ptr<PtySession> s = StartIn(dir_.path());
+  ASSERT_TRUE(WaitForTrap(*s)) << s->ScreenText();
+  s->HangUp();
+  EXPECT_TRUE(s->WaitExit(milliseconds(1000)).ended) << "waits for a space bar that cannot come";
+}
+
+// Runs talwick with the given standard input and output; gives its exit status and
+// what it wrote on standard error.
+struct PlainRun {
+  int status = -1;
+  std::string error_output;
+};
+
+PlainRun RunWith(const std::filesystem::path& dir, int in_fd, int out_fd,
+                 std::vector<std::string> args) {
+  int error_pipe[2];
+  if (::pipe2(error_pipe, O_CLOEXEC) != 0) return {};
+  std::vector<std::string> strings = {TALWICK_BINARY};
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : strings) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::string where = dir.string();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in_fd, 0);
+    ::dup2(out_fd, 1);
+    ::dup2(error_pipe[1], 2);
+    if (::chdir(where.c_str()) != 0) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(error_pipe[1]);
+  PlainRun run;
+  auto deadline = Clock::now() + milliseconds(5000);
+  char buffer[512];
+  for (;;) {
+    pollfd pfd{error_pipe[0], POLLIN, 0};
+    if (::poll(&pfd, 1, 100) > 0) {
+      ssize_t n = ::read(error_pipe[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      run.error_output.append(buffer, static_cast<size_t>(n));
+    }
+    if (Clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+  }
+  ::close(error_pipe[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST_F(SignalTest, WithoutATerminalItSaysSoInOneLineAndTouchesNoFile) {
+  WriteFile(File("RUNIT.BAT"), "VIEWIT.EXE ROUTE.FD\r\n");  // a menu pass would take it away
+  FileSnapshot before = TakeSnapshot(dir_.path());
+  int null_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int null_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  struct Case {
+    const char* what;
+    int in, out;
+  };
+  for (const Case& c :
+       {Case{"input from /dev/null", null_in, slave}, Case{"output to /dev/null", slave, null_out},
+        Case{"neither a terminal", null_in, null_out}}) {
+    for (std::vector<std::string> args : {std::vector<std::string>{}, {"INSTALL"}}) {
+      SCOPED_TRACE(std::string(c.what) + (args.empty() ? "" : " with INSTALL"));
+      PlainRun run = RunWith(dir_.path(), c.in, c.out, args);
+      EXPECT_EQ(run.status, 2);
+      ASSERT_FALSE(run.error_output.empty());
+      EXPECT_EQ(run.error_output.find('\n'), run.error_output.size() - 1)
+          << "not one line: " << run.error_output;
+      EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
+    }
+  }
+  for (int fd : {null_in, null_out, master, slave}) ::close(fd);
+}
+
+}  // namespace
+}  // namespace talwick::testing
