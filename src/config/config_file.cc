@@ -1,6 +1,7 @@
 #include "config/config_file.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/files.h"
@@ -41,9 +42,17 @@ void LoadConfiguration(Program& program) {
   // The first line is read before any end-of-file test: a file without one fails.
   if (bytes.empty()) throw RuntimeFailure("no line to read in " + path.string());
   std::string* values[] = {&program.SystemAddress, &program.BbsName, &program.SysopName};
-  std::vector<std::string_view> lines = SplitLines(bytes, std::size(values));
+  std::vector<std::string> read = ConfigurationValues(bytes);
   // Values whose lines are missing stay as they were: empty at start.
-  for (size_t i = 0; i < lines.size(); ++i) *values[i] = WithoutTrailingBlanks(lines[i]);
+  for (size_t i = 0; i < read.size(); ++i) *values[i] = std::move(read[i]);
+}
+
+std::vector<std::string> ConfigurationValues(std::string_view bytes) {
+  std::vector<std::string> values;
+  for (std::string_view line : SplitLines(bytes, 3)) {
+    values.emplace_back(WithoutTrailingBlanks(line));
+  }
+  return values;
 }
 
 void WriteConfiguration(const std::filesystem::path& dir, std::string_view address,

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/program.h"
 
@@ -11,6 +13,10 @@ namespace talwick {
 // Loads lines 1-3 into SystemAddress, BbsName and SysopName (trailing blanks removed).
 // RuntimeFailure when the file is missing or holds no line at all.
 void LoadConfiguration(Program& program);
+// The values lines 1-3 of a configuration file's bytes give, each without its trailing
+// blanks; fewer where the file has fewer lines. CR LF, a lone LF and a lone CR each end
+// a line.
+std::vector<std::string> ConfigurationValues(std::string_view bytes);
 // Writes the three lines, each with its trailing blanks removed and CR LF, replacing
 // the file whole.
 void WriteConfiguration(const std::filesystem::path& dir, std::string_view address,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -40,9 +41,8 @@ void ReadAt(const NodeList& list, char* buffer, size_t size, off_t offset) {
   }
 }
 
-// One write of the record's 20 bytes; how many bytes went out, or -1 with errno set.
-ssize_t WriteRecordAt(const NodeList& list, const NodeRecord& record, off_t offset) {
-  std::string bytes = RecordBytes(record);
+// One write of the bytes; how many went out, or -1 with errno set.
+ssize_t WriteAt(const NodeList& list, std::string_view bytes, off_t offset) {
   ssize_t n;
   do {
     n = ::pwrite(list.fd(), bytes.data(), bytes.size(), offset);
@@ -120,8 +120,14 @@ void AppendNode(NodeList& list, const NodeRecord& current) {
     Fail("the list is full");
   }
   off_t old_length = FileLength(list);
-  ssize_t n = WriteRecordAt(list, current, RecordOffset(count + 1));
-  if (n == kNodeRecordSize) return;
+  // A partial last record counted as whole reads its missing bytes as blanks: they are
+  // written as blanks ahead of the new record, in the same write, and stay so.
+  off_t offset = RecordOffset(count + 1);
+  off_t start = std::min(old_length, offset);
+  std::string bytes(static_cast<size_t>(offset - start), ' ');
+  bytes += RecordBytes(current);
+  ssize_t n = WriteAt(list, bytes, start);
+  if (n == static_cast<ssize_t>(bytes.size())) return;
   int saved = n < 0 ? errno : ENOSPC;
   // A short append (disk full) is taken back off, so no partial record stays behind.
   if (n > 0) (void)::ftruncate(list.fd(), old_length);
@@ -133,7 +139,7 @@ void RewriteNode(NodeList& list, int k, const NodeRecord& current) {
   if (k < 1 || k > NodeCount(list)) {
     throw RuntimeFailure("NODE.DAT: no record " + std::to_string(k) + " to rewrite");
   }
-  ssize_t n = WriteRecordAt(list, current, RecordOffset(k));
+  ssize_t n = WriteAt(list, RecordBytes(current), RecordOffset(k));
   if (n == kNodeRecordSize) return;
   if (n >= 0) errno = ENOSPC;
   Fail("cannot rewrite record " + std::to_string(k));

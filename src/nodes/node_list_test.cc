@@ -113,6 +113,26 @@ TEST_F(NodeListTest, PartialLastRecordReadsMissingBytesAsBlanks) {
   EXPECT_EQ(current, Node("3:3/3"));
 }
 
+// Found by the node record fuzzer: the append past a partial last record left the
+// record's missing bytes as zeros, so the record read differently after it.
+TEST_F(NodeListTest, AnAppendLeavesThePartialLastRecordAsItReadBefore) {
+  const std::string two = RecordBytes(Node("1:1/1")) + RecordBytes(Node("2:2/2"));
+  for (size_t length : {31u, 35u, 50u}) {  // counted 2, 2 and 2: rounded up, up, down
+    SCOPED_TRACE(std::to_string(length) + " bytes");
+    WriteNodeFile(two.substr(0, length) + std::string(length > 40 ? length - 40 : 0, 'x'));
+    NodeList list = OpenNodeList(dir_);
+    ASSERT_EQ(NodeCount(list), 2);
+    std::vector<NodeRecord> before = ReadAllNodes(list);
+    AppendNode(list, Node("3:3/3"));
+    std::vector<NodeRecord> after = ReadAllNodes(list);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[2], Node("3:3/3"));
+    EXPECT_EQ(fs::file_size(NodeFile()), 60u);
+  }
+}
+
 TEST_F(NodeListTest, RecordsWhollyPastTheEndReadAsBlanks) {
   WriteNodeFile(std::string(70, 'z'));  // counts 4: record 4 has 10 bytes
   NodeList list = OpenNodeList(dir_);
