@@ -151,7 +151,8 @@ class SmallDisk {
   explicit SmallDisk(long pages) {
     std::string options = "size=" + std::to_string(pages * kPage) + ",mode=0755";
     if (::mount("tmpfs", root_.path().c_str(), "tmpfs", 0, options.c_str()) != 0) {
-      ADD_FAILURE() << "cannot mount a tmpfs: " << std::strerror(errno);
+      why_not_ = std::string("cannot mount a tmpfs here (root without the right to mount?): ") +
+                 std::strerror(errno);
       return;
     }
     mounted_ = true;
@@ -166,6 +167,7 @@ class SmallDisk {
   SmallDisk& operator=(const SmallDisk&) = delete;
 
   bool mounted() const { return mounted_; }
+  const std::string& why_not() const { return why_not_; }
   fs::path dir() const { return root_.path() / "bbs"; }
   fs::path File(std::string_view name) const { return dir() / name; }
 
@@ -201,6 +203,7 @@ class SmallDisk {
  private:
   TempDir root_;
   bool mounted_ = false;
+  std::string why_not_;
 };
 
 // Runs the Make command in `dir` to its end (keys typed ahead cut the pause short) and
