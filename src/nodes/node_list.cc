@@ -1,24 +1,168 @@
 #include "nodes/node_list.h"
 
-#include <stdexcept>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "shell/files.h"
+#include "shell/runtime_failure.h"
 
 namespace talwick {
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw RuntimeFailure("NODE.DAT: " + what + ": " + std::strerror(errno));
+}
+
+off_t FileLength(const NodeList& list) {
+  struct stat info {};
+  if (::fstat(list.fd(), &info) != 0) Fail("cannot take its length");
+  return info.st_size;
+}
+
+off_t RecordOffset(int k) { return static_cast<off_t>(k - 1) * kNodeRecordSize; }
+
+// Reads up to `size` bytes at `offset`; bytes past the end of the file stay as they were.
+void ReadAt(const NodeList& list, char* buffer, size_t size, off_t offset) {
+  while (size > 0) {
+    ssize_t n = ::pread(list.fd(), buffer, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail("cannot read");
+    if (n == 0) return;
+    buffer += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+}
+
+// One write of the record's 20 bytes; how many bytes went out, or -1 with errno set.
+ssize_t WriteRecordAt(const NodeList& list, const NodeRecord& record, off_t offset) {
+  std::string bytes = RecordBytes(record);
+  ssize_t n;
+  do {
+    n = ::pwrite(list.fd(), bytes.data(), bytes.size(), offset);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+// ASCII letters only: every other byte, 128-255 included, stays as it is.
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 NodeList& NodeList::operator=(NodeList&& other) noexcept {
-  std::swap(fd_, other.fd_);
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
   return *this;
 }
-NodeList::~NodeList() = default;
-NodeList OpenNodeList(const std::filesystem::path&) { throw std::logic_error("not built yet"); }
-int NodeCount(const NodeList&) { return 0; }
-void ReadNode(const NodeList&, int, NodeRecord&) {}
-std::optional<int> FindNode(const NodeList&, std::string_view, MatchRule, NodeRecord&) {
-  return {};
+
+NodeList::~NodeList() {
+  if (fd_ >= 0) ::close(fd_);
 }
-void AppendNode(NodeList&, const NodeRecord&) {}
-void RewriteNode(NodeList&, int, const NodeRecord&) {}
-void CloseNodeList(NodeList&) {}
-std::vector<NodeRecord> ReadAllNodes(const NodeList&) { return {}; }
-bool AddressMatches(const NodeRecord&, std::string_view, MatchRule) { return false; }
+
+NodeList OpenNodeList(const std::filesystem::path& dir) {
+  std::filesystem::path path = FindFile(dir, kNodeFileName);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) Fail("cannot open " + path.string());
+  return NodeList(fd);
+}
+
+int NodeCount(const NodeList& list) {
+  off_t length = FileLength(list);
+  off_t whole = length / kNodeRecordSize;
+  off_t rest = length % kNodeRecordSize;
+  // Half a record rounds to the even neighbour.
+  if (rest * 2 > kNodeRecordSize || (rest * 2 == kNodeRecordSize && whole % 2 == 1)) ++whole;
+  return whole > kMaxNodes ? kMaxNodes : static_cast<int>(whole);
+}
+
+void ReadNode(const NodeList& list, int k, NodeRecord& current) {
+  if (k < 1) throw RuntimeFailure("NODE.DAT: no record " + std::to_string(k));
+  std::string bytes(kNodeRecordSize, ' ');
+  ReadAt(list, bytes.data(), bytes.size(), RecordOffset(k));
+  current = RecordFromBytes(bytes);
+}
+
+std::optional<int> FindNode(const NodeList& list, std::string_view text, MatchRule rule,
+                            NodeRecord& current) {
+  std::vector<NodeRecord> records = ReadAllNodes(list);
+  for (size_t i = 0; i < records.size(); ++i) {
+    current = records[i];
+    if (AddressMatches(current, text, rule)) return static_cast<int>(i) + 1;
+  }
+  return std::nullopt;
+}
+
+void AppendNode(NodeList& list, const NodeRecord& current) {
+  int count = NodeCount(list);
+  if (count >= kMaxNodes) {
+    errno = EFBIG;
+    Fail("the list is full");
+  }
+  off_t old_length = FileLength(list);
+  ssize_t n = WriteRecordAt(list, current, RecordOffset(count + 1));
+  if (n == kNodeRecordSize) return;
+  int saved = n < 0 ? errno : ENOSPC;
+  // A short append (disk full) is taken back off, so no partial record stays behind.
+  if (n > 0) (void)::ftruncate(list.fd(), old_length);
+  errno = saved;
+  Fail("cannot append a record");
+}
+
+void RewriteNode(NodeList& list, int k, const NodeRecord& current) {
+  if (k < 1 || k > NodeCount(list)) {
+    throw RuntimeFailure("NODE.DAT: no record " + std::to_string(k) + " to rewrite");
+  }
+  ssize_t n = WriteRecordAt(list, current, RecordOffset(k));
+  if (n == kNodeRecordSize) return;
+  if (n >= 0) errno = ENOSPC;
+  Fail("cannot rewrite record " + std::to_string(k));
+}
+
+void CloseNodeList(NodeList& list) {
+  int fd = list.Release();
+  if (fd >= 0 && ::close(fd) != 0) Fail("cannot close");
+}
+
+std::vector<NodeRecord> ReadAllNodes(const NodeList& list) {
+  int count = NodeCount(list);
+  std::string bytes(static_cast<size_t>(count) * kNodeRecordSize, ' ');
+  ReadAt(list, bytes.data(), bytes.size(), 0);
+  std::vector<NodeRecord> records;
+  records.reserve(count);
+  std::string_view all(bytes);
+  for (int i = 0; i < count; ++i) {
+    records.push_back(
+        RecordFromBytes(all.substr(static_cast<size_t>(i) * kNodeRecordSize, kNodeRecordSize)));
+  }
+  return records;
+}
+
+bool AddressMatches(const NodeRecord& record, std::string_view text, MatchRule rule) {
+  std::string_view stored =
+      WithoutTrailingBlanks(std::string_view(record.address.data(), record.address.size()));
+  std::string_view typed = WithoutTrailingBlanks(text);
+  return rule == MatchRule::kExact ? stored == typed : SameIgnoringCase(stored, typed);
+}
 
 }  // namespace talwick

@@ -27,6 +27,12 @@ class NodeList {
   NodeList& operator=(NodeList&& other) noexcept;
   ~NodeList();
   int fd() const { return fd_; }
+  // Gives up the descriptor without closing it.
+  int Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_ = -1;
@@ -34,7 +40,7 @@ class NodeList {
 
 // Opens NODE.DAT in `dir` for reading and writing; a missing file is created empty.
 NodeList OpenNodeList(const std::filesystem::path& dir);
-// The record count: the file length over 20, rounded half to even.
+// The record count: the file length over 20, rounded half to even, at most kMaxNodes.
 int NodeCount(const NodeList& list);
 // Reads record k (from 1) into `current`; bytes past the end of a damaged file read as blanks.
 void ReadNode(const NodeList& list, int k, NodeRecord& current);
@@ -42,13 +48,16 @@ void ReadNode(const NodeList& list, int k, NodeRecord& current);
 // or nothing after the last record.
 std::optional<int> FindNode(const NodeList& list, std::string_view text, MatchRule rule,
                             NodeRecord& current);
-// Writes `current` as record count+1, in one write. RuntimeFailure when the list is full.
+// Writes `current` as record count+1, in one write. RuntimeFailure when the list is full
+// (the dialogs check NodeCount first) or the write falls short; nothing partial remains.
 void AppendNode(NodeList& list, const NodeRecord& current);
 // Writes `current` over record k, in one write.
 void RewriteNode(NodeList& list, int k, const NodeRecord& current);
+// Closes the file; RuntimeFailure when the system reports a failure at the close.
 void CloseNodeList(NodeList& list);
 
-// Every record in order, read in one pass (the route file writer's read of the list).
+// Every record in order, read in one read (the route file writer's pass over the list);
+// a partial last record reads its missing bytes as blanks.
 std::vector<NodeRecord> ReadAllNodes(const NodeList& list);
 
 // Whether the address `text` matches the stored record by `rule`.

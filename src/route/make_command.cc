@@ -1,11 +1,119 @@
 #include "route/make_command.h"
 
-#include <stdexcept>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "console/screens.h"
+#include "route/route_text.h"
+#include "shell/files.h"
 
 namespace talwick {
+namespace {
 
-void MakeRouteFile(Program&) {}
-void BackupRouteFile(Program&) {}
-void RefreshRouteFile(Program&) {}
+constexpr int kBrightWhite = 15;
+constexpr int kYellow = 14;
+constexpr int kGrey = 7;
+constexpr int kBlack = 0;
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return upper;
+}
+
+// "[" and "]" in bright white around a yellow key letter: the start of a choice line.
+void WriteKeyLetter(Console& console, std::string_view letter) {
+  SetColour(console, kBrightWhite, kBlack);
+  WriteText(console, "[", false);
+  SetColour(console, kYellow, kBlack);
+  WriteText(console, letter, false);
+  SetColour(console, kBrightWhite, kBlack);
+}
+
+// Shows the confirmation until it gets "Y" (true) or "Q" (false).
+bool ConfirmMake(Console& console) {
+  for (;;) {
+    ClearScreen(console);
+    WritePicture(console, SCR3());
+    PlaceCursor(console, 10, 25);
+    WriteKeyLetter(console, "Q");
+    WriteText(console, "] to Quit");
+    PlaceCursor(console, 11, 25);
+    WriteKeyLetter(console, "Y");
+    std::string answer = UpperAscii(ReadAnswer(console, "] to Make The file"));
+    if (answer == "Y") return true;
+    if (answer == "Q") return false;
+  }
+}
+
+// The route file's lines with their trailing blanks removed, each ended by CR LF. A line
+// ends at CR LF or at a lone LF; a last line without a line end still gets one.
+std::string BackupText(std::string_view route) {
+  std::string backup;
+  backup.reserve(route.size() + 2);
+  while (!route.empty()) {
+    size_t end = route.find('\n');
+    std::string_view line = route.substr(0, end);
+    route.remove_prefix(end == std::string_view::npos ? route.size() : end + 1);
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    size_t last = line.find_last_not_of(' ');
+    backup.append(line.substr(0, last == std::string_view::npos ? 0 : last + 1));
+    backup.append("\r\n");
+  }
+  return backup;
+}
+
+std::string BackupName(const DateTime& today) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%02d%02d.FD", today.month % 100, today.day % 100);
+  return name;
+}
+
+}  // namespace
+
+void MakeRouteFile(Program& program) {
+  Console& console = program.console;
+  bool make = UpperAscii(program.MakeAnswer) == "Y" || ConfirmMake(console);
+  if (make) {
+    PlaceCursor(console, 14, 25);
+    SetColour(console, kBrightWhite, kBlack);
+    WriteText(console, "Processing The Info.....");
+    Present(console);  // a long list takes a moment to build: say so meanwhile
+    std::string text =
+        BuildRouteText(program.dir, program.SystemAddress, program.BbsName, program.node);
+    ClearScreen(console);
+    WriteRouteFile(program.dir, text);
+  }
+  PlaceCursor(console, 15, 25);
+  SetColour(console, kBrightWhite, kBlack);
+  WriteText(console, "Done!.....");
+  Pause(console, 2);
+  ClearScreen(console);
+  SetColour(console, kGrey, kBlack);
+}
+
+void BackupRouteFile(Program& program) {
+  ClearScreen(program.console);
+  std::filesystem::path route = FindFile(program.dir, kRouteFileName);
+  std::error_code ec;
+  // No route file yet (none made so far, or a link to nothing): nothing to keep. Any
+  // other trouble with it shows when it is read.
+  if (std::filesystem::status(route, ec).type() == std::filesystem::file_type::not_found) return;
+  std::string backup = BackupText(ReadWholeFile(route));
+  ReplaceFile(FindFile(program.dir, BackupName(program.clock())), backup);
+}
+
+void RefreshRouteFile(Program& program) {
+  std::string text =
+      BuildRouteText(program.dir, program.SystemAddress, program.BbsName, program.node);
+  BackupRouteFile(program);
+  WriteRouteFile(program.dir, text);
+}
 
 }  // namespace talwick

@@ -1,0 +1,256 @@
+#include "nodes/node_list.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "shell/files.h"
+#include "shell/runtime_failure.h"
+
+namespace talwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+NodeRecord Node(std::string_view address, std::string_view flags = "YNYN") {
+  NodeRecord record;
+  SetAddress(record, address);
+  record.holdA = flags[0];
+  record.holdB = flags[1];
+  record.holdC = flags[2];
+  record.holdD = flags[3];
+  return record;
+}
+
+class NodeListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(::testing::TempDir()) / "node_list_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path NodeFile() const { return dir_ / "NODE.DAT"; }
+  void WriteNodeFile(const std::string& bytes) const { ReplaceFile(NodeFile(), bytes); }
+  void AppendAll(std::initializer_list<NodeRecord> records) const {
+    NodeList list = OpenNodeList(dir_);
+    for (const NodeRecord& record : records) AppendNode(list, record);
+    CloseNodeList(list);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(NodeListTest, MissingFileIsCreatedEmptyAndFirstAppendIsRecordOne) {
+  NodeList list = OpenNodeList(dir_);
+  ASSERT_TRUE(fs::exists(NodeFile()));
+  EXPECT_EQ(NodeCount(list), 0);
+
+  NodeRecord current = Node("unchanged");
+  EXPECT_EQ(FindNode(list, "1:234/5", MatchRule::kExact, current), std::nullopt);
+  EXPECT_EQ(current, Node("unchanged"));
+
+  AppendNode(list, Node("1:234/5", "YnxN"));
+  EXPECT_EQ(NodeCount(list), 1);
+  CloseNodeList(list);
+  EXPECT_EQ(list.fd(), -1);
+  EXPECT_EQ(ReadWholeFile(NodeFile()), "1:234/5         YnxN");
+}
+
+TEST_F(NodeListTest, OpensTheFileWhateverTheCaseOfItsName) {
+  ReplaceFile(dir_ / "node.dat", "1:1/1           NNNN");
+  NodeList list = OpenNodeList(dir_);
+  EXPECT_EQ(NodeCount(list), 1);
+  EXPECT_FALSE(fs::exists(NodeFile()));
+}
+
+TEST_F(NodeListTest, CountIsLengthOverTwentyRoundedHalfToEven) {
+  struct Case {
+    int length;
+    int count;
+  };
+  for (Case c : {Case{0, 0},
+                 {9, 0},
+                 {10, 0},
+                 {11, 1},
+                 {20, 1},
+                 {29, 1},
+                 {30, 2},
+                 {31, 2},
+                 {50, 2},
+                 {51, 3},
+                 {70, 4},
+                 {90, 4},
+                 {110, 6}}) {
+    WriteNodeFile(std::string(c.length, 'x'));
+    NodeList list = OpenNodeList(dir_);
+    EXPECT_EQ(NodeCount(list), c.count) << c.length << " bytes";
+  }
+}
+
+TEST_F(NodeListTest, PartialLastRecordReadsMissingBytesAsBlanks) {
+  WriteNodeFile("1:1/1           YYYY2:2/2");          // 25 bytes: a damaged second record
+  WriteNodeFile(ReadWholeFile(NodeFile()) + "22222");  // 30 bytes count 2
+  NodeList list = OpenNodeList(dir_);
+  ASSERT_EQ(NodeCount(list), 2);
+  NodeRecord current;
+  ReadNode(list, 2, current);
+  EXPECT_EQ(RecordBytes(current), "2:2/222222          ");
+  EXPECT_EQ(ReadAllNodes(list).back(), current);
+
+  // The next append lands at record count+1, past the damaged tail.
+  AppendNode(list, Node("3:3/3"));
+  EXPECT_EQ(fs::file_size(NodeFile()), 60u);
+  ReadNode(list, 3, current);
+  EXPECT_EQ(current, Node("3:3/3"));
+}
+
+TEST_F(NodeListTest, RecordsWhollyPastTheEndReadAsBlanks) {
+  WriteNodeFile(std::string(70, 'z'));  // counts 4: record 4 has 10 bytes
+  NodeList list = OpenNodeList(dir_);
+  std::vector<NodeRecord> all = ReadAllNodes(list);
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(RecordBytes(all[3]), std::string(10, 'z') + std::string(10, ' '));
+  NodeRecord current;
+  ReadNode(list, 9, current);
+  EXPECT_EQ(RecordBytes(current), std::string(20, ' '));
+}
+
+TEST_F(NodeListTest, ExactRuleTellsCaseApartAndInsensitiveRuleTakesTheFirst) {
+  AppendAll({Node("net:Hub", "YYYY"), Node("NET:HUB", "NNNN"), Node(" 1:2/3", "xxxx")});
+  NodeList list = OpenNodeList(dir_);
+  NodeRecord current;
+  struct Case {
+    std::string_view text;
+    MatchRule rule;
+    std::optional<int> found;
+  };
+  for (Case c : {Case{"NET:HUB", MatchRule::kExact, 2},
+                 {"net:Hub", MatchRule::kExact, 1},
+                 {"Net:hub", MatchRule::kExact, std::nullopt},
+                 {"NET:HUB", MatchRule::kCaseInsensitive, 1},
+                 {"Net:hub   ", MatchRule::kCaseInsensitive, 1},  // trailing blanks dropped
+                 {"NET:HUB  ", MatchRule::kExact, 2},
+                 {"1:2/3", MatchRule::kExact, std::nullopt},  // leading blanks count
+                 {" 1:2/3", MatchRule::kCaseInsensitive, 3},
+                 {"", MatchRule::kExact, std::nullopt}}) {
+    EXPECT_EQ(FindNode(list, c.text, c.rule, current), c.found) << '"' << c.text << '"';
+    if (c.found) {
+      ReadNode(list, *c.found, current);
+      NodeRecord found;
+      FindNode(list, c.text, c.rule, found);
+      EXPECT_EQ(found, current);
+    }
+  }
+  // Nothing found: the last record read stays in the current record.
+  FindNode(list, "9:9/9", MatchRule::kCaseInsensitive, current);
+  EXPECT_EQ(current, Node(" 1:2/3", "xxxx"));
+}
+
+TEST_F(NodeListTest, LongAddressIsStoredCutAndNotFoundByItsFullText) {
+  const std::string full = "21:1234/5678.9012345";  // 20 characters
+  ASSERT_EQ(full.size(), 20u);
+  AppendAll({Node(full)});
+  EXPECT_EQ(ReadWholeFile(NodeFile()).substr(0, 16), full.substr(0, 16));
+  NodeList list = OpenNodeList(dir_);
+  NodeRecord current;
+  EXPECT_EQ(FindNode(list, full, MatchRule::kExact, current), std::nullopt);
+  EXPECT_EQ(FindNode(list, full, MatchRule::kCaseInsensitive, current), std::nullopt);
+  EXPECT_EQ(FindNode(list, full.substr(0, 16), MatchRule::kExact, current), 1);
+}
+
+TEST_F(NodeListTest, EveryByteValueIsKept) {
+  std::string bytes;
+  for (int i = 0; i < 260; ++i) bytes += static_cast<char>(i % 256);
+  NodeList list = OpenNodeList(dir_);
+  for (int k = 0; k < 13; ++k) AppendNode(list, RecordFromBytes(bytes.substr(k * 20, 20)));
+  EXPECT_EQ(ReadWholeFile(NodeFile()), bytes);
+  std::string read_back;
+  for (const NodeRecord& record : ReadAllNodes(list)) read_back += RecordBytes(record);
+  EXPECT_EQ(read_back, bytes);
+}
+
+TEST_F(NodeListTest, CaseInsensitiveRuleFoldsAsciiLettersOnly) {
+  struct Case {
+    std::string stored, typed;
+    bool matches;
+  };
+  for (const Case& c : {Case{"abc:z", "ABC:Z", true}, Case{"\x84", "\x8e", false},
+                        Case{"\xe0", "\xc0", false}, Case{"\xff", "\xff", true},
+                        Case{"[`{", "{@[", false}, Case{std::string("a\0b", 3), "A", false}}) {
+    EXPECT_EQ(AddressMatches(Node(c.stored), c.typed, MatchRule::kCaseInsensitive), c.matches)
+        << c.stored << " / " << c.typed;
+  }
+}
+
+TEST_F(NodeListTest, RewriteReplacesOnlyItsRecord) {
+  AppendAll({Node("1:1/1", "YYYY"), Node("2:2/2", "YYYY"), Node("3:3/3", "YYYY")});
+  NodeList list = OpenNodeList(dir_);
+  RewriteNode(list, 2, Node("2:2/2", "nNyx"));
+  EXPECT_EQ(NodeCount(list), 3);
+  EXPECT_EQ(ReadWholeFile(NodeFile()),
+            "1:1/1           YYYY2:2/2           nNyx3:3/3           YYYY");
+  EXPECT_THROW(RewriteNode(list, 4, Node("4:4/4")), RuntimeFailure);
+  EXPECT_THROW(RewriteNode(list, 0, Node("0:0/0")), RuntimeFailure);
+  EXPECT_EQ(fs::file_size(NodeFile()), 60u);
+}
+
+TEST_F(NodeListTest, AppendStopsAtTheLastRecordTheListHolds) {
+  WriteNodeFile("");
+  fs::resize_file(NodeFile(), (kMaxNodes - 1) * kNodeRecordSize);
+  NodeList list = OpenNodeList(dir_);
+  AppendNode(list, Node("last:1/1"));
+  EXPECT_EQ(NodeCount(list), kMaxNodes);
+  NodeRecord current;
+  ReadNode(list, kMaxNodes, current);
+  EXPECT_EQ(current, Node("last:1/1"));
+
+  EXPECT_THROW(AppendNode(list, Node("one:too/many")), RuntimeFailure);
+  EXPECT_EQ(fs::file_size(NodeFile()), static_cast<uintmax_t>(kMaxNodes) * kNodeRecordSize);
+  // A still longer file counts no more than the list can hold.
+  fs::resize_file(NodeFile(), (kMaxNodes + 5) * kNodeRecordSize);
+  EXPECT_EQ(NodeCount(list), kMaxNodes);
+}
+
+TEST_F(NodeListTest, FullDiskFailsTheAppend) {
+  int fd = ::open("/dev/full", O_RDWR | O_CLOEXEC);
+  if (fd < 0) GTEST_SKIP() << "no /dev/full";
+  NodeList list(fd);
+  EXPECT_THROW(AppendNode(list, Node("1:1/1")), RuntimeFailure);
+  EXPECT_THROW(RewriteNode(list, 1, Node("1:1/1")), RuntimeFailure);
+}
+
+// A write cut short by the file size limit leaves no partial record behind.
+TEST_F(NodeListTest, ShortAppendIsTakenBackOff) {
+  AppendAll({Node("1:1/1")});
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{30, 30};  // room for half of the second record
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      NodeList list = OpenNodeList(dir_);
+      AppendNode(list, Node("2:2/2"));
+    } catch (const RuntimeFailure&) {
+      std::_Exit(0);
+    }
+    std::_Exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the short append was not refused";
+  EXPECT_EQ(ReadWholeFile(NodeFile()), RecordBytes(Node("1:1/1")));
+}
+
+}  // namespace
+}  // namespace talwick

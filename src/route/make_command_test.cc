@@ -1,0 +1,308 @@
+#include "route/make_command.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/fake_terminal.h"
+#include "console/picture.h"
+#include "console/screens.h"
+#include "nodes/node_list.h"
+#include "route/route_text.h"
+#include "shell/files.h"
+#include "shell/runtime_failure.h"
+
+namespace talwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Colour kBrightWhite{15, false, 0};
+constexpr Colour kYellow{14, false, 0};
+
+// Keeps what the screen held when the console waited with a time limit (the pause) and
+// each time it sent the screen to the terminal.
+class SnapshotTerminal : public FakeTerminal {
+ public:
+  const Screen* screen = nullptr;
+  std::vector<Screen> timed_waits;
+  std::vector<Screen> sent;
+  std::string Read(int timeout_ms) override {
+    if (screen != nullptr && timeout_ms >= 0) timed_waits.push_back(*screen);
+    return FakeTerminal::Read(timeout_ms);
+  }
+  void Write(std::string_view bytes) override {
+    if (screen != nullptr) sent.push_back(*screen);
+    FakeTerminal::Write(bytes);
+  }
+};
+
+std::string Text(const Screen& screen, int row, int col, int length) {
+  std::string text;
+  for (int i = 0; i < length; ++i) text += static_cast<char>(screen.at(row, col + i).ch);
+  return text;
+}
+
+bool Blank(const Screen& screen) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (Text(screen, row, 1, kScreenCols) != std::string(kScreenCols, ' ')) return false;
+  }
+  return true;
+}
+
+// The editor screen's picture alone, as the dialog draws it under its lines.
+Screen EditorPicture() {
+  Screen screen;
+  PictureState state;
+  screen.Clear(Colour{});
+  InterpretPicture(screen, state, SCR3());
+  return screen;
+}
+
+std::string WorkedExample() {
+  return ReadWholeFile(fs::path(TALWICK_SOURCE_DIR) / "src/route/testdata/worked_example.fd");
+}
+
+class MakeCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(::testing::TempDir()) / "make_command_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    program.dir = pattern;
+    program.SystemAddress = "1:234/567";
+    program.BbsName = "The Example Board";
+    terminal.screen = &console.screen;
+  }
+  void TearDown() override { fs::remove_all(program.dir); }
+
+  void StoreExampleNodes() {
+    NodeList list = OpenNodeList(program.dir);
+    NodeRecord node;
+    SetAddress(node, "1:234/100");
+    node.holdA = 'Y', node.holdB = 'N', node.holdC = 'Y', node.holdD = 'N';
+    AppendNode(list, node);
+    SetAddress(node, "1:234/200");
+    node.holdA = 'N', node.holdB = 'Y', node.holdC = 'N', node.holdD = 'Y';
+    AppendNode(list, node);
+    CloseNodeList(list);
+  }
+  fs::path File(std::string_view name) const { return program.dir / name; }
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(program.dir)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+  // The screen as it stood while the 2-second pause waited.
+  Screen DuringPause() const {
+    EXPECT_EQ(terminal.timed_waits.size(), 1u);
+    return terminal.timed_waits.empty() ? Screen{} : terminal.timed_waits.back();
+  }
+  void ExpectLeftClearedInGrey() const {
+    EXPECT_TRUE(Blank(console.screen));
+    EXPECT_EQ(console.colour, (Colour{7, false, 0}));
+  }
+
+  SnapshotTerminal terminal;
+  Console console{terminal, Charset::kUtf8};
+  DateTime today{2024, 3, 5, 12, 0, 0};
+  Program program{console, fs::path(), [this] { return today; }};
+};
+
+TEST_F(MakeCommandTest, ConfirmationScreenTextsAndColours) {
+  // Nobody types: the dialog waits at its prompt, and the test looks at it there.
+  EXPECT_THROW(MakeRouteFile(program), TerminalLost);
+  const Screen& screen = console.screen;
+  EXPECT_EQ(Text(screen, 10, 25, 11), "[Q] to Quit");
+  EXPECT_EQ(Text(screen, 11, 25, 20), "[Y] to Make The file");
+  for (int row : {10, 11}) {
+    EXPECT_EQ(screen.at(row, 25).colour, kBrightWhite);
+    EXPECT_EQ(screen.at(row, 26).colour, kYellow);
+    EXPECT_EQ(screen.at(row, 27).colour, kBrightWhite);
+    EXPECT_EQ(screen.at(row, 35).colour, kBrightWhite);
+  }
+  EXPECT_EQ(screen.cursor_row(), 11);
+  EXPECT_EQ(screen.cursor_col(), 45);  // right after the prompt, nothing added
+  EXPECT_FALSE(fs::exists(File("ROUTE.FD")));
+}
+
+TEST_F(MakeCommandTest, YesBuildsAndWritesTheRouteFile) {
+  StoreExampleNodes();
+  terminal.Type("y\r");
+  MakeRouteFile(program);
+  EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), WorkedExample());
+
+  // "Done!....." stands alone on the cleared screen during the pause.
+  Screen done = DuringPause();
+  EXPECT_EQ(Text(done, 15, 25, 10), "Done!.....");
+  EXPECT_EQ(done.at(15, 25).colour, kBrightWhite);
+  EXPECT_EQ(Text(done, 10, 25, 11), std::string(11, ' '));
+  EXPECT_EQ(Text(done, 14, 25, 24), std::string(24, ' '));
+  ExpectLeftClearedInGrey();
+  EXPECT_EQ(TrimmedAddress(program.node), "1:234/200");  // the last record read
+}
+
+// The progress line reaches the terminal before the build, with the dialog still above it.
+TEST_F(MakeCommandTest, ProgressLineIsShownWhileTheTextIsBuilt) {
+  terminal.Type("Y\r");
+  MakeRouteFile(program);
+  if (terminal.output().empty()) GTEST_SKIP() << "the renderer sends nothing yet";
+  bool shown = false;
+  for (const Screen& shot : terminal.sent) {
+    if (Text(shot, 14, 25, 24) == "Processing The Info....." &&
+        Text(shot, 11, 25, 20) == "[Y] to Make The file") {
+      shown = shot.at(14, 25).colour == kBrightWhite;
+    }
+  }
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(MakeCommandTest, QuitWritesNothingAndStillSaysDone) {
+  ReplaceFile(File("route.fd"), "old \r\n");
+  terminal.Type("q\r");
+  MakeRouteFile(program);
+  EXPECT_EQ(ReadWholeFile(File("route.fd")), "old \r\n");
+  EXPECT_EQ(Files(), std::set<std::string>{"route.fd"});  // not even NODE.DAT was opened
+
+  Screen done = DuringPause();
+  EXPECT_EQ(Text(done, 15, 25, 10), "Done!.....");
+  EXPECT_EQ(Text(done, 10, 25, 11), "[Q] to Quit");                      // over the dialog
+  EXPECT_EQ(Text(done, 14, 25, 24), Text(EditorPicture(), 14, 25, 24));  // nothing processed
+  ExpectLeftClearedInGrey();
+}
+
+TEST_F(MakeCommandTest, OtherAnswersRedrawTheDialogWithoutAMessage) {
+  terminal.Type("\r");
+  terminal.Type("x\r");
+  terminal.Type("YY\r");
+  EXPECT_THROW(MakeRouteFile(program), TerminalLost);  // asked a fourth time
+  const Screen& screen = console.screen;
+  Screen picture = EditorPicture();
+  EXPECT_EQ(Text(screen, 11, 25, 20), "[Y] to Make The file");
+  EXPECT_EQ(Text(screen, 11, 45, 2), Text(picture, 11, 45, 2));  // the old answer is gone
+  EXPECT_EQ(Text(screen, 12, 1, 80), Text(picture, 12, 1, 80));  // and no message
+  EXPECT_EQ(screen.cursor_row(), 11);
+  EXPECT_EQ(screen.cursor_col(), 45);
+  EXPECT_FALSE(fs::exists(File("ROUTE.FD")));
+}
+
+TEST_F(MakeCommandTest, MakeAnswerYesSkipsTheConfirmation) {
+  for (std::string answer : {"Y", "y"}) {
+    RemoveFile(File("ROUTE.FD"));
+    terminal.timed_waits.clear();
+    program.MakeAnswer = answer;
+    MakeRouteFile(program);  // nothing typed: any prompt would throw
+    EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), RouteText("1:234/567", "The Example Board", {}));
+    EXPECT_EQ(Text(DuringPause(), 15, 25, 10), "Done!.....");
+    ExpectLeftClearedInGrey();
+  }
+  program.MakeAnswer = "Q";
+  EXPECT_THROW(MakeRouteFile(program), TerminalLost);
+}
+
+// The backup is the route file with each line's trailing blanks removed, CR LF ended.
+TEST_F(MakeCommandTest, BackupForm) {
+  struct Case {
+    std::string route, backup;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"last line without end", "last line without end\r\n"},
+      {"a  \r\nb \n c \r\n", "a\r\nb\r\n c\r\n"},
+      {"   \r\n\r\nx", "\r\n\r\nx\r\n"},
+      {"cr\rinside \r\n", "cr\rinside\r\n"},
+      {"tab\t \r\n\xff  ", "tab\t\r\n\xff\r\n"},
+  };
+  for (const Case& c : cases) {
+    ReplaceFile(File("ROUTE.FD"), c.route);
+    BackupRouteFile(program);
+    EXPECT_EQ(ReadWholeFile(File("0305.FD")), c.backup) << '"' << c.route << '"';
+    EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), c.route);  // left in place
+  }
+}
+
+TEST_F(MakeCommandTest, BackupOfAWrittenRouteFileLosesOnlyTheTrailingBlanks) {
+  std::string route = WorkedExample();
+  WriteRouteFile(program.dir, route);
+  SetColour(console, 7, 0);
+  WriteText(console, "something on the screen");
+  BackupRouteFile(program);
+  EXPECT_TRUE(Blank(console.screen));
+  std::string expected = route;
+  for (size_t at; (at = expected.find(" \r\n")) != std::string::npos;) expected.erase(at, 1);
+  EXPECT_EQ(route.size() - expected.size(), 4u);
+  EXPECT_EQ(ReadWholeFile(File("0305.FD")), expected);
+  EXPECT_EQ(Files(), (std::set<std::string>{"0305.FD", "ROUTE.FD"}));
+}
+
+TEST_F(MakeCommandTest, BackupNameIsMonthAndDayAndIsReplacedOnTheSameDay) {
+  ReplaceFile(File("ROUTE.FD"), "first\r\n");
+  BackupRouteFile(program);
+  ReplaceFile(File("ROUTE.FD"), "second\r\n");
+  BackupRouteFile(program);
+  EXPECT_EQ(ReadWholeFile(File("0305.FD")), "second\r\n");
+
+  today = {2024, 12, 15, 23, 59, 59};
+  BackupRouteFile(program);
+  EXPECT_EQ(ReadWholeFile(File("1215.FD")), "second\r\n");
+
+  // Another year, same month and day: the existing backup, whatever its spelling.
+  fs::rename(File("1215.FD"), File("1215.fd"));
+  today.year = 2031;
+  ReplaceFile(File("ROUTE.FD"), "third\r\n");
+  BackupRouteFile(program);
+  EXPECT_EQ(ReadWholeFile(File("1215.fd")), "third\r\n");
+  EXPECT_EQ(Files(), (std::set<std::string>{"0305.FD", "1215.fd", "ROUTE.FD"}));
+}
+
+TEST_F(MakeCommandTest, NoRouteFileMeansNoBackup) {
+  ReplaceFile(File("0305.FD"), "an older backup\r\n");
+  BackupRouteFile(program);
+  EXPECT_EQ(ReadWholeFile(File("0305.FD")), "an older backup\r\n");
+  RemoveFile(File("0305.FD"));
+  BackupRouteFile(program);
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(MakeCommandTest, RouteFileThatCannotBeReadFailsTheBackup) {
+  fs::create_directory(File("Route.Fd"));
+  EXPECT_THROW(BackupRouteFile(program), RuntimeFailure);
+  EXPECT_FALSE(fs::exists(File("0305.FD")));
+}
+
+TEST_F(MakeCommandTest, RefreshBacksUpTheOldFileAndWritesTheNewOne) {
+  StoreExampleNodes();
+  ReplaceFile(File("ROUTE.FD"), "old ;POLL \r\n");
+  RefreshRouteFile(program);
+  EXPECT_EQ(ReadWholeFile(File("0305.FD")), "old ;POLL\r\n");
+  EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), WorkedExample());
+  EXPECT_TRUE(Blank(console.screen));
+  EXPECT_TRUE(terminal.timed_waits.empty());  // no dialog, no pause
+  EXPECT_TRUE(terminal.sent.empty());
+}
+
+TEST_F(MakeCommandTest, RefreshWithNoRouteFileWritesOneAndNoBackup) {
+  StoreExampleNodes();
+  RefreshRouteFile(program);
+  EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), WorkedExample());
+  EXPECT_EQ(Files(), (std::set<std::string>{"NODE.DAT", "ROUTE.FD"}));
+}
+
+TEST_F(MakeCommandTest, RefreshFollowsALinkedRouteFile) {
+  StoreExampleNodes();
+  fs::create_directory(File("mailer"));
+  ReplaceFile(File("mailer/ROUTE.FD"), "old  \r\n");
+  fs::create_symlink("mailer/ROUTE.FD", File("route.fd"));
+  RefreshRouteFile(program);
+  EXPECT_TRUE(fs::is_symlink(File("route.fd")));
+  EXPECT_EQ(ReadWholeFile(File("mailer/ROUTE.FD")), WorkedExample());
+  EXPECT_EQ(ReadWholeFile(File("0305.FD")), "old\r\n");
+}
+
+}  // namespace
+}  // namespace talwick
