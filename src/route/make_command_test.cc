@@ -25,7 +25,7 @@ constexpr Colour kBrightWhite{15, false, 0};
 constexpr Colour kYellow{14, false, 0};
 
 // Keeps what the screen held when the console waited with a time limit (the pause) and
-// each time it sent the screen to the terminal.
+// each time it brought the terminal up to date (it asks for a redraw request first).
 class SnapshotTerminal : public FakeTerminal {
  public:
   const Screen* screen = nullptr;
@@ -35,9 +35,9 @@ class SnapshotTerminal : public FakeTerminal {
     if (screen != nullptr && timeout_ms >= 0) timed_waits.push_back(*screen);
     return FakeTerminal::Read(timeout_ms);
   }
-  void Write(std::string_view bytes) override {
+  bool TakeRedrawRequest() override {
     if (screen != nullptr) sent.push_back(*screen);
-    FakeTerminal::Write(bytes);
+    return FakeTerminal::TakeRedrawRequest();
   }
 };
 
@@ -151,7 +151,6 @@ TEST_F(MakeCommandTest, YesBuildsAndWritesTheRouteFile) {
 TEST_F(MakeCommandTest, ProgressLineIsShownWhileTheTextIsBuilt) {
   terminal.Type("Y\r");
   MakeRouteFile(program);
-  if (terminal.output().empty()) GTEST_SKIP() << "the renderer sends nothing yet";
   bool shown = false;
   for (const Screen& shot : terminal.sent) {
     if (Text(shot, 14, 25, 24) == "Processing The Info....." &&

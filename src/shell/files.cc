@@ -111,7 +111,9 @@ std::string ReadWholeFile(const fs::path& path) {
 void ReplaceFile(const fs::path& path, std::string_view bytes) {
   fs::path target = ReplacementTarget(path);
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp_name(".");
+  temp_name.append(target.filename().string()).append(".XXXXXX");
+  std::string temp = (dir / temp_name).string();
   SignalsHeld held;
   int fd = ::mkstemp(temp.data());
   if (fd < 0) Fail("cannot create a temporary file for", target);

@@ -1,0 +1,231 @@
+#include "shell/view.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/fake_terminal.h"
+#include "shell/files.h"
+#include "shell/runtime_failure.h"
+
+namespace talwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kBatchBytes = "@ECHO OFF\r\nCLS\r\nVIEWIT.EXE #$*\r\nCLS\r\n";
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Knows when the terminal was handed over and taken back, relative to the files the
+// View command and the viewer leave.
+class WatchedTerminal : public FakeTerminal {
+ public:
+  WatchedTerminal(fs::path batch, fs::path viewer_trace)
+      : batch_(std::move(batch)), viewer_trace_(std::move(viewer_trace)) {}
+  void Release() override {
+    events.push_back(fs::exists(batch_) ? "release after batch" : "release before batch");
+    FakeTerminal::Release();
+  }
+  void Reclaim() override {
+    events.push_back(fs::exists(viewer_trace_) ? "reclaim after viewer" : "reclaim without viewer");
+    FakeTerminal::Reclaim();
+  }
+  std::vector<std::string> events;
+
+ private:
+  fs::path batch_;
+  fs::path viewer_trace_;
+};
+
+class ViewRouteFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "talwick-view-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    for (const fs::path& dir : {work(), path_dir(), install(), out()}) fs::create_directory(dir);
+    const char* path = std::getenv("PATH");
+    had_path_ = path != nullptr;
+    if (had_path_) saved_path_ = path;
+    ::setenv("PATH", path_dir().c_str(), 1);
+  }
+  void TearDown() override {
+    if (had_path_) {
+      ::setenv("PATH", saved_path_.c_str(), 1);
+    } else {
+      ::unsetenv("PATH");
+    }
+    fs::remove_all(root_);
+  }
+
+  fs::path work() const { return root_ / "work"; }
+  fs::path path_dir() const { return root_ / "bin"; }
+  fs::path install() const { return root_ / "install"; }
+  fs::path out() const { return root_ / "out"; }
+
+  // A stand-in viewer that records what it was given and where it ran, tagged with
+  // where it lies. It runs with nothing but its own PATH, so it names its tools fully.
+  void WriteViewer(const fs::path& dir, std::string_view tag, std::string_view extra = "") {
+    std::string o = out().string();
+    std::ofstream script(dir / "VIEWIT.EXE", std::ios::binary);
+    script << "#!/bin/sh\n"
+           << "/bin/cp [Rr][Uu][Nn][Ii][Tt].[Bb][Aa][Tt] " << o << "/batch.copy\n"
+           << "printf '%s\\n' \"$#\" > " << o << "/args\n"
+           << "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> " << o << "/args; done\n"
+           << "pwd > " << o << "/cwd\n"
+           << "printf '%s\\n' \"$PATH\" > " << o << "/path\n"
+           << "/bin/grep SigIgn /proc/$$/status > " << o << "/sigign\n"
+           << "echo " << tag << " > " << o << "/which\n"
+           << extra << "exit 3\n";
+    script.close();
+    fs::permissions(dir / "VIEWIT.EXE", fs::perms::owner_all | fs::perms::group_read |
+                                            fs::perms::group_exec | fs::perms::others_read |
+                                            fs::perms::others_exec);
+  }
+
+  void View(FakeTerminal& terminal) {
+    Console console(terminal, Charset::kUtf8);
+    Program program(console, work(), SystemClock);
+    program.install_dir = install();
+    ViewRouteFile(program);
+  }
+
+  fs::path root_;
+  bool had_path_ = false;
+  std::string saved_path_;
+};
+
+TEST_F(ViewRouteFileTest, ViewerSeesTheBatchFileAndOneUnchangedArgument) {
+  WriteViewer(path_dir(), "path");
+  WatchedTerminal terminal(work() / "RUNIT.BAT", out() / "which");
+  View(terminal);
+
+  EXPECT_EQ(Slurp(out() / "batch.copy"), kBatchBytes);
+  EXPECT_EQ(Slurp(out() / "args"), "1\n[#$*]\n");
+  EXPECT_EQ(Slurp(out() / "cwd"), fs::canonical(work()).string() + "\n");
+  EXPECT_EQ(Slurp(out() / "which"), "path\n");
+  // The terminal was handed over once the batch file stood and taken back after the
+  // viewer ended, with a full redraw to come.
+  EXPECT_EQ(terminal.events,
+            (std::vector<std::string>{"release after batch", "reclaim after viewer"}));
+  EXPECT_FALSE(terminal.released());
+  EXPECT_TRUE(terminal.TakeRedrawRequest());
+  // The screen is left as it was: nothing cleared before the viewer.
+  EXPECT_EQ(terminal.output().find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(ViewRouteFileTest, ViewingTwiceWritesTheSameFileOverAnyOldOne) {
+  WriteViewer(path_dir(), "path");
+  { std::ofstream(work() / "runit.bat") << "old content that is longer than the batch file\n"; }
+  FakeTerminal terminal;
+  View(terminal);
+  EXPECT_EQ(Slurp(out() / "batch.copy"), kBatchBytes);
+  fs::remove(out() / "batch.copy");
+  View(terminal);
+  EXPECT_EQ(Slurp(out() / "batch.copy"), kBatchBytes);
+  // One file under the spelling found, no second one beside it.
+  EXPECT_EQ(Slurp(work() / "runit.bat"), kBatchBytes);
+  EXPECT_EQ(std::distance(fs::directory_iterator(work()), fs::directory_iterator()), 1);
+}
+
+TEST_F(ViewRouteFileTest, SuppliedViewerRunsWhenNoneIsOnThePath) {
+  WriteViewer(install(), "install");
+  FakeTerminal terminal;
+  View(terminal);
+  EXPECT_EQ(Slurp(out() / "which"), "install\n");
+  EXPECT_EQ(Slurp(out() / "args"), "1\n[#$*]\n");
+  // The viewer's PATH is the sysop's with the install directory at the end; talwick's
+  // own environment is left alone.
+  EXPECT_EQ(Slurp(out() / "path"), path_dir().string() + ":" + install().string() + "\n");
+  EXPECT_EQ(std::string(std::getenv("PATH")), path_dir().string());
+}
+
+TEST_F(ViewRouteFileTest, ViewerOnThePathComesBeforeTheSuppliedOne) {
+  WriteViewer(path_dir(), "path");
+  WriteViewer(install(), "install");
+  FakeTerminal terminal;
+  View(terminal);
+  EXPECT_EQ(Slurp(out() / "which"), "path\n");
+}
+
+TEST_F(ViewRouteFileTest, MissingOrUnusableViewerIsAnOrdinaryReturn) {
+  struct Case {
+    const char* name;
+    bool unusable_on_path;
+  };
+  for (const Case& c : {Case{"none anywhere", false}, Case{"not executable", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.unusable_on_path) {
+      std::ofstream(path_dir() / "VIEWIT.EXE") << "not a program\n";
+      fs::permissions(path_dir() / "VIEWIT.EXE", fs::perms::owner_read);
+    }
+    WatchedTerminal terminal(work() / "RUNIT.BAT", out() / "which");
+    EXPECT_NO_THROW(View(terminal));
+    EXPECT_EQ(terminal.events,
+              (std::vector<std::string>{"release after batch", "reclaim without viewer"}));
+    EXPECT_FALSE(terminal.released());
+    EXPECT_FALSE(fs::exists(FindFile(work(), "error.txt")));
+  }
+}
+
+TEST_F(ViewRouteFileTest, BatchFileThatCannotBeWrittenIsAFailure) {
+  FakeTerminal terminal;
+  Console console(terminal, Charset::kUtf8);
+  Program program(console, root_ / "no such directory", SystemClock);
+  EXPECT_THROW(ViewRouteFile(program), RuntimeFailure);
+  EXPECT_FALSE(terminal.released());
+}
+
+// Interrupts typed for the viewer must not end talwick, and afterwards talwick's own
+// handling is back.
+int interrupts_seen = 0;
+void CountInterrupt(int) { ++interrupts_seen; }
+
+TEST_F(ViewRouteFileTest, InterruptReachesTheViewerButNotTalwick) {
+  // The viewer interrupts talwick as a Ctrl-C on the terminal would; were the signals not
+  // ignored meanwhile, the handler below would count them.
+  std::string self = std::to_string(::getpid());
+  WriteViewer(path_dir(), "path", "kill -INT " + self + "\nkill -QUIT " + self + "\n");
+
+  struct sigaction counting {
+  }, before_int{}, before_quit{}, after{};
+  counting.sa_handler = CountInterrupt;
+  sigemptyset(&counting.sa_mask);
+  ::sigaction(SIGINT, &counting, &before_int);
+  ::sigaction(SIGQUIT, &counting, &before_quit);
+  interrupts_seen = 0;
+
+  FakeTerminal terminal;
+  View(terminal);
+  EXPECT_EQ(interrupts_seen, 0);
+  ::sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, CountInterrupt);
+  ::sigaction(SIGQUIT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, CountInterrupt);
+  ::sigaction(SIGINT, &before_int, nullptr);
+  ::sigaction(SIGQUIT, &before_quit, nullptr);
+
+  // The viewer itself starts with interrupt and quit at their defaults.
+  std::string sigign = Slurp(out() / "sigign");
+  ASSERT_EQ(sigign.rfind("SigIgn:", 0), 0u) << sigign;
+  unsigned long long ignored = std::stoull(sigign.substr(7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGINT - 1)), 0u);
+  EXPECT_EQ(ignored & (1ull << (SIGQUIT - 1)), 0u);
+}
+
+}  // namespace
+}  // namespace talwick

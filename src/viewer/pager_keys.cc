@@ -1,0 +1,123 @@
+#include "viewer/pager_keys.h"
+
+#include "console/cp437.h"
+
+namespace talwick {
+namespace {
+
+using Kind = PagerKey::Kind;
+
+// The key of a finished CSI sequence: its parameter text and final byte.
+Kind CsiKey(std::string_view params, char final_byte) {
+  switch (final_byte) {
+    case 'A':
+      return Kind::kUp;
+    case 'B':
+      return Kind::kDown;
+    case 'H':
+      return Kind::kHome;
+    case 'F':
+      return Kind::kEnd;
+    case '~':
+      if (params == "1" || params == "7") return Kind::kHome;
+      if (params == "4" || params == "8") return Kind::kEnd;
+      if (params == "5") return Kind::kPageUp;
+      if (params == "6") return Kind::kPageDown;
+      return Kind::kOther;
+    default:
+      return Kind::kOther;
+  }
+}
+
+Kind Ss3Key(char final_byte) {
+  switch (final_byte) {
+    case 'A':
+      return Kind::kUp;
+    case 'B':
+      return Kind::kDown;
+    case 'H':
+      return Kind::kHome;
+    case 'F':
+      return Kind::kEnd;
+    default:
+      return Kind::kOther;
+  }
+}
+
+// The length of the UTF-8 sequence a lead byte starts; 0 for a byte no sequence starts with.
+size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+void PagerKeyReader::Feed(std::string_view bytes, std::vector<PagerKey>& keys) {
+  pending_.append(bytes);
+  while (!pending_.empty() && DecodeOne(keys)) {
+  }
+}
+
+void PagerKeyReader::Flush(std::vector<PagerKey>& keys) {
+  if (pending_.empty()) return;
+  keys.push_back({pending_ == "\x1b" ? Kind::kEscape : Kind::kOther, 0});
+  pending_.clear();
+}
+
+bool PagerKeyReader::DecodeOne(std::vector<PagerKey>& keys) {
+  unsigned char first = static_cast<unsigned char>(pending_[0]);
+  size_t used = 1;
+  PagerKey key;
+  if (first == 0x1B) {
+    if (pending_.size() < 2) return false;
+    if (pending_[1] == '[') {
+      size_t end = 2;
+      while (end < pending_.size() && (pending_[end] < 0x40 || pending_[end] > 0x7E)) ++end;
+      if (end == pending_.size()) return false;
+      key.kind = CsiKey(std::string_view(pending_).substr(2, end - 2), pending_[end]);
+      used = end + 1;
+    } else if (pending_[1] == 'O') {
+      if (pending_.size() < 3) return false;
+      key.kind = Ss3Key(pending_[2]);
+      used = 3;
+    } else {
+      // ESC before another key (Alt held, or two keys quickly): the Escape key alone.
+      key.kind = Kind::kEscape;
+    }
+  } else if (first == '\r' || first == '\n') {
+    key.kind = Kind::kEnter;
+  } else if (first == 0x7F || first == 0x08) {
+    key.kind = Kind::kBackspace;
+  } else if (first >= 0x20 && first < 0x7F) {
+    key = {Kind::kCharacter, first};
+  } else if (first >= 0x80 && charset_ == Charset::kCp437) {
+    key = {Kind::kCharacter, first};
+  } else if (first >= 0x80) {
+    size_t length = Utf8Length(first);
+    if (length == 0) {
+      key.kind = Kind::kOther;
+    } else {
+      if (pending_.size() < length) return false;
+      char32_t code = first & (0x7F >> length);
+      for (size_t i = 1; i < length; ++i) {
+        unsigned char next = static_cast<unsigned char>(pending_[i]);
+        if ((next & 0xC0) != 0x80) {
+          length = i;  // broken sequence: the next byte starts afresh
+          code = 0;
+          break;
+        }
+        code = (code << 6) | (next & 0x3F);
+      }
+      used = length;
+      std::optional<std::uint8_t> byte = UnicodeToCp437(code);
+      if (code != 0 && byte) key = {Kind::kCharacter, *byte};
+    }
+  }
+  keys.push_back(key);
+  pending_.erase(0, used);
+  return true;
+}
+
+}  // namespace talwick

@@ -1,0 +1,68 @@
+#include "viewer/pager_keys.h"
+
+#include <gtest/gtest.h>
+
+namespace talwick {
+namespace {
+
+using Kind = PagerKey::Kind;
+
+std::vector<PagerKey> Decode(std::string_view bytes, Charset charset = Charset::kUtf8) {
+  PagerKeyReader reader(charset);
+  std::vector<PagerKey> keys;
+  reader.Feed(bytes, keys);
+  reader.Flush(keys);
+  return keys;
+}
+
+TEST(PagerKeyReaderTest, DecodesTheKeysTerminalsSend) {
+  struct Case {
+    const char* bytes;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"\x1b[A", Kind::kUp},    {"\x1bOA", Kind::kUp},      {"\x1b[B", Kind::kDown},
+      {"\x1bOB", Kind::kDown},  {"\x1b[5~", Kind::kPageUp}, {"\x1b[6~", Kind::kPageDown},
+      {"\x1b[H", Kind::kHome},  {"\x1b[1~", Kind::kHome},   {"\x1b[7~", Kind::kHome},
+      {"\x1bOH", Kind::kHome},  {"\x1b[F", Kind::kEnd},     {"\x1b[4~", Kind::kEnd},
+      {"\x1b[8~", Kind::kEnd},  {"\x1bOF", Kind::kEnd},     {"\r", Kind::kEnter},
+      {"\n", Kind::kEnter},     {"\x7f", Kind::kBackspace}, {"\x08", Kind::kBackspace},
+      {"\x1b", Kind::kEscape},  {"\x1b[1;5A", Kind::kUp},   {"\x1b[2~", Kind::kOther},
+      {"\x1b[C", Kind::kOther}, {"\x01", Kind::kOther},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), (std::vector<PagerKey>{{c.kind, 0}}))
+        << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST(PagerKeyReaderTest, CharactersComeAsCodePage437) {
+  EXPECT_EQ(Decode("q/n"),
+            (std::vector<PagerKey>{
+                {Kind::kCharacter, 'q'}, {Kind::kCharacter, '/'}, {Kind::kCharacter, 'n'}}));
+  // "é" in UTF-8 is byte 0x82; on a code page 437 terminal the byte itself.
+  EXPECT_EQ(Decode("\xC3\xA9"), (std::vector<PagerKey>{{Kind::kCharacter, 0x82}}));
+  EXPECT_EQ(Decode("\x82", Charset::kCp437), (std::vector<PagerKey>{{Kind::kCharacter, 0x82}}));
+  // A character code page 437 lacks, and a broken sequence followed by a plain letter.
+  EXPECT_EQ(Decode("\xE2\x82\xAC"), (std::vector<PagerKey>{{Kind::kOther, 0}}));
+  EXPECT_EQ(Decode("\xC3x"), (std::vector<PagerKey>{{Kind::kOther, 0}, {Kind::kCharacter, 'x'}}));
+}
+
+TEST(PagerKeyReaderTest, SequenceSplitBetweenReadsIsOneKey) {
+  PagerKeyReader reader(Charset::kUtf8);
+  std::vector<PagerKey> keys;
+  reader.Feed("\x1b", keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(reader.Pending());
+  reader.Feed("[", keys);
+  reader.Feed("6~q", keys);
+  EXPECT_EQ(keys, (std::vector<PagerKey>{{Kind::kPageDown, 0}, {Kind::kCharacter, 'q'}}));
+  EXPECT_FALSE(reader.Pending());
+}
+
+TEST(PagerKeyReaderTest, EscapeBeforeAnotherKeyIsEscapeThenThatKey) {
+  EXPECT_EQ(Decode("\x1bq"), (std::vector<PagerKey>{{Kind::kEscape, 0}, {Kind::kCharacter, 'q'}}));
+}
+
+}  // namespace
+}  // namespace talwick

@@ -1,0 +1,157 @@
+// The supplied viewer VIEWIT.EXE on a real pseudo terminal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <memory>
+#include <string>
+
+#include "e2e_support.h"
+#include "pty_session.h"
+
+namespace talwick::testing {
+namespace {
+
+// 174 lines, each naming its number, with code page 437 box lines at the end.
+std::string RouteText() {
+  std::string text;
+  for (int i = 1; i <= 174; ++i) {
+    text += "line " + std::to_string(i) + " Send-to 2:250/" + std::to_string(i) + " \xC9\xCD\r\n";
+  }
+  return text;
+}
+
+class ViewerTest : public ::testing::Test {
+ protected:
+  PtySession& StartViewer(int rows = 25, int cols = 80) {
+    PtyOptions options;
+    options.program = VIEWIT_BINARY;
+    options.args = {"#$*"};  // what the View command passes; the viewer ignores it
+    options.dir = dir_.path();
+    options.rows = rows;
+    options.cols = cols;
+    session_ = std::make_unique<PtySession>(options);
+    return *session_;
+  }
+
+  // The status line of a 25-row terminal, trailing blanks dropped.
+  std::string Status() const {
+    std::string row = session_->RowText(session_->rows());
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+  }
+
+  bool WaitForStatus(const std::string& text) {
+    return session_->WaitUntil([&] { return Status() == text; });
+  }
+
+  // Leaves with `keys` and checks the terminal came back as it was.
+  void ExpectCleanExit(std::string_view keys, int code = 0, int signal = 0) {
+    session_->Type(keys);
+    ExitResult result = session_->WaitExit();
+    ASSERT_TRUE(result.ended) << session_->ScreenText();
+    EXPECT_EQ(result.code, code) << result.Describe();
+    EXPECT_EQ(result.signal, signal) << result.Describe();
+    termios modes = session_->Modes();
+    EXPECT_TRUE(modes.c_lflag & ICANON);
+    EXPECT_TRUE(modes.c_lflag & ECHO);
+    EXPECT_TRUE(modes.c_iflag & ICRNL);
+    const std::string& output = session_->Output();
+    EXPECT_TRUE(output.ends_with("\x1b[0m\x1b[?25h\x1b[2J\x1b[H"))
+        << output.substr(output.size() > 40 ? output.size() - 40 : 0);
+    for (int row = 1; row <= session_->rows(); ++row) {
+      EXPECT_EQ(session_->RowText(row), std::string(session_->cols(), ' ')) << row;
+    }
+  }
+
+  TempDir dir_;
+  std::unique_ptr<PtySession> session_;
+};
+
+TEST_F(ViewerTest, FirstScreenShowsTheRouteFileAndItsStatus) {
+  WriteFile(dir_.path() / "ROUTE.FD", RouteText());
+  PtySession& s = StartViewer();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+  EXPECT_EQ(s.CellText(1, 1, 26), "line 1 Send-to 2:250/1 ╔═ ");
+  EXPECT_EQ(s.CellText(24, 1, 28), "line 24 Send-to 2:250/24 ╔═ ");
+  ExpectCleanExit("q");
+}
+
+TEST_F(ViewerTest, PagesToTheEndAndBack) {
+  WriteFile(dir_.path() / "ROUTE.FD", RouteText());
+  PtySession& s = StartViewer();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+  s.Type(" ");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 25-48 of 174")) << s.ScreenText();
+  s.Type("\x1b[6~\x1b[6~\x1b[6~\x1b[6~\x1b[6~\x1b[6~\x1b[6~");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 151-174 of 174")) << s.ScreenText();
+  EXPECT_EQ(s.CellText(24, 1, 9), "line 174 ");
+  s.Type("\x1b[A");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 150-173 of 174")) << s.ScreenText();
+  s.Type("\x1b[H");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+  s.Type("\x1b[F");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 151-174 of 174")) << s.ScreenText();
+  ExpectCleanExit("q");
+}
+
+TEST_F(ViewerTest, SearchBringsTheHitIntoViewAndNextGoesOn) {
+  std::string text = RouteText();
+  text.replace(text.find("line 60 "), 8, "line 60 Files-to ");
+  text.replace(text.find("line 90 "), 8, "line 90 files-TO ");
+  WriteFile(dir_.path() / "ROUTE.FD", text);
+  PtySession& s = StartViewer();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+  s.Type("/Files-to");
+  ASSERT_TRUE(WaitForStatus("/Files-to")) << s.ScreenText();
+  s.Type("\r");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 60-83 of 174")) << s.ScreenText();
+  EXPECT_EQ(s.CellText(1, 1, 17), "line 60 Files-to ");
+  s.Type("n");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 90-113 of 174")) << s.ScreenText();
+  s.Type("n");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 90-113 of 174  Not found: Files-to"))
+      << s.ScreenText();
+  // Esc while typing a search only cancels it; Esc again leaves.
+  s.Type("/x");
+  ASSERT_TRUE(WaitForStatus("/x")) << s.ScreenText();
+  s.Type("\x1b");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 90-113 of 174")) << s.ScreenText();
+  ExpectCleanExit("\x1b");
+}
+
+TEST_F(ViewerTest, FindsTheFileUnderAnySpellingAndFollowsAResize) {
+  WriteFile(dir_.path() / "route.fd", RouteText());
+  PtySession& s = StartViewer();
+  ASSERT_TRUE(WaitForStatus("route.fd  lines 1-24 of 174")) << s.ScreenText();
+  s.Resize(10, 60);
+  ASSERT_TRUE(WaitForStatus("route.fd  lines 1-9 of 174")) << s.ScreenText();
+  EXPECT_EQ(s.CellText(9, 1, 8), "line 9 S");
+  ExpectCleanExit("q");
+}
+
+TEST_F(ViewerTest, NoRouteFileSaysSoAndLeavesOnAnyKey) {
+  PtySession& s = StartViewer();
+  ASSERT_TRUE(s.WaitForText(1, 1, "No ROUTE.FD in this directory. Press any key."))
+      << s.ScreenText();
+  ExpectCleanExit("x");
+}
+
+TEST_F(ViewerTest, InterruptRestoresTheTerminal) {
+  WriteFile(dir_.path() / "ROUTE.FD", RouteText());
+  PtySession& s = StartViewer();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+  ExpectCleanExit("\x03", 128 + SIGINT);
+}
+
+TEST_F(ViewerTest, HangUpEndsTheViewer) {
+  WriteFile(dir_.path() / "ROUTE.FD", RouteText());
+  PtySession& s = StartViewer();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+  s.HangUp();
+  ExitResult result = s.WaitExit();
+  EXPECT_TRUE(result.ended) << result.Describe();
+  EXPECT_EQ(result.signal, 0) << result.Describe();
+}
+
+}  // namespace
+}  // namespace talwick::testing
