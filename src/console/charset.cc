@@ -1,10 +1,87 @@
 #include "console/charset.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 namespace talwick {
+namespace {
 
-Charset ChooseCharset(const char*, const char*, const char*, const char*) { return Charset::kUtf8; }
-Charset CharsetFromEnvironment() { return Charset::kUtf8; }
+// Terminal types of the PC-ANSI family: the ANSI.SYS drivers and their clones, the PC
+// terminal programs that dial into bulletin boards, and what BBS clients send as their
+// type. All of them show code page 437. Kept here so the choice never depends on the
+// terminfo database being installed.
+constexpr std::string_view kPcAnsiTerms[] = {
+    // ANSI.SYS and its clones.
+    "ansi.sys", "ansi.sys-old", "ansi.sysk", "ansisysk", "nansi.sys", "nansisys", "nansi.sysk",
+    "nansisysk", "ansi-emx", "ansi-color-2-emx", "ansi-color-3-emx", "ansi-m", "ansi-mono",
+    // PC terminal programs claiming to be ANSI.
+    "pcansi", "pcansi-m", "pcansi-mono", "pcansi-25", "pcansi25", "pcansi-25-m", "pcansi25m",
+    "pcansi-33", "pcansi33", "pcansi-33-m", "pcansi33m", "pcansi-43", "pcansi43", "pcansi-43-m",
+    "ansi43m",
+    // Bulletin board clients.
+    "avatar", "avatar0", "avatar0+", "avatar1"};
+
+// What BBS clients announce themselves as over telnet and ssh.
+constexpr std::string_view kBbsClientTerms[] = {"ansi-bbs", "syncterm"};
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool IsPcAnsiTerm(const char* term) {
+  if (term == nullptr) return false;
+  std::string name = Lower(term);
+  auto matches = [&](std::string_view known) { return name == known; };
+  return std::any_of(std::begin(kPcAnsiTerms), std::end(kPcAnsiTerms), matches) ||
+         std::any_of(std::begin(kBbsClientTerms), std::end(kBbsClientTerms), matches);
+}
+
+// The character set of a locale name such as "en_US.IBM437@euro": the part after the
+// dot up to the modifier, lower-cased, with '-' and '_' dropped ("IBM-437" is "ibm437").
+std::string LocaleCharset(std::string_view locale) {
+  size_t dot = locale.find('.');
+  if (dot == std::string_view::npos) return {};
+  std::string_view charset = locale.substr(dot + 1);
+  charset = charset.substr(0, charset.find('@'));
+  std::string out;
+  for (char c : Lower(charset)) {
+    if (c != '-' && c != '_') out += c;
+  }
+  return out;
+}
+
+bool IsCp437Locale(const char* locale) {
+  if (locale == nullptr) return false;
+  std::string charset = LocaleCharset(locale);
+  return charset == "cp437" || charset == "ibm437" || charset == "437" || charset == "csibm437" ||
+         charset == "cspc8codepage437";
+}
+
+const char* FirstNonEmpty(const char* a, const char* b, const char* c) {
+  for (const char* value : {a, b, c}) {
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Charset ChooseCharset(const char* term, const char* lc_all, const char* lc_ctype,
+                      const char* lang) {
+  if (IsPcAnsiTerm(term)) return Charset::kCp437;
+  if (IsCp437Locale(FirstNonEmpty(lc_all, lc_ctype, lang))) return Charset::kCp437;
+  return Charset::kUtf8;
+}
+
+Charset CharsetFromEnvironment() {
+  return ChooseCharset(std::getenv("TERM"), std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                       std::getenv("LANG"));
+}
 
 }  // namespace talwick

@@ -1,21 +1,226 @@
 #include "console/tty_terminal.h"
 
-#include <stdexcept>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 namespace talwick {
+namespace {
 
-TtyTerminal::TtyTerminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
-TtyTerminal::~TtyTerminal() = default;
-std::string TtyTerminal::Read(int) { throw TerminalLost("not built yet"); }
-void TtyTerminal::Write(std::string_view) {}
-TerminalSize TtyTerminal::Size() { return {}; }
-bool TtyTerminal::TakeRedrawRequest() { return false; }
-void TtyTerminal::Release() {}
-void TtyTerminal::Reclaim() {}
+// What the signal handlers need to give the tty back. Filled in before they are armed;
+// a signal can come at any moment, so it cannot live in the object.
+struct SavedTerminal {
+  termios normal{};
+  termios raw{};
+  int in_fd = -1;
+  int out_fd = -1;
+  int wake_read = -1;  // a byte here cuts a wait for input short
+  int wake_write = -1;
+};
+SavedTerminal saved_terminal;
+volatile std::sig_atomic_t raw_wanted = 0;  // off while an outside program has the tty
+std::atomic<bool> redraw_requested{false};
+
+constexpr char kNormalLook[] = "\x1b[0m\x1b[?25h";
+constexpr char kNormalLookCleared[] = "\x1b[0m\x1b[?25h\x1b[2J\x1b[H";
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Best effort and async-signal-safe: used where nobody could be told of a failure.
+void WriteQuietly(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void SetMode(const termios& mode) { ::tcsetattr(saved_terminal.in_fd, TCSANOW, &mode); }
+
+void RequestRedraw() {
+  redraw_requested = true;
+  char byte = 0;
+  [[maybe_unused]] ssize_t n = ::write(saved_terminal.wake_write, &byte, 1);
+}
+
+void OnEndingSignal(int sig) {
+  SetMode(saved_terminal.normal);
+  WriteQuietly(saved_terminal.out_fd, kNormalLookCleared, sizeof kNormalLookCleared - 1);
+  ::_exit(128 + sig);
+}
+
+void OnResize(int) {
+  int saved_errno = errno;
+  RequestRedraw();
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  int saved_errno = errno;
+  if (raw_wanted) SetMode(saved_terminal.raw);
+  RequestRedraw();
+  errno = saved_errno;
+}
+
+void Arm(int sig, void (*handler)(int), bool block_all) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  if (block_all) {
+    sigfillset(&action.sa_mask);
+  } else {
+    sigemptyset(&action.sa_mask);
+  }
+  action.sa_flags = SA_RESTART;
+  ::sigaction(sig, &action, nullptr);
+}
+
+// Ctrl-Z: the shell gets its terminal back as it gave it, then the program stops; the
+// resume (OnContinue) takes raw mode again and asks for the whole screen.
+void OnSuspend(int) {
+  int saved_errno = errno;
+  if (raw_wanted) {
+    SetMode(saved_terminal.normal);
+    WriteQuietly(saved_terminal.out_fd, kNormalLookCleared, sizeof kNormalLookCleared - 1);
+  }
+  Arm(SIGTSTP, SIG_DFL, false);
+  sigset_t suspend;
+  sigemptyset(&suspend);
+  sigaddset(&suspend, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+  ::raise(SIGTSTP);
+  // Running again.
+  Arm(SIGTSTP, OnSuspend, false);
+  if (raw_wanted) SetMode(saved_terminal.raw);
+  RequestRedraw();
+  errno = saved_errno;
+}
+
+termios RawFrom(const termios& normal) {
+  termios raw = normal;
+  // Every byte as typed: no line editing, no echo, no flow control, Enter stays CR.
+  // Ctrl-C and Ctrl-Z still raise their signals.
+  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_lflag |= ISIG;
+  raw.c_cflag &= ~(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+void DrainWake() {
+  char buffer[64];
+  while (::read(saved_terminal.wake_read, buffer, sizeof buffer) > 0) {
+  }
+}
+
+}  // namespace
+
+TtyTerminal::TtyTerminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+  termios normal{};
+  if (::tcgetattr(in_fd, &normal) != 0) throw TerminalLost("input is not a terminal");
+  int wake[2];
+  if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) throw TerminalLost("no wake-up pipe");
+  saved_terminal = SavedTerminal{normal, RawFrom(normal), in_fd, out_fd, wake[0], wake[1]};
+  redraw_requested = false;
+  for (int sig : kEndingSignals) Arm(sig, OnEndingSignal, true);
+  Arm(SIGTSTP, OnSuspend, false);
+  Arm(SIGCONT, OnContinue, false);
+  Arm(SIGWINCH, OnResize, false);
+  // A vanished terminal shows up as a failed write (TerminalLost), not as a kill.
+  std::signal(SIGPIPE, SIG_IGN);
+  Reclaim();
+  redraw_requested = false;  // nothing was shown yet: the first Present draws it all
+  DrainWake();
+}
+
+TtyTerminal::~TtyTerminal() { Restore(); }
+
+std::string TtyTerminal::Read(int timeout_ms) {
+  pollfd fds[2] = {{in_fd_, POLLIN, 0}, {saved_terminal.wake_read, POLLIN, 0}};
+  int ready = ::poll(fds, 2, timeout_ms < 0 ? -1 : timeout_ms);
+  if (ready < 0) {
+    if (errno == EINTR) return {};
+    throw TerminalLost(std::string("waiting for input: ") + std::strerror(errno));
+  }
+  if (fds[1].revents & POLLIN) DrainWake();
+  if (fds[0].revents & POLLIN) {
+    char buffer[4096];
+    ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+    if (n > 0) return std::string(buffer, static_cast<size_t>(n));
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return {};
+    throw TerminalLost(n == 0 ? "input ended" : "input failed");
+  }
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw TerminalLost("terminal hung up");
+  return {};
+}
+
+void TtyTerminal::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(out_fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd out{out_fd_, POLLOUT, 0};
+      if (::poll(&out, 1, -1) >= 0 && !(out.revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
+    }
+    throw TerminalLost("output failed");
+  }
+}
+
+TerminalSize TtyTerminal::Size() {
+  winsize size{};
+  if (::ioctl(out_fd_, TIOCGWINSZ, &size) != 0 && ::ioctl(in_fd_, TIOCGWINSZ, &size) != 0) {
+    return {};
+  }
+  TerminalSize result;
+  if (size.ws_row > 0) result.rows = size.ws_row;
+  if (size.ws_col > 0) result.cols = size.ws_col;
+  return result;
+}
+
+bool TtyTerminal::TakeRedrawRequest() { return redraw_requested.exchange(false); }
+
+void TtyTerminal::Release() {
+  if (!raw_) return;
+  raw_wanted = 0;
+  raw_ = false;
+  ::tcsetattr(in_fd_, TCSADRAIN, &saved_terminal.normal);
+  Write(kNormalLook);
+}
+
+void TtyTerminal::Reclaim() {
+  raw_wanted = 1;
+  raw_ = true;
+  ::tcsetattr(in_fd_, TCSADRAIN, &saved_terminal.raw);
+  RequestRedraw();
+}
+
 void TtyTerminal::Restore() {
-  (void)in_fd_;
-  (void)out_fd_;
-  (void)raw_;
+  if (restored_) return;
+  restored_ = true;
+  raw_wanted = 0;
+  raw_ = false;
+  ::tcsetattr(in_fd_, TCSADRAIN, &saved_terminal.normal);
+  WriteQuietly(out_fd_, kNormalLook, sizeof kNormalLook - 1);
+  for (int sig : kEndingSignals) Arm(sig, SIG_DFL, false);
+  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) Arm(sig, SIG_DFL, false);
+  std::signal(SIGPIPE, SIG_DFL);
+  ::close(saved_terminal.wake_read);
+  ::close(saved_terminal.wake_write);
+  saved_terminal.wake_read = saved_terminal.wake_write = -1;
 }
 
 }  // namespace talwick

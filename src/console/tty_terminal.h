@@ -9,7 +9,7 @@ class TtyTerminal : public Terminal {
  public:
   // Takes the tty on `in_fd`/`out_fd` into raw mode and arms the signal handling that
   // restores it (interrupt, terminate, hang-up end the program; suspend and resume;
-  // resize). The fds must be a terminal.
+  // resize). The fds must be a terminal; only one TtyTerminal lives at a time.
   TtyTerminal(int in_fd, int out_fd);
   ~TtyTerminal() override;
   TtyTerminal(const TtyTerminal&) = delete;
@@ -22,13 +22,15 @@ class TtyTerminal : public Terminal {
   void Release() override;
   void Reclaim() override;
 
-  // Back to the normal mode with colours reset and the cursor shown.
+  // Back to the normal mode with colours reset and the cursor shown, the signal
+  // handling disarmed. Once done, further calls do nothing.
   void Restore();
 
  private:
   int in_fd_;
   int out_fd_;
   bool raw_ = false;
+  bool restored_ = false;
 };
 
 }  // namespace talwick

@@ -1,0 +1,471 @@
+#include "console/renderer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/fake_terminal.h"
+#include "console/screen.h"
+
+namespace talwick {
+namespace {
+
+constexpr Colour kGrey{7, false, 0};
+
+Screen Cleared(Colour colour = kGrey) {
+  Screen screen;
+  screen.Clear(colour);
+  return screen;
+}
+
+void Put(Screen& screen, int row, int col, std::uint8_t ch, Colour colour) {
+  screen.at(row, col) = Cell{ch, colour};
+}
+
+bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
+
+// A screen with every byte, every colour and blink in every row and column, the
+// bottom row and the last column included.
+Screen Busy(unsigned seed, bool skip_obeyed_bytes = false) {
+  std::mt19937 random(seed);
+  Screen screen = Cleared();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col) {
+      std::uint8_t ch = static_cast<std::uint8_t>(random() % 256);
+      if (skip_obeyed_bytes && ch < 32) ch = static_cast<std::uint8_t>(ch + 0xB0);
+      Colour colour{static_cast<std::uint8_t>(random() % 16), random() % 4 == 0,
+                    static_cast<std::uint8_t>(random() % 8)};
+      if (random() % 3 == 0) {
+        ch = ' ';  // runs of blanks in many colours
+      }
+      Put(screen, row, col, ch, colour);
+    }
+  }
+  screen.MoveTo(12, 40);
+  return screen;
+}
+
+// Writes `count` random cells over `screen`.
+void Scribble(Screen& screen, unsigned seed, int count) {
+  std::mt19937 random(seed);
+  for (int i = 0; i < count; ++i) {
+    int row = 1 + static_cast<int>(random() % kScreenRows);
+    int col = 1 + static_cast<int>(random() % kScreenCols);
+    Colour colour{static_cast<std::uint8_t>(random() % 16), random() % 5 == 0,
+                  static_cast<std::uint8_t>(random() % 8)};
+    Put(screen, row, col, static_cast<std::uint8_t>(0x20 + random() % 0xE0), colour);
+  }
+}
+
+// A panel like the program's screens: a shade band, a box of double lines on blue with
+// a black window inside and some bright text.
+Screen Panel() {
+  Screen screen = Cleared();
+  const std::uint8_t band[] = {0xB0, 0xB1, 0xB2, 0xDB, 0xDB, 0xB2, 0xB1, 0xB0};
+  for (int row = 1; row <= 22; ++row) {
+    for (int k = 0; k < 8; ++k) {
+      int col = k + 4 - row;
+      if (col >= 1) Put(screen, row, col, band[k], Colour{8, false, 0});
+    }
+  }
+  for (int col = 10; col <= 72; ++col) {
+    Put(screen, 4, col, col == 10 || col == 72 ? 0xDB : 0xDF, kGrey);
+    Put(screen, 20, col, col == 10 || col == 72 ? 0xDB : 0xDC, Colour{7, false, 1});
+  }
+  for (int row = 5; row <= 19; ++row) {
+    Put(screen, row, 10, 0xDB, kGrey);
+    Put(screen, row, 72, 0xDB, kGrey);
+    for (int col = 14; col <= 71; ++col) Put(screen, row, col, ' ', Colour{7, false, 1});
+    bool line = row == 5 || row == 7 || row == 19;
+    Put(screen, row, 12, line ? 0xCD : 0xBA, Colour{1, false, 0});
+    for (int col = 13; col <= 69 && line; ++col) Put(screen, row, col, 0xCD, Colour{9, false, 1});
+    Put(screen, row, 70, line ? 0xBB : 0xBA, Colour{9, false, 1});
+  }
+  for (int row = 8; row <= 15; ++row) {
+    for (int col = 20; col <= 65; ++col) Put(screen, row, col, ' ', kGrey);
+  }
+  const std::string items[] = {"{A}dd a Node", "{D}rop a Node", "{M}ake a New ROUTE.FD File",
+                               "{Q}uit", "Credits go here, bright on blue"};
+  const int rows[] = {10, 10, 12, 14, 16};
+  const int cols[] = {24, 47, 29, 38, 25};
+  for (int i = 0; i < 5; ++i) {
+    for (size_t k = 0; k < items[i].size(); ++k) {
+      Colour colour{static_cast<std::uint8_t>(k == 1 ? 14 : 15), false,
+                    static_cast<std::uint8_t>(i == 4 ? 1 : 0)};
+      Put(screen, rows[i], cols[i] + static_cast<int>(k), static_cast<std::uint8_t>(items[i][k]),
+          colour);
+    }
+  }
+  screen.MoveTo(14, 45);
+  return screen;
+}
+
+// What a real terminal shows after the renderer's output: libvterm, told of any line
+// that scrolls off the top.
+class VtermView {
+ public:
+  VtermView(int rows, int cols) : vt_(vterm_new(rows, cols), vterm_free), rows_(rows) {
+    vterm_set_utf8(vt_.get(), 1);
+    screen_ = vterm_obtain_screen(vt_.get());
+    callbacks_.sb_pushline = [](int, const VTermScreenCell*, void* user) {
+      ++static_cast<VtermView*>(user)->scrolled_;
+      return 1;
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  void Feed(const std::string& bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+  int scrolled() const { return scrolled_; }
+  VTermPos Cursor() {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &pos);
+    return pos;
+  }
+
+  // Every shown cell against the screen: the character, and for anything but a blank
+  // the foreground and blink; the background always.
+  void ExpectShows(const Screen& screen) {
+    int mismatches = 0;
+    for (int row = 1; row <= std::min(rows_, kScreenRows) && mismatches < 5; ++row) {
+      for (int col = 1; col <= kScreenCols && mismatches < 5; ++col) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+        const Cell& want = screen.at(row, col);
+        char32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+        bool ok = shown == (IsBlank(want.ch) ? U' ' : Cp437ToUnicode(want.ch)) &&
+                  Background(cell) == want.colour.bg;
+        if (!IsBlank(want.ch)) {
+          ok = ok && Foreground(cell) == want.colour.fg && cell.attrs.blink == want.colour.blink &&
+               !cell.attrs.bold;
+        }
+        if (!ok) {
+          ++mismatches;
+          ADD_FAILURE() << "cell " << row << "," << col << ": shows U+" << std::hex
+                        << static_cast<unsigned>(shown) << std::dec << " fg " << Foreground(cell)
+                        << " bg " << Background(cell) << " blink " << cell.attrs.blink
+                        << ", wanted byte " << int{want.ch} << " fg " << int{want.colour.fg}
+                        << " bg " << int{want.colour.bg} << " blink " << want.colour.blink;
+        }
+      }
+    }
+  }
+
+ private:
+  // PC palette numbers of the ANSI colour indices.
+  static int Pc(int ansi) {
+    constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return kPcOfAnsi[ansi & 7] + (ansi & 8);
+  }
+  static int Foreground(const VTermScreenCell& cell) {
+    return VTERM_COLOR_IS_INDEXED(&cell.fg) ? Pc(cell.fg.indexed.idx) : -1;
+  }
+  static int Background(const VTermScreenCell& cell) {
+    return VTERM_COLOR_IS_INDEXED(&cell.bg) ? Pc(cell.bg.indexed.idx) : -1;
+  }
+
+  std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
+  VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+  int rows_;
+  int scrolled_ = 0;
+};
+
+// A PC-ANSI terminal as ANSI.SYS is: it knows CUP, erase display and SGR 0, 1, 5, 30-37
+// and 40-47, wraps at once after column 80 and scrolls from the bottom row. Anything
+// else in the output is a failure, and so is a character written where the cursor is
+// not known (an erase leaves it in a place that differs between terminals).
+class PcAnsiView {
+ public:
+  PcAnsiView(int rows, int cols) : rows_(rows), cols_(cols), cells_(rows * cols) {}
+
+  void Feed(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      auto byte = static_cast<std::uint8_t>(bytes[i]);
+      if (byte == 0x1B) {
+        size_t end = bytes.find_first_of("HJm", i);
+        ASSERT_NE(end, std::string::npos) << "unfinished sequence at " << i;
+        ASSERT_EQ(bytes[i + 1], '[');
+        Sequence(bytes.substr(i + 2, end - i - 2), bytes[end]);
+        i = end;
+      } else {
+        ASSERT_GE(byte, 32) << "control byte " << int{byte} << " at " << i;
+        Write(byte);
+      }
+    }
+  }
+  bool scrolled() const { return scrolled_; }
+
+  void ExpectShows(const Screen& screen, bool skip_bottom_right) {
+    int mismatches = 0;
+    for (int row = 1; row <= std::min(rows_, kScreenRows); ++row) {
+      for (int col = 1; col <= kScreenCols && mismatches < 5; ++col) {
+        if (skip_bottom_right && row == rows_ && col == cols_) continue;
+        const Cell& got = cells_[(row - 1) * cols_ + (col - 1)];
+        const Cell& want = screen.at(row, col);
+        bool ok =
+            IsBlank(want.ch) ? IsBlank(got.ch) && got.colour.bg == want.colour.bg : got == want;
+        if (!ok) {
+          ++mismatches;
+          ADD_FAILURE() << "cell " << row << "," << col << ": byte " << int{got.ch} << " fg "
+                        << int{got.colour.fg} << " bg " << int{got.colour.bg} << ", wanted "
+                        << int{want.ch} << " fg " << int{want.colour.fg} << " bg "
+                        << int{want.colour.bg};
+        }
+      }
+    }
+  }
+
+ private:
+  void Sequence(const std::string& params, char final) {
+    std::vector<int> numbers;
+    size_t start = 0;
+    while (start <= params.size()) {
+      size_t end = params.find(';', start);
+      if (end == std::string::npos) end = params.size();
+      std::string part = params.substr(start, end - start);
+      ASSERT_EQ(part.find_first_not_of("0123456789"), std::string::npos) << params;
+      numbers.push_back(part.empty() ? -1 : std::stoi(part));
+      start = end + 1;
+    }
+    if (final == 'H') {
+      ASSERT_LE(numbers.size(), 2u);
+      row_ = numbers[0] < 1 ? 1 : numbers[0];
+      col_ = numbers.size() < 2 || numbers[1] < 1 ? 1 : numbers[1];
+    } else if (final == 'J') {
+      ASSERT_EQ(params, "2");
+      for (Cell& cell : cells_) cell = Cell{' ', Colour{7, false, pen_.bg}};
+      row_ = col_ = 0;
+    } else {
+      for (int n : numbers) {
+        if (n == 0 || n == -1) {
+          pen_ = Colour{};
+          bold_ = false;
+        } else if (n == 1) {
+          bold_ = true;
+        } else if (n == 5) {
+          pen_.blink = true;
+        } else if (n >= 30 && n <= 37) {
+          pen_.fg = static_cast<std::uint8_t>(Pc(n - 30));
+        } else if (n >= 40 && n <= 47) {
+          pen_.bg = static_cast<std::uint8_t>(Pc(n - 40));
+        } else {
+          FAIL() << "SGR " << n << " is not PC-ANSI";
+        }
+      }
+    }
+  }
+  void Write(std::uint8_t byte) {
+    ASSERT_GT(row_, 0) << "character written with the cursor unknown";
+    Colour colour = pen_;
+    if (bold_) colour.fg = static_cast<std::uint8_t>(colour.fg | 8);
+    if (col_ <= cols_) cells_[(row_ - 1) * cols_ + (col_ - 1)] = Cell{byte, colour};
+    if (++col_ > cols_) {
+      col_ = 1;
+      if (++row_ > rows_) {
+        scrolled_ = true;
+        row_ = rows_;
+      }
+    }
+  }
+  static int Pc(int ansi) {
+    constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return kPcOfAnsi[ansi];
+  }
+
+  int rows_;
+  int cols_;
+  std::vector<Cell> cells_;
+  int row_ = 0;
+  int col_ = 0;
+  Colour pen_;
+  bool bold_ = false;
+  bool scrolled_ = false;
+};
+
+struct Rig {
+  explicit Rig(Charset charset = Charset::kUtf8, TerminalSize size = {25, 80})
+      : renderer(terminal, charset) {
+    terminal.set_size(size);
+  }
+  // What one Present sent.
+  std::string Present(const Screen& screen) {
+    terminal.output().clear();
+    renderer.Present(screen);
+    return terminal.output();
+  }
+  FakeTerminal terminal;
+  Renderer renderer;
+};
+
+TEST(RendererTest, FirstPresentErasesAndSendsOnlyWhatIsNotBlank) {
+  Rig rig;
+  Screen screen = Cleared();
+  Put(screen, 1, 1, 'A', kGrey);
+  Put(screen, 3, 10, 0xB0, Colour{14, false, 1});  // yellow on blue, light shade
+  Put(screen, 3, 11, 'x', Colour{4, true, 1});     // red, blinking
+  Put(screen, 4, 5, ' ', Colour{7, false, 3});     // a blank on cyan is not blank on black
+  screen.MoveTo(5, 5);
+  EXPECT_EQ(rig.Present(screen),
+            "\x1b[0;40m\x1b[2J"
+            "\x1b[H\x1b[37mA"
+            "\x1b[3;10H\x1b[93;44m\u2591"
+            "\x1b[5;31mx"
+            "\x1b[4;5H\x1b[46m "
+            "\x1b[5;5H");
+}
+
+TEST(RendererTest, UnchangedScreenSendsNothingAndAMovedCursorOnlyAMove) {
+  Rig rig;
+  Screen screen = Panel();
+  rig.Present(screen);
+  EXPECT_EQ(rig.Present(screen), "");
+  EXPECT_EQ(rig.Present(Panel()), "");  // drawn again from scratch, the same cells
+  screen.MoveTo(25, 1);
+  EXPECT_EQ(rig.Present(screen), "\x1b[25H");
+}
+
+TEST(RendererTest, ChangedCellsCostFewBytes) {
+  Rig rig;
+  Screen screen = Panel();
+  rig.Present(screen);
+
+  // A character typed at the cursor: its colours, then the character alone.
+  screen.Put('Y', Colour{15, false, 0});
+  EXPECT_EQ(rig.Present(screen), "\x1b[97;40mY");
+  screen.Put('E', Colour{15, false, 0});
+  EXPECT_EQ(rig.Present(screen), "E");
+
+  // Two cells apart on one row: the unchanged blank between is rewritten, no move.
+  Put(screen, 14, 48, 'S', Colour{15, false, 0});
+  EXPECT_EQ(rig.Present(screen), " S\x1b[14;47H");
+
+  // One cell elsewhere, the cursor left behind it: a move and the character.
+  Put(screen, 10, 30, 'Z', Colour{15, false, 0});
+  screen.MoveTo(10, 31);
+  std::string one = rig.Present(screen);
+  EXPECT_EQ(one, "\x1b[10;30HZ");
+  EXPECT_LE(one.size(), 16u);
+}
+
+TEST(RendererTest, MenuSizedScreenStaysWithinTheByteBudget) {
+  Rig rig;
+  std::string first = rig.Present(Panel());
+  EXPECT_LE(first.size(), 6000u);
+  EXPECT_LE(rig.Present(Panel()).size(), 200u);
+}
+
+TEST(RendererTest, SizeChangeRedrawAndRequestRedrawSendEverythingAgain) {
+  Rig rig;
+  Screen screen = Panel();
+  rig.Present(screen);
+  rig.terminal.set_size({30, 100});
+  std::string resized = rig.Present(screen);
+  EXPECT_EQ(resized.rfind("\x1b[0;40m\x1b[2J", 0), 0u) << "starts with an erase";
+  VtermView wide(30, 100);
+  wide.Feed(resized);
+  wide.ExpectShows(screen);
+
+  rig.renderer.Invalidate();
+  EXPECT_EQ(rig.Present(screen), resized);
+  rig.terminal.Reclaim();  // an outside program had the terminal
+  EXPECT_EQ(rig.Present(screen), resized);
+}
+
+TEST(RendererTest, SmallTerminalIsAskedToGrowAndTheScreenComesBack) {
+  Rig rig;
+  Screen screen = Panel();
+  rig.Present(screen);
+  for (TerminalSize small : {TerminalSize{23, 80}, TerminalSize{40, 79}, TerminalSize{10, 30}}) {
+    rig.terminal.set_size(small);
+    std::string request = rig.Present(screen);
+    VtermView view(small.rows, small.cols);
+    view.Feed(request);
+    EXPECT_EQ(view.scrolled(), 0);
+    EXPECT_NE(request.find("Please enlarge"), std::string::npos) << request;
+    EXPECT_EQ(request.find("Node"), std::string::npos) << "nothing of the screen";
+    EXPECT_EQ(rig.Present(screen), "") << "asked once";
+  }
+  rig.terminal.set_size({24, 80});
+  VtermView view(24, 80);
+  view.Feed(rig.Present(screen));
+  view.ExpectShows(screen);
+}
+
+TEST(RendererTest, Utf8OutputReadBackShowsTheScreenWithoutScrolling) {
+  for (TerminalSize size : {TerminalSize{25, 80}, TerminalSize{24, 80}}) {
+    SCOPED_TRACE(size.rows);
+    Rig rig(Charset::kUtf8, size);
+    VtermView view(size.rows, size.cols);
+    Screen screen = Busy(7);
+    view.Feed(rig.Present(screen));
+    view.ExpectShows(screen);
+    for (unsigned step = 1; step <= 5; ++step) {
+      Scribble(screen, step, 40 * static_cast<int>(step));
+      screen.MoveTo(25, 80);
+      view.Feed(rig.Present(screen));
+      view.ExpectShows(screen);
+      VTermPos cursor = view.Cursor();
+      EXPECT_EQ(cursor.row, size.rows - 1);
+      EXPECT_EQ(cursor.col, 79);
+    }
+    Screen other = Busy(99);
+    view.Feed(rig.Present(other));
+    view.ExpectShows(other);
+    EXPECT_EQ(view.scrolled(), 0);
+  }
+}
+
+TEST(RendererTest, Cp437OutputDecodesByteForByteIntoTheSameCells) {
+  for (TerminalSize size : {TerminalSize{25, 80}, TerminalSize{24, 80}, TerminalSize{26, 81}}) {
+    SCOPED_TRACE(size.rows);
+    Rig rig(Charset::kCp437, size);
+    PcAnsiView view(size.rows, size.cols);
+    Screen screen = Busy(3, /*skip_obeyed_bytes=*/true);
+    bool exact_fit = size.cols == 80 && size.rows <= 25;
+    view.Feed(rig.Present(screen));
+    view.ExpectShows(screen, exact_fit);
+    for (unsigned step = 1; step <= 5; ++step) {
+      Scribble(screen, step + 10, 60);
+      view.Feed(rig.Present(screen));
+      view.ExpectShows(screen, exact_fit);
+    }
+    EXPECT_FALSE(view.scrolled());
+  }
+}
+
+TEST(RendererTest, Cp437SendsBytesAsTheyAreAndBoldForBright) {
+  Rig rig(Charset::kCp437);
+  Screen screen = Cleared();
+  Put(screen, 2, 1, 0xB0, Colour{8, false, 0});   // dark grey: bold black
+  Put(screen, 2, 2, 0xDB, Colour{14, false, 1});  // yellow on blue: bold brown
+  Put(screen, 2, 3, 0x82, Colour{6, false, 1});   // brown: bold must go, by a reset
+  Put(screen, 2, 4, 0x07, Colour{6, false, 1});   // a bell byte must not ring
+  EXPECT_EQ(rig.Present(screen),
+            "\x1b[0;40m\x1b[2J"
+            "\x1b[2H\x1b[1;30m\xB0"
+            "\x1b[33;44m\xDB"
+            "\x1b[0;33;44m\x82"
+            "\xF9"
+            "\x1b[H");
+}
+
+TEST(RendererTest, Cp437LeavesTheBottomRightCellOfAnExactlyFittingTerminal) {
+  Screen screen = Cleared();
+  Put(screen, 25, 80, 'X', kGrey);
+  Put(screen, 24, 80, 'Y', kGrey);
+  screen.MoveTo(1, 1);
+  Rig exact(Charset::kCp437, {25, 80});
+  std::string sent = exact.Present(screen);
+  EXPECT_EQ(sent.find('X'), std::string::npos) << "writing it would scroll";
+  EXPECT_NE(sent.find('Y'), std::string::npos);
+  Rig taller(Charset::kCp437, {26, 80});
+  EXPECT_NE(taller.Present(screen).find('X'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace talwick
