@@ -1,9 +1,82 @@
 #include "nodes/add_dialog.h"
 
-#include <stdexcept>
+#include <optional>
+#include <string>
+
+#include "console/screens.h"
+#include "nodes/dialog_steps.h"
+#include "nodes/node_list.h"
+#include "route/make_command.h"
 
 namespace talwick {
+namespace {
 
-void AddNodesDialog(Program&) {}
+// The address on the editor screen, confirmed and not yet in the list as typed.
+// Nothing when the sysop quits.
+std::optional<std::string> AskNewAddress(Program& program) {
+  Console& console = program.console;
+  for (;;) {
+    ShowPicture(console, SCR3());
+    WriteAt(console, 9, 25, kWhite, "Enter Node # or \"Q\" to Quit");
+    std::string address = AskAt(console, 13, 25, kYellow, " ");
+    if (AnswerIs(address, 'Q')) return std::nullopt;
+
+    WriteAt(console, 9, 25, kWhite, Blanks(28));
+    WriteAt(console, 13, 25, kWhite, Blanks(28));
+    WriteAt(console, 11, 42, kLightGrey, Blanks(13));
+    WriteAt(console, 13, 22, kYellow, address);
+    std::string confirmation = AskAt(console, 11, 20, kWhite, "Is This Correct? ");
+    if (AnswerIs(confirmation, 'N')) continue;
+    if (AnswerIs(confirmation, 'Q')) return std::nullopt;
+
+    // The address as stored; one differing only in letter case passes here.
+    NodeList list = OpenNodeList(program.dir);
+    bool stored = FindNode(list, address, MatchRule::kExact, program.node).has_value();
+    CloseNodeList(list);
+    if (!stored) return address;
+    ShowDuplicateNode(console);
+  }
+}
+
+// The four hold answers on the node screen, asked again while the confirmation is "N".
+// False when the sysop quits.
+bool AskConfirmedHoldAnswers(Console& console, const std::string& address, HoldAnswers& answers) {
+  for (;;) {
+    ShowPicture(console, SCR5());
+    WriteAt(console, 8, 40, kYellow, UpperCase(TrimTrailingBlanks(address)));
+    WriteAt(console, 18, 18, kYellow, Blanks(39));
+    WriteAt(console, 18, 18, kYellow, "Will You Hold This Nodes Files/Mail In This Event");
+    if (!AskHoldAnswers(console, answers, /*empty_is_n=*/true)) return false;
+
+    WriteAt(console, 18, 18, kYellow, Blanks(49));
+    std::string confirmation = AskAt(console, 18, 18, kYellow, "Is This Correct? ");
+    if (AnswerIs(confirmation, 'N')) continue;
+    return !AnswerIs(confirmation, 'Q');
+  }
+}
+
+}  // namespace
+
+void AddNodesDialog(Program& program) {
+  Console& console = program.console;
+  for (;;) {
+    std::optional<std::string> address = AskNewAddress(program);
+    if (!address) break;
+    HoldAnswers answers;
+    if (!AskConfirmedHoldAnswers(console, *address, answers)) break;
+
+    StoreOutcome outcome = StoreNewNode(program, *address, answers);
+    if (outcome == StoreOutcome::kDuplicate) continue;
+    if (outcome == StoreOutcome::kListFull) break;
+    RefreshRouteFile(program);
+
+    WriteAt(console, 18, 18, kYellow, Blanks(49));
+    std::string another =
+        AskAt(console, 18, 18, kYellow, "Do You Wish to Add Another Node? {Y/n/q} ");
+    if (!AnswerIs(another, 'Y')) break;
+  }
+  ClearScreen(console);
+  SetColour(console, kLightGrey, kBlack);
+}
 
 }  // namespace talwick

@@ -1,9 +1,81 @@
 #include "nodes/drop_dialog.h"
 
-#include <stdexcept>
+#include <optional>
+#include <string>
+
+#include "console/screens.h"
+#include "nodes/dialog_steps.h"
+#include "nodes/node_list.h"
+#include "nodes/remove_node.h"
 
 namespace talwick {
+namespace {
 
-void DropNodeDialog(Program&) {}
+// The node to drop, confirmed and found in the list by the case-insensitive rule.
+// Nothing when the sysop quits.
+std::optional<std::string> AskNodeToDrop(Program& program) {
+  Console& console = program.console;
+  for (;;) {
+    ShowPicture(console, SCR3());
+    WriteAt(console, 9, 25, kWhite, "Enter Node # or \"Q\" to Quit");
+    WriteAt(console, 12, 25, kYellow, "What Node Do You");
+    std::string node = AskAt(console, 13, 25, kYellow, " Wish to Drop? ");
+    if (AnswerIs(node, 'Q')) return std::nullopt;
+
+    WriteAt(console, 12, 25, kLightGrey, Blanks(18));
+    WriteAt(console, 13, 25, kLightGrey, Blanks(28));
+    WriteAt(console, 13, 25, kYellow, node);
+    std::string confirmation = AskAt(console, 11, 23, kWhite, "Is This Correct? ");
+    if (AnswerIs(confirmation, 'Q')) return std::nullopt;
+    if (!AnswerIs(confirmation, 'Y')) continue;
+
+    NodeList list = OpenNodeList(program.dir);
+    bool found = FindNode(list, node, MatchRule::kCaseInsensitive, program.node).has_value();
+    CloseNodeList(list);
+    if (found) return node;
+    ShowMessageAndWait(console, kRed, "That Node Does Not exist...");
+  }
+}
+
+// Says the route file must be made anew and asks whether to do it now; the answer is
+// left, as typed, for the menu.
+void AskToRemakeRouteFile(Program& program) {
+  Console& console = program.console;
+  ShowPicture(console, SCR3());
+  WriteAt(console, 8, 25, kWhite, "Now you must make a new ROUTE.FD file");
+  WriteAt(console, 9, 25, kWhite, "I will now make a backup of your ");
+  WriteAt(console, 10, 25, kYellow, "ROUTE.FD", false);
+  SetColour(console, kWhite, kBlack);
+  WriteText(console, " and rename it", false);
+  SetColour(console, kGreen, kBlack);
+  WriteText(console, " nnnn.FD");
+  WriteAt(console, 11, 25, kWhite, "nnn being the date. You must do this for");
+  WriteAt(console, 12, 25, kWhite, "the changes You just made take affect...");
+  WriteAt(console, 13, 25, kWhite, "Do you wish to do this now? ");
+  WriteAt(console, 14, 25, kWhite, "[", false);
+  SetColour(console, kYellow, kBlack);
+  WriteText(console, "Q", false);
+  SetColour(console, kWhite, kBlack);
+  WriteText(console, "] to Quit");
+  WriteAt(console, 15, 25, kWhite, "[", false);
+  SetColour(console, kYellow, kBlack);
+  WriteText(console, "Y", false);
+  SetColour(console, kWhite, kBlack);
+  program.DropAnswer = ReadAnswer(console, "] to Continue");
+  SetColour(console, kLightGrey, kBlack);
+}
+
+}  // namespace
+
+void DropNodeDialog(Program& program) {
+  if (std::optional<std::string> node = AskNodeToDrop(program)) {
+    RemoveNode(program.dir, *node);
+    AskToRemakeRouteFile(program);
+  } else {
+    program.DropAnswer = "Q";
+  }
+  ClearScreen(program.console);
+  SetColour(program.console, kLightGrey, kBlack);
+}
 
 }  // namespace talwick

@@ -1,0 +1,103 @@
+#include "nodes/dialog_steps.h"
+
+#include "nodes/node_list.h"
+
+namespace talwick {
+namespace {
+
+constexpr int kHoldRows[] = {10, 12, 14, 16};
+constexpr int kHoldColumn = 40;
+
+}  // namespace
+
+void WriteAt(Console& console, int row, int col, int fg, std::string_view text, bool line_end) {
+  PlaceCursor(console, row, col);
+  SetColour(console, fg, kBlack);
+  WriteText(console, text, line_end);
+}
+
+std::string AskAt(Console& console, int row, int col, int fg, std::string_view prompt) {
+  PlaceCursor(console, row, col);
+  SetColour(console, fg, kBlack);
+  return ReadAnswer(console, prompt);
+}
+
+void ShowPicture(Console& console, const std::string& picture) {
+  ClearScreen(console);
+  WritePicture(console, picture + "\r\n");
+}
+
+std::string TrimTrailingBlanks(std::string_view text) {
+  size_t end = text.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+bool AnswerIs(std::string_view answer, char letter) {
+  return UpperCase(answer) == std::string(1, letter);
+}
+
+char HoldFlag(std::string_view answer) {
+  std::string trimmed = TrimTrailingBlanks(answer);
+  return trimmed.empty() ? ' ' : trimmed.front();
+}
+
+void ShowMessageAndWait(Console& console, int fg, std::string_view message) {
+  ClearScreen(console);
+  WriteAt(console, 6, 20, fg, message);
+  WriteAt(console, 21, 23, kGreen, "Hit Space Bar to Continue....");
+  WaitForKey(console);
+  ClearScreen(console);
+  SetColour(console, kLightGrey, kBlack);
+}
+
+void ShowDuplicateNode(Console& console) {
+  ShowMessageAndWait(console, kRed, "Node already exist...");
+}
+
+void ShowListFull(Console& console) {
+  ShowMessageAndWait(console, kRed, "The node list is full (32,767 nodes)...");
+}
+
+bool AskHoldAnswers(Console& console, HoldAnswers& answers, bool empty_is_n) {
+  for (size_t i = 0; i < answers.size(); ++i) {
+    std::string answer = AskAt(console, kHoldRows[i], kHoldColumn, kWhite, "");
+    if (answer.empty() && empty_is_n) answer = "n";
+    WriteAt(console, kHoldRows[i], kHoldColumn, kYellow, UpperCase(TrimTrailingBlanks(answer)));
+    answers[i] = answer;
+    if (AnswerIs(answer, 'Q')) return false;
+  }
+  return true;
+}
+
+StoreOutcome StoreNewNode(Program& program, std::string_view address, const HoldAnswers& answers) {
+  NodeList list = OpenNodeList(program.dir);
+  int count = NodeCount(list);
+  if (FindNode(list, address, MatchRule::kCaseInsensitive, program.node)) {
+    CloseNodeList(list);
+    ShowDuplicateNode(program.console);
+    return StoreOutcome::kDuplicate;
+  }
+  if (count >= kMaxNodes) {
+    CloseNodeList(list);
+    ShowListFull(program.console);
+    return StoreOutcome::kListFull;
+  }
+  SetAddress(program.node, TrimTrailingBlanks(address));
+  program.node.holdA = HoldFlag(answers[0]);
+  program.node.holdB = HoldFlag(answers[1]);
+  program.node.holdC = HoldFlag(answers[2]);
+  program.node.holdD = HoldFlag(answers[3]);
+  AppendNode(list, program.node);
+  CloseNodeList(list);
+  return StoreOutcome::kStored;
+}
+
+}  // namespace talwick

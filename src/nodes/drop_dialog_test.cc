@@ -1,0 +1,152 @@
+#include "nodes/drop_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "nodes/dialog_test_support.h"
+
+namespace talwick {
+namespace {
+
+constexpr std::string_view kWhatNode = "What Node Do You";
+constexpr std::string_view kNotFound = "That Node Does Not exist...";
+
+const std::string kFirst = Record("1:1/1", "yYnN");
+const std::string kMiddle = Record("Abc/2", "nyxy");
+const std::string kLast = Record("1:3/3", " n y");
+const std::string kThree = kFirst + kMiddle + kLast;
+const std::string kMissing = "(missing)";
+
+using DropDialogTest = DialogTest;
+
+TEST_F(DropDialogTest, EachAnswerAtEachPrompt) {
+  struct Case {
+    std::string before;
+    std::string keys;
+    bool returns;  // else still asking, with `shown` at row 12 or 6, column 25 or 20
+    std::string drop_answer;
+    std::string after;
+  };
+  const std::string kAsking = "(asking)";
+  const Case cases[] = {
+      {kThree, "q\r", true, "Q", kThree},
+      {kThree, "Abc/2\rq\r", true, "Q", kThree},
+      {kThree, "Abc/2\r\r", false, kAsking, kThree},  // only Y goes on
+      {kThree, "Abc/2\rn\r", false, kAsking, kThree},
+      {kThree, "Abc/2\ryes\r", false, kAsking, kThree},
+      {kThree, "aBC/2\ry\ry\r", true, "y", kFirst + kLast},  // any letter case is found
+      {kThree, "Abc/2\rY\rn\r", true, "n", kFirst + kLast},
+      {kThree, "Abc/2\rY\r\r", true, "", kFirst + kLast},
+      {kThree, "Abc/2\rY\rq\r", true, "q", kFirst + kLast},
+      {kThree, "Abc/2\rY\rmaybe\r", true, "maybe", kFirst + kLast},
+      {kThree, "1:1/1\ry\rY\r", true, "Y", kMiddle + kLast},
+      {kThree, "1:3/3\ry\rY\r", true, "Y", kFirst + kMiddle},
+      {kFirst, "1:1/1\ry\rY\r", true, "Y", ""},
+      {kMiddle + kFirst + Record("ABC/2", "nnnn"), "abc/2\ry\rY\r", true, "Y", kFirst},
+      {kThree, "9:9/9\ry\r", false, kAsking, kThree},  // not found
+      {kMissing, "1:1/1\ry\r", false, kAsking, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    if (c.before == kMissing) {
+      RemoveFile(File("NODE.DAT"));
+    } else {
+      WriteNodes(c.before);
+    }
+    console.typed.clear();
+    program.DropAnswer = kAsking;
+    terminal.Type(c.keys);
+    EXPECT_EQ(Run(DropNodeDialog), c.returns);
+    EXPECT_EQ(program.DropAnswer, c.drop_answer);
+    EXPECT_EQ(Nodes(), c.after);
+    EXPECT_EQ(Files(), std::set<std::string>{"NODE.DAT"});  // no NODE.NEW, no route file
+    if (c.returns) ExpectLeftCleared();
+  }
+}
+
+TEST_F(DropDialogTest, QuestionScreenAndItsEcho) {
+  WriteNodes(kThree);
+  Answers({"abc/2\r", "\r", "Q\r"});
+  EXPECT_TRUE(Run(DropNodeDialog));
+
+  const Screen& question = Shot(0);
+  EXPECT_EQ(Text(question, 9, 25, 27), "Enter Node # or \"Q\" to Quit");
+  EXPECT_EQ(question.at(9, 25).colour, kWhite);
+  EXPECT_EQ(Text(question, 12, 25, 16), kWhatNode);
+  EXPECT_EQ(question.at(12, 25).colour, kYellow);
+  EXPECT_EQ(Text(question, 13, 25, 15), " Wish to Drop? ");
+  EXPECT_EQ(question.at(13, 25).colour, kYellow);
+  EXPECT_EQ(question.cursor_row(), 13);
+  EXPECT_EQ(question.cursor_col(), 40);
+
+  const Screen& confirmation = Shot(1);
+  EXPECT_EQ(Text(confirmation, 12, 25, 18), std::string(18, ' '));
+  EXPECT_EQ(confirmation.at(12, 25).colour, (Colour{7, false, 0}));
+  EXPECT_EQ(Text(confirmation, 13, 25, 28), "abc/2" + std::string(23, ' '));  // as typed
+  EXPECT_EQ(confirmation.at(13, 25).colour, kYellow);
+  EXPECT_EQ(confirmation.at(13, 30).colour, (Colour{7, false, 0}));
+  EXPECT_EQ(Text(confirmation, 11, 23, 17), "Is This Correct? ");
+  EXPECT_EQ(confirmation.at(11, 23).colour, kWhite);
+
+  EXPECT_EQ(Text(Shot(2), 12, 25, 16), kWhatNode);  // the empty answer asks afresh
+  EXPECT_EQ(Text(Shot(2), 13, 25, 15), " Wish to Drop? ");
+  EXPECT_EQ(Text(Shot(2), 13, 40, 5), Text(Shot(0), 13, 40, 5));  // the old answer is gone
+}
+
+TEST_F(DropDialogTest, NotFoundScreenWaitsForTheSpaceBar) {
+  WriteNodes(kThree);
+  Answers({"9:9/9\r", "y\r", "x\r", " ", "q\r"});
+  EXPECT_TRUE(Run(DropNodeDialog));
+  EXPECT_EQ(program.DropAnswer, "Q");
+  EXPECT_EQ(Nodes(), kThree);
+  for (const Screen* shot : {&Shot(2), &Shot(3)}) {  // x and Enter are dropped
+    EXPECT_EQ(Text(*shot, 6, 20, kNotFound.size()), kNotFound);
+    EXPECT_EQ(shot->at(6, 20).colour, kRed);
+    EXPECT_EQ(Text(*shot, 21, 23, 29), "Hit Space Bar to Continue....");
+    EXPECT_EQ(shot->at(21, 23).colour, kGreen);
+    EXPECT_EQ(Text(*shot, 12, 1, 80), std::string(80, ' '));
+  }
+  EXPECT_EQ(Text(Shot(4), 12, 25, 16), kWhatNode);
+}
+
+TEST_F(DropDialogTest, ExplanationScreenAfterTheRemoval) {
+  WriteNodes(kThree);
+  Answers({"1:1/1\r", "y\r", "y\r"});
+  EXPECT_TRUE(Run(DropNodeDialog));
+  EXPECT_EQ(Nodes(), kMiddle + kLast);  // removed before the question was asked
+
+  const Screen& screen = Shot(2);
+  struct Piece {
+    int row, col;
+    std::string_view text;
+    Colour colour;
+  };
+  const Piece pieces[] = {
+      {8, 25, "Now you must make a new ROUTE.FD file", kWhite},
+      {9, 25, "I will now make a backup of your ", kWhite},
+      {10, 25, "ROUTE.FD", kYellow},
+      {10, 33, " and rename it", kWhite},
+      {10, 47, " nnnn.FD", kGreen},
+      {11, 25, "nnn being the date. You must do this for", kWhite},
+      {12, 25, "the changes You just made take affect...", kWhite},
+      {13, 25, "Do you wish to do this now? ", kWhite},
+      {14, 25, "[", kWhite},
+      {14, 26, "Q", kYellow},
+      {14, 27, "] to Quit", kWhite},
+      {15, 25, "[", kWhite},
+      {15, 26, "Y", kYellow},
+      {15, 27, "] to Continue", kWhite},
+  };
+  for (const Piece& piece : pieces) {
+    SCOPED_TRACE(piece.text);
+    EXPECT_EQ(Text(screen, piece.row, piece.col, piece.text.size()), piece.text);
+    for (size_t i = 0; i < piece.text.size(); ++i) {
+      EXPECT_EQ(screen.at(piece.row, piece.col + static_cast<int>(i)).colour, piece.colour);
+    }
+  }
+  EXPECT_EQ(screen.cursor_row(), 15);
+  EXPECT_EQ(screen.cursor_col(), 40);
+  EXPECT_EQ(console.colour, (Colour{7, false, 0}));
+}
+
+}  // namespace
+}  // namespace talwick

@@ -1,0 +1,125 @@
+#include "nodes/edit_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "nodes/dialog_test_support.h"
+
+namespace talwick {
+namespace {
+
+constexpr std::string_view kNodePrompt = "What is The Nodes Number? {Q} to Quit ";
+constexpr std::string_view kWillYouHold = "Will You Hold This Nodes Files/Mail In This Event";
+constexpr std::string_view kNotFound = "Can Not Find That Node...";
+
+const std::string kFirst = Record("1:1/1", "nnnn");
+const std::string kMiddle = Record("Abc/2", "yNxy");
+const std::string kLast = Record("1:3/3", "NNNN");
+const std::string kThree = kFirst + kMiddle + kLast;
+
+using EditDialogTest = DialogTest;
+
+TEST_F(EditDialogTest, EachAnswerAtEachPrompt) {
+  const std::string kUnset = "(unset)";
+  struct Case {
+    std::string keys;
+    bool returns;  // else still asking, with `shown` at row, column
+    std::string make_answer;
+    std::string middle;  // the second record afterwards
+    int row = 0, col = 0;
+    std::string_view shown = {};
+  };
+  const Case cases[] = {
+      {"q\r", true, "Q", kMiddle},
+      {"abc/2\r", false, kUnset, kMiddle, 6, 20, kNotFound},           // letter case counts
+      {"\"Abc/2 \"\r", false, kUnset, kMiddle, 18, 18, kWillYouHold},  // trailing blanks
+      {"Abc/2\r\r\r\r\r\r\r", true, "Y", Record("Abc/2", "nnnn")},     // Enter means n
+      {"Abc/2\rYes\rn\r\rx\rok\rno\r", true, "Y", Record("Abc/2", "Ynnx")},
+      {"Abc/2\ry\rq\r", true, "Q", kMiddle},
+      {"Abc/2\ry\ry\ry\rQ\r", true, "Q", kMiddle},
+      {"Abc/2\ry\ry\ry\ry\rq\r", true, "Q", kMiddle},
+      {"Abc/2\ry\ry\ry\ry\rn\r", false, kUnset, kMiddle, 10, 40, "Y"},
+      {"Abc/2\rn\rn\rn\rn\rn\rn\rn\rn\rn\r\r\r", true, "Y", Record("Abc/2", "nnnn")},
+      {"Abc/2\rn\rn\rn\rn\r\ry\r", false, "Y", Record("Abc/2", "nnnn"), 18, 18, kNodePrompt},
+      // The first rewrite stands, but quitting the next node answers Q.
+      {"Abc/2\rn\rn\rn\rn\r\ry\rq\r", true, "Q", Record("Abc/2", "nnnn")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    WriteNodes(kThree);
+    console.typed.clear();
+    program.MakeAnswer = kUnset;
+    terminal.Type(c.keys);
+    EXPECT_EQ(Run(EditNodeDialog), c.returns);
+    EXPECT_EQ(program.MakeAnswer, c.make_answer);
+    EXPECT_EQ(Nodes(), kFirst + c.middle + kLast);  // in place, the others untouched
+    if (c.returns) {
+      ExpectLeftCleared();
+    } else {
+      EXPECT_EQ(Text(console.screen, c.row, c.col, c.shown.size()), c.shown);
+    }
+  }
+}
+
+TEST_F(EditDialogTest, StoredFlagsAreShownUpperCasedAndShownAgainAfterN) {
+  WriteNodes(kThree);
+  Answers({"Abc/2\r", "n\r", "\r", "n\r", "yes\r", "N\r", "\r", "\r", "\r", "\r", "\r", "\r"});
+  EXPECT_TRUE(Run(EditNodeDialog));
+  EXPECT_EQ(Nodes(), kFirst + Record("Abc/2", "nnnn") + kLast);
+
+  const Screen& prompt = Shot(0);
+  EXPECT_EQ(Text(prompt, 18, 18, kNodePrompt.size()), kNodePrompt);
+  EXPECT_EQ(prompt.at(18, 18).colour, kYellow);
+
+  const int rows[] = {10, 12, 14, 16};
+  const std::string stored_shown = "YNXY";
+  for (size_t shot : {1u, 6u}) {  // the node screen, and again after N
+    const Screen& node = Shot(shot);
+    EXPECT_EQ(Text(node, 8, 40, 5), "ABC/2");
+    EXPECT_EQ(node.at(8, 40).colour, kYellow);
+    EXPECT_EQ(Text(node, 18, 18, kWillYouHold.size()), kWillYouHold);
+    EXPECT_EQ(node.at(18, 18).colour, kYellow);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(Text(node, rows[i], 40, 1), stored_shown.substr(i, 1));
+      EXPECT_EQ(node.at(rows[i], 40).colour, kWhite);
+    }
+  }
+  // Each answer upper-cased over the flag it was typed on; Enter shows N.
+  const Screen& confirmation = Shot(5);
+  EXPECT_EQ(Text(confirmation, 10, 40, 1), "N");
+  EXPECT_EQ(Text(confirmation, 12, 40, 1), "N");
+  EXPECT_EQ(Text(confirmation, 16, 40, 3), "YES");
+  EXPECT_EQ(confirmation.at(16, 40).colour, kYellow);
+  EXPECT_EQ(Text(confirmation, 18, 18, 49), "Is This Correct? " + std::string(32, ' '));
+
+  const Screen& another = Shot(11);
+  EXPECT_EQ(Text(another, 18, 18, 49),
+            "Do You Wish to Edit Another Node? {y/N} " + std::string(9, ' '));
+  EXPECT_EQ(another.at(18, 18).colour, kYellow);
+  EXPECT_EQ(Text(another, 8, 1, 80), std::string(80, ' '));  // on a cleared screen
+  EXPECT_EQ(program.MakeAnswer, "Y");
+}
+
+TEST_F(EditDialogTest, NotFoundBlinksRedAndLeavesMakeAnswer) {
+  WriteNodes(kThree);
+  program.MakeAnswer = "Y";
+  Answers({"ABC/2\r", "\r ", "q\r"});
+  EXPECT_TRUE(Run(EditNodeDialog));
+  const Screen& not_found = Shot(1);
+  EXPECT_EQ(Text(not_found, 6, 20, kNotFound.size()), kNotFound);
+  EXPECT_EQ(not_found.at(6, 20).colour, (Colour{4, true, 0}));
+  EXPECT_EQ(Text(not_found, 21, 23, 29), "Hit Space Bar to Continue....");
+  EXPECT_EQ(not_found.at(21, 23).colour, kGreen);
+  EXPECT_EQ(Text(Shot(2), 18, 18, kNodePrompt.size()), kNodePrompt);
+  EXPECT_EQ(program.MakeAnswer, "Q");
+  EXPECT_EQ(Nodes(), kThree);
+}
+
+TEST_F(EditDialogTest, MissingListFindsNothing) {
+  Answers({"1:1/1\r", " ", "q\r"});
+  EXPECT_TRUE(Run(EditNodeDialog));
+  EXPECT_EQ(Text(Shot(1), 6, 20, kNotFound.size()), kNotFound);
+  EXPECT_EQ(Nodes(), "");
+}
+
+}  // namespace
+}  // namespace talwick
