@@ -29,6 +29,8 @@ std::string Count(std::optional<double> value) {
   return digits;
 }
 
+std::string Bytes(std::optional<double> value) { return value ? Count(value) + " B" : "n/a"; }
+
 std::string Ratio(double ratio) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2fx", ratio);
@@ -50,6 +52,7 @@ void TargetReporter::ReportRuns(const std::vector<Run>& runs) {
       continue;
     }
     if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+    if (!figures_.contains(Key(run))) order_.push_back(Key(run));
     Figure& figure = figures_[Key(run)];
     figure.ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
     figure.counters.clear();
@@ -106,8 +109,8 @@ int TargetReporter::PrintTables(std::ostream& out) const {
       double ratio = *peak / *text;
       if (ratio > worst) {
         worst = ratio;
-        v.figure = Count(*peak) + " B vs " + Count(*text) + " B at " + Count(count) +
-                   " nodes (" + Ratio(ratio) + ")";
+        v.figure = Bytes(peak) + " vs " + Bytes(text) + " at " + Count(count) + " nodes (" +
+                   Ratio(ratio) + ")";
       }
     }
     if (worst >= 0) v.met = worst <= 2.0;
@@ -120,8 +123,7 @@ int TargetReporter::PrintTables(std::ostream& out) const {
   auto bytes_at_most = [&](std::string what, const std::string& name, const std::string& counter,
                            double limit) {
     auto value = Counter(name, counter);
-    Verdict v{std::move(what), value ? Count(*value) + " B" : "n/a",
-              "at most " + Count(limit) + " B", std::nullopt};
+    Verdict v{std::move(what), Bytes(value), "at most " + Count(limit) + " B", std::nullopt};
     if (value) v.met = *value <= limit;
     verdicts.push_back(v);
   };
@@ -159,26 +161,26 @@ int TargetReporter::PrintTables(std::ostream& out) const {
     auto peak_text = Counter("BuildPeakMemory" + arg, "text_bytes");
     std::string ratio = peak && peak_text && *peak_text > 0 ? Ratio(*peak / *peak_text) : "n/a";
     std::string add = count == kLargest ? Ms(ms("AddOneNode/32766")) + " (at 32,766)" : "";
-    out << "| " << Count(count) << " | " << Count(text) << " B | "
+    out << "| " << Count(count) << " | " << Bytes(text) << " | "
         << Ms(ms("RouteTextInMemory" + arg)) << " | " << Ms(ms("PlainWriteFloor" + arg)) << " | "
         << Ms(ms("BuildAndWriteRouteFile" + arg)) << " | " << Ms(ms("AtomicWriteFloor" + arg))
-        << " | " << add << " | " << Count(peak) << " B | " << ratio << " |\n";
+        << " | " << add << " | " << Bytes(peak) << " | " << ratio << " |\n";
   }
 
   out << "\n## Bytes sent to the terminal\n\n"
          "| Screen | UTF-8, full | UTF-8, after the screen before | CP437, full | "
          "CP437, after the screen before |\n|---|--:|--:|--:|--:|\n";
   std::vector<std::string> screens;
-  for (const auto& [name, figure] : figures_) {
+  for (const std::string& name : order_) {
     std::string prefix = "ScreenBytes/utf8/";
     if (name.rfind(prefix, 0) == 0) screens.push_back(name.substr(prefix.size()));
   }
   auto menu = [&](const char* charset, const char* counter) {
     return Count(Counter(std::string("MenuBytes/") + charset, counter));
   };
-  out << "| menu: first draw, then unchanged redraw | " << menu("utf8", "first_draw_bytes")
-      << " | " << menu("utf8", "redraw_bytes") << " | " << menu("cp437", "first_draw_bytes")
-      << " | " << menu("cp437", "redraw_bytes") << " |\n";
+  out << "| menu: first draw, then unchanged redraw | " << menu("utf8", "first_draw_bytes") << " | "
+      << menu("utf8", "redraw_bytes") << " | " << menu("cp437", "first_draw_bytes") << " | "
+      << menu("cp437", "redraw_bytes") << " |\n";
   out << "| menu: one typed character | | " << menu("utf8", "typed_char_bytes") << " | | "
       << menu("cp437", "typed_char_bytes") << " |\n";
   for (const std::string& screen : screens) {
@@ -196,8 +198,7 @@ int TargetReporter::PrintTables(std::ostream& out) const {
   for (const char* charset : {"utf8", "cp437"}) {
     auto figure = Find(std::string("RenderFullMenu/") + charset);
     if (figure) {
-      out << "\nRenderer time for a full menu draw (" << charset << "): " << Ms(figure->ms)
-          << "\n";
+      out << "\nRenderer time for a full menu draw (" << charset << "): " << Ms(figure->ms) << "\n";
     }
   }
 

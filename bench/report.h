@@ -33,6 +33,7 @@ class TargetReporter : public benchmark::ConsoleReporter {
   std::optional<double> Counter(const std::string& name, const std::string& counter) const;
 
   std::map<std::string, Figure> figures_;
+  std::vector<std::string> order_;  // the names in the order they ran
   std::vector<std::string> errors_;
 };
 

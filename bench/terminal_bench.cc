@@ -249,8 +249,7 @@ void RenderFullMenu(benchmark::State& state, Charset charset) {
 bool Register() {
   for (Charset charset : {Charset::kUtf8, Charset::kCp437}) {
     std::string suffix = std::string("/") + CharsetName(charset);
-    benchmark::RegisterBenchmark(("MenuBytes" + suffix).c_str(), MenuBytes, charset)
-        ->Iterations(1);
+    benchmark::RegisterBenchmark(("MenuBytes" + suffix).c_str(), MenuBytes, charset)->Iterations(1);
     for (const DialogScreen& screen : kDialogScreens) {
       benchmark::RegisterBenchmark(("ScreenBytes" + suffix + "/" + screen.name).c_str(),
                                    ScreenBytes, charset, screen)
