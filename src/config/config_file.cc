@@ -1,10 +1,59 @@
 #include "config/config_file.h"
 
-#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "shell/files.h"
+#include "shell/runtime_failure.h"
 
 namespace talwick {
+namespace {
 
-void LoadConfiguration(Program&) {}
-void WriteConfiguration(const std::filesystem::path&, std::string_view, std::string_view, std::string_view) {}
+// The file's lines without their line ends. CR LF, a lone LF and a lone CR each end a
+// line, so files from any system read alike; a last line without a line end counts.
+std::vector<std::string_view> SplitLines(std::string_view bytes, size_t wanted) {
+  std::vector<std::string_view> lines;
+  while (!bytes.empty() && lines.size() < wanted) {
+    size_t end = bytes.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+      lines.push_back(bytes);
+      break;
+    }
+    lines.push_back(bytes.substr(0, end));
+    size_t next = end + 1;
+    if (bytes[end] == '\r' && next < bytes.size() && bytes[next] == '\n') ++next;
+    bytes.remove_prefix(next);
+  }
+  return lines;
+}
+
+// Only blanks (code 32) count: a trailing tab is part of the value.
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  size_t last = text.find_last_not_of(' ');
+  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
+}  // namespace
+
+void LoadConfiguration(Program& program) {
+  std::filesystem::path path = FindFile(program.dir, kConfigFileName);
+  std::string bytes = ReadWholeFile(path);
+  // The first line is read before any end-of-file test: a file without one fails.
+  if (bytes.empty()) throw RuntimeFailure("no line to read in " + path.string());
+  std::string* values[] = {&program.SystemAddress, &program.BbsName, &program.SysopName};
+  std::vector<std::string_view> lines = SplitLines(bytes, std::size(values));
+  // Values whose lines are missing stay as they were: empty at start.
+  for (size_t i = 0; i < lines.size(); ++i) *values[i] = WithoutTrailingBlanks(lines[i]);
+}
+
+void WriteConfiguration(const std::filesystem::path& dir, std::string_view address,
+                        std::string_view bbs, std::string_view sysop) {
+  std::string text;
+  for (std::string_view value : {address, bbs, sysop}) {
+    text += WithoutTrailingBlanks(value);
+    text += "\r\n";
+  }
+  ReplaceFile(FindFile(dir, kConfigFileName), text);
+}
 
 }  // namespace talwick

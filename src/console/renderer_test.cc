@@ -10,7 +10,9 @@
 
 #include "console/cp437.h"
 #include "console/fake_terminal.h"
+#include "console/picture.h"
 #include "console/screen.h"
+#include "console/screens.h"
 
 namespace talwick {
 namespace {
@@ -435,6 +437,32 @@ TEST(RendererTest, Cp437OutputDecodesByteForByteIntoTheSameCells) {
       view.ExpectShows(screen, exact_fit);
     }
     EXPECT_FALSE(view.scrolled());
+  }
+}
+
+// Each of the program's pictures, drawn as the dialogs draw it, on both kinds of terminal.
+TEST(RendererTest, ThePicturesShowTheSameOnBothKindsOfTerminal) {
+  for (const std::string& picture : {SCR1(), SCR3(), SCR4(), SCR5()}) {
+    Screen screen = Cleared();
+    PictureState state;
+    InterpretPicture(screen, state, picture + "\r\n");
+    for (int rows : {25, 24}) {
+      SCOPED_TRACE(rows);
+      Rig utf8(Charset::kUtf8, {rows, 80});
+      std::string sent = utf8.Present(screen);
+      EXPECT_GT(sent.size(), 1000u) << "the picture shows something";
+      EXPECT_LE(sent.size(), 6000u);
+      VtermView shown(rows, 80);
+      shown.Feed(sent);
+      shown.ExpectShows(screen);
+      EXPECT_EQ(shown.scrolled(), 0);
+
+      Rig cp437(Charset::kCp437, {rows, 80});
+      PcAnsiView decoded(rows, 80);
+      decoded.Feed(cp437.Present(screen));
+      decoded.ExpectShows(screen, /*skip_bottom_right=*/false);
+      EXPECT_FALSE(decoded.scrolled());
+    }
   }
 }
 

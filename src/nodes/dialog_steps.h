@@ -8,18 +8,11 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/palette.h"
 #include "shell/program.h"
+#include "shell/text.h"
 
 namespace talwick {
-
-// Colour numbers the dialogs use (foreground; the background is always black).
-inline constexpr int kBlack = 0;
-inline constexpr int kGreen = 2;
-inline constexpr int kRed = 4;
-inline constexpr int kLightGrey = 7;
-inline constexpr int kYellow = 14;
-inline constexpr int kWhite = 15;
-inline constexpr int kBlinkingRed = 20;
 
 // Writes `text` at row, column in `fg` on black, ended by a line end unless told not to.
 void WriteAt(Console& console, int row, int col, int fg, std::string_view text,
@@ -30,9 +23,6 @@ std::string AskAt(Console& console, int row, int col, int fg, std::string_view p
 void ShowPicture(Console& console, const std::string& picture);
 
 inline std::string Blanks(int n) { return std::string(n, ' '); }
-std::string TrimTrailingBlanks(std::string_view text);
-// ASCII letters upper-cased; every other byte kept.
-std::string UpperCase(std::string_view text);
 // Whether the whole answer, upper-cased, is the one letter.
 bool AnswerIs(std::string_view answer, char letter);
 // The hold flag stored for an answer: its first character after trailing blanks are

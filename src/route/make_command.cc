@@ -5,46 +5,35 @@
 #include <string>
 #include <string_view>
 
+#include "console/palette.h"
 #include "console/screens.h"
 #include "route/route_text.h"
 #include "shell/files.h"
+#include "shell/text.h"
 
 namespace talwick {
 namespace {
 
-constexpr int kBrightWhite = 15;
-constexpr int kYellow = 14;
-constexpr int kGrey = 7;
-constexpr int kBlack = 0;
-
-std::string UpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return upper;
-}
-
 // "[" and "]" in bright white around a yellow key letter: the start of a choice line.
 void WriteKeyLetter(Console& console, std::string_view letter) {
-  SetColour(console, kBrightWhite, kBlack);
+  SetColour(console, kWhite, kBlack);
   WriteText(console, "[", false);
   SetColour(console, kYellow, kBlack);
   WriteText(console, letter, false);
-  SetColour(console, kBrightWhite, kBlack);
+  SetColour(console, kWhite, kBlack);
 }
 
 // Shows the confirmation until it gets "Y" (true) or "Q" (false).
 bool ConfirmMake(Console& console) {
   for (;;) {
     ClearScreen(console);
-    WritePicture(console, SCR3());
+    WritePicture(console, SCR3() + "\r\n");
     PlaceCursor(console, 10, 25);
     WriteKeyLetter(console, "Q");
     WriteText(console, "] to Quit");
     PlaceCursor(console, 11, 25);
     WriteKeyLetter(console, "Y");
-    std::string answer = UpperAscii(ReadAnswer(console, "] to Make The file"));
+    std::string answer = UpperCase(ReadAnswer(console, "] to Make The file"));
     if (answer == "Y") return true;
     if (answer == "Q") return false;
   }
@@ -79,10 +68,10 @@ std::string BackupName(const DateTime& today) {
 
 void MakeRouteFile(Program& program) {
   Console& console = program.console;
-  bool make = UpperAscii(program.MakeAnswer) == "Y" || ConfirmMake(console);
+  bool make = UpperCase(program.MakeAnswer) == "Y" || ConfirmMake(console);
   if (make) {
     PlaceCursor(console, 14, 25);
-    SetColour(console, kBrightWhite, kBlack);
+    SetColour(console, kWhite, kBlack);
     WriteText(console, "Processing The Info.....");
     Present(console);  // a long list takes a moment to build: say so meanwhile
     std::string text =
@@ -91,11 +80,11 @@ void MakeRouteFile(Program& program) {
     WriteRouteFile(program.dir, text);
   }
   PlaceCursor(console, 15, 25);
-  SetColour(console, kBrightWhite, kBlack);
+  SetColour(console, kWhite, kBlack);
   WriteText(console, "Done!.....");
   Pause(console, 2);
   ClearScreen(console);
-  SetColour(console, kGrey, kBlack);
+  SetColour(console, kLightGrey, kBlack);
 }
 
 void BackupRouteFile(Program& program) {

@@ -11,8 +11,9 @@
 
 int main(int argc, char** argv) {
   using namespace talwick;
-  if (!::isatty(STDIN_FILENO)) {
-    std::fputs("talwick: standard input is not a terminal\n", stderr);
+  // Raw keys in and screen updates out both need the terminal; touch no file without it.
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    std::fputs("talwick: standard input and output must be a terminal\n", stderr);
     return 2;
   }
   std::string command_line;

@@ -99,6 +99,8 @@ class ViewRouteFileTest : public ::testing::Test {
 
   void View(FakeTerminal& terminal) {
     Console console(terminal, Charset::kUtf8);
+    Present(console);  // the menu is on the terminal already
+    terminal.output().clear();
     Program program(console, work(), SystemClock);
     program.install_dir = install();
     ViewRouteFile(program);

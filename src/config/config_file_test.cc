@@ -1,0 +1,117 @@
+#include "config/config_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/fake_terminal.h"
+#include "shell/files.h"
+#include "shell/runtime_failure.h"
+
+namespace talwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(::testing::TempDir()) / "config_file_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    program.dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(program.dir); }
+
+  void WriteConfig(const std::string& bytes, const char* name = "TALWICK.CFG") {
+    ReplaceFile(program.dir / name, bytes);
+  }
+
+  FakeTerminal terminal;
+  Console console{terminal, Charset::kUtf8};
+  Program program{console, ".", [] { return DateTime{}; }};
+};
+
+struct LoadCase {
+  const char* what;
+  std::string bytes;
+  std::string address, bbs, sysop;
+};
+
+TEST_F(ConfigFileTest, LoadsLinesOneToThree) {
+  const LoadCase cases[] = {
+      {"three lines", "1:234/567\r\nThe Board\r\nJane Doe\r\n", "1:234/567", "The Board",
+       "Jane Doe"},
+      {"two lines leave the sysop empty", "1:2/3\r\nBoard\r\n", "1:2/3", "Board", ""},
+      {"one line without a line end", "1:2/3", "1:2/3", "", ""},
+      {"lines after the third are ignored", "a\r\nb\r\nc\r\nd\r\ne\r\n", "a", "b", "c"},
+      {"trailing blanks go, leading stay", "1:2/3   \r\n  Board  \r\n Jane\r\n", "1:2/3", "  Board",
+       " Jane"},
+      {"only blanks are trailing blanks", "1:2/3\t \r\nb\r\nc\r\n", "1:2/3\t", "b", "c"},
+      {"LF line ends", "a\nb\nc\n", "a", "b", "c"},
+      {"CR line ends", "a\rb\rc\r", "a", "b", "c"},
+      {"mixed line ends", "a\r\nb\nc", "a", "b", "c"},
+      {"empty lines are empty values", "\r\n\r\nJane\r\n", "", "", "Jane"},
+      {"a lone CR LF is one empty line", "\r\n", "", "", ""},
+      {"blanks only", "   \r\nb\r\n", "", "b", ""},
+      {"CR LF is one line end, not two", "a\r\n\r\nc\r\n", "a", "", "c"},
+      {"the last line counts without a line end", "a\r\nb\r\nc", "a", "b", "c"},
+      {"high bytes kept", "1:2/3\r\n\x82t\xe9\r\n\xff\r\n", "1:2/3", "\x82t\xe9", "\xff"},
+  };
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program fresh{console, program.dir, program.clock};
+    WriteConfig(c.bytes);
+    LoadConfiguration(fresh);
+    EXPECT_EQ(fresh.SystemAddress, c.address);
+    EXPECT_EQ(fresh.BbsName, c.bbs);
+    EXPECT_EQ(fresh.SysopName, c.sysop);
+  }
+}
+
+TEST_F(ConfigFileTest, AVeryLongFirstLineLoadsWhole) {
+  std::string address(100000, 'x');
+  WriteConfig(address + "\r\nBoard\r\nJane\r\n");
+  LoadConfiguration(program);
+  EXPECT_EQ(program.SystemAddress, address);
+  EXPECT_EQ(program.BbsName, "Board");
+}
+
+TEST_F(ConfigFileTest, FindsTheFileInAnyLetterCase) {
+  WriteConfig("1:2/3\r\nBoard\r\nJane\r\n", "talwick.cfg");
+  LoadConfiguration(program);
+  EXPECT_EQ(program.SystemAddress, "1:2/3");
+}
+
+TEST_F(ConfigFileTest, MissingEmptyOrUnreadableFileFails) {
+  EXPECT_THROW(LoadConfiguration(program), RuntimeFailure) << "missing";
+  WriteConfig("");
+  EXPECT_THROW(LoadConfiguration(program), RuntimeFailure) << "empty";
+  fs::remove(program.dir / "TALWICK.CFG");
+  fs::create_directory(program.dir / "TALWICK.CFG");
+  EXPECT_THROW(LoadConfiguration(program), RuntimeFailure) << "a directory";
+}
+
+TEST_F(ConfigFileTest, WritesThreeTrimmedLinesWithCrLf) {
+  WriteConfiguration(program.dir, "1:2/3  ", "  The Board ", "");
+  EXPECT_EQ(ReadWholeFile(program.dir / "TALWICK.CFG"), "1:2/3\r\n  The Board\r\n\r\n");
+  // A second write replaces the file whole, under the spelling already there.
+  fs::rename(program.dir / "TALWICK.CFG", program.dir / "Talwick.Cfg");
+  WriteConfiguration(program.dir, "2:3/4", "B", "Jane Doe");
+  EXPECT_EQ(ReadWholeFile(program.dir / "Talwick.Cfg"), "2:3/4\r\nB\r\nJane Doe\r\n");
+  EXPECT_FALSE(fs::exists(program.dir / "TALWICK.CFG"));
+  LoadConfiguration(program);
+  EXPECT_EQ(program.SysopName, "Jane Doe");
+}
+
+TEST_F(ConfigFileTest, WriteIntoAReadOnlyDirectoryFails) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
+  ::chmod(program.dir.c_str(), 0555);
+  EXPECT_THROW(WriteConfiguration(program.dir, "a", "b", "c"), RuntimeFailure);
+  ::chmod(program.dir.c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace talwick

@@ -1,0 +1,167 @@
+#include "shell/error_trap.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/fake_terminal.h"
+#include "shell/files.h"
+#include "shell/menu.h"
+
+namespace talwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Colour kRed{4, false, 0};
+constexpr Colour kGreen{2, false, 0};
+constexpr Colour kGrey{7, false, 0};
+
+const std::string kStars(55, '*');
+
+// Counts the waits for a key, so a test sees which keys the trap read.
+class CountingTerminal : public FakeTerminal {
+ public:
+  int blocking_reads = 0;
+  std::string Read(int timeout_ms) override {
+    if (timeout_ms < 0) ++blocking_reads;
+    return FakeTerminal::Read(timeout_ms);
+  }
+};
+
+std::string Text(const Screen& screen, int row, int col, int length) {
+  std::string text;
+  for (int i = 0; i < length; ++i) text += static_cast<char>(screen.at(row, col + i).ch);
+  return text;
+}
+
+bool RowBlank(const Screen& screen, int row) {
+  return Text(screen, row, 1, kScreenCols) == std::string(kScreenCols, ' ');
+}
+
+bool Blank(const Screen& screen) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (!RowBlank(screen, row)) return false;
+  }
+  return true;
+}
+
+std::string Entry(const std::string& when) {
+  return "There was a Error On " + when + "\r\n" +
+         "Possible Problem...Could Not Find all Nessary files!\r\n" + kStars + "\r\n";
+}
+
+// Started in an empty directory: no TALWICK.CFG, so start-up ends in the trap.
+class ErrorTrapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(::testing::TempDir()) / "error_trap_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    program.dir = pattern;
+  }
+  void TearDown() override {
+    ::chmod(program.dir.c_str(), 0755);
+    fs::remove_all(program.dir);
+  }
+  std::string Log() const { return ReadWholeFile(program.dir / "error.txt"); }
+
+  CountingTerminal terminal;
+  Console console{terminal, Charset::kUtf8};
+  // Each reading of the clock is one second later than the one before.
+  int ticks = 0;
+  Program program{console, fs::path(), [this] { return DateTime{2024, 3, 7, 9, 5, ticks++}; }};
+};
+
+TEST_F(ErrorTrapTest, MissingConfigurationLogsThreeLines) {
+  terminal.Type(" ");
+  EXPECT_EQ(RunProgram(program, ""), 0);
+  EXPECT_EQ(Log(), Entry("03-07-2024 at 09:05:00"));
+}
+
+TEST_F(ErrorTrapTest, MessageStandsOnTheClearedScreen) {
+  // Nobody types: the trap waits for the space bar, and the test looks at it there.
+  EXPECT_THROW(RunProgram(program, ""), TerminalLost);
+  const Screen& screen = console.screen;
+  // The clock is read anew for the screen: one second after the logged line.
+  EXPECT_EQ(Text(screen, 9, 23, 43), "There was a Error On 03-07-2024 at 09:05:01");
+  EXPECT_EQ(Text(screen, 10, 23, 40), " Check Your Setup and ERROR.TXT for Help");
+  EXPECT_EQ(Text(screen, 21, 23, 29), "Hit Space Bar to Continue....");
+  for (int col : {23, 44, 65}) EXPECT_EQ(screen.at(9, col).colour, kRed) << col;
+  for (int col : {23, 24, 62}) EXPECT_EQ(screen.at(10, col).colour, kRed) << col;
+  for (int col : {23, 51}) EXPECT_EQ(screen.at(21, col).colour, kGreen) << col;
+  EXPECT_EQ(Text(screen, 9, 1, 22), std::string(22, ' '));
+  EXPECT_EQ(Text(screen, 9, 66, 15), std::string(15, ' '));
+  EXPECT_EQ(Text(screen, 21, 52, 29), std::string(29, ' '));
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (row != 9 && row != 10 && row != 21) {
+      EXPECT_TRUE(RowBlank(screen, row)) << row;
+    }
+  }
+  EXPECT_EQ(screen.cursor_row(), 22);  // each line was ended
+  EXPECT_EQ(screen.cursor_col(), 1);
+}
+
+TEST_F(ErrorTrapTest, OnlyTheSpaceBarEndsIt) {
+  for (const char* key : {"x", "\r", "q", "\x1b[A", "\t"}) terminal.Type(key);
+  terminal.Type(" ");
+  terminal.Type("never read");
+  EXPECT_EQ(RunProgram(program, ""), 0);
+  EXPECT_EQ(terminal.blocking_reads, 6);  // every key up to the space, nothing after
+  EXPECT_TRUE(Blank(console.screen));
+  EXPECT_EQ(console.colour, kGrey);
+  EXPECT_EQ(console.screen.cursor_row(), 1);
+  EXPECT_EQ(console.screen.cursor_col(), 1);
+}
+
+TEST_F(ErrorTrapTest, AnExistingLogIsAppendedTo) {
+  ReplaceFile(program.dir / "ERROR.TXT", "earlier\r\n");  // either spelling is the log
+  for (int run = 0; run < 2; ++run) {
+    terminal.Type(" ");
+    Program again{console, program.dir, program.clock};
+    EXPECT_EQ(RunProgram(again, ""), 0);
+  }
+  // Each run reads the clock twice: once for the log, once for the screen.
+  EXPECT_EQ(ReadWholeFile(program.dir / "ERROR.TXT"),
+            "earlier\r\n" + Entry("03-07-2024 at 09:05:00") + Entry("03-07-2024 at 09:05:02"));
+  EXPECT_FALSE(fs::exists(program.dir / "error.txt"));
+}
+
+TEST_F(ErrorTrapTest, UnwritableLogStillShowsTheMessageAndEnds) {
+  fs::create_directory(program.dir / "error.txt");  // cannot be appended to, even by root
+  EXPECT_THROW(RunProgram(program, ""), TerminalLost);
+  EXPECT_EQ(Text(console.screen, 9, 23, 43), "There was a Error On 03-07-2024 at 09:05:01");
+  EXPECT_EQ(Text(console.screen, 21, 23, 29), "Hit Space Bar to Continue....");
+
+  terminal.Type(" ");
+  Program again{console, program.dir, program.clock};
+  EXPECT_EQ(RunProgram(again, ""), 0);
+  EXPECT_TRUE(Blank(console.screen));
+}
+
+TEST_F(ErrorTrapTest, WriteProtectedDirectoryStillShowsTheMessageAndEnds) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a write-protected directory";
+  ::chmod(program.dir.c_str(), 0555);
+  terminal.Type(" ");
+  EXPECT_EQ(RunProgram(program, ""), 0);
+  EXPECT_EQ(terminal.blocking_reads, 1);
+  EXPECT_FALSE(fs::exists(program.dir / "error.txt"));
+}
+
+// Called directly, as a failure deep in a dialog reaches it: the dialog's screen stays
+// around the message.
+TEST_F(ErrorTrapTest, MessageIsWrittenOverTheScreenLeftBehind) {
+  SetColour(console, 15, 1);
+  ClearScreen(console);
+  WriteText(console, "left by a dialog");
+  EXPECT_THROW(ErrorTrap(program), TerminalLost);
+  EXPECT_EQ(Text(console.screen, 1, 1, 16), "left by a dialog");
+  EXPECT_EQ(console.screen.at(9, 1).colour, (Colour{15, false, 1}));
+  EXPECT_EQ(console.screen.at(9, 23).colour, kRed);
+  EXPECT_EQ(Log(), Entry("03-07-2024 at 09:05:00"));
+}
+
+}  // namespace
+}  // namespace talwick

@@ -1,0 +1,306 @@
+#include "shell/menu.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/fake_terminal.h"
+#include "console/picture.h"
+#include "console/screens.h"
+#include "nodes/node_list.h"
+#include "shell/files.h"
+#include "shell/runtime_failure.h"
+
+namespace talwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Colour kBrightWhite{15, false, 0};
+constexpr Colour kYellow{14, false, 0};
+constexpr Colour kLightBlue{9, false, 0};
+constexpr Colour kGrey{7, false, 0};
+
+std::string Text(const Screen& screen, int row, int col, int length) {
+  std::string text;
+  for (int i = 0; i < length; ++i) text += static_cast<char>(screen.at(row, col + i).ch);
+  return text;
+}
+
+bool Blank(const Screen& screen) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (Text(screen, row, 1, kScreenCols) != std::string(kScreenCols, ' ')) return false;
+  }
+  return true;
+}
+
+// The menu as a sysop sees it at the prompt: the picture, then the two overlay items.
+Screen ExpectedMenu() {
+  Screen screen;
+  PictureState state;
+  screen.Clear(Colour{});
+  InterpretPicture(screen, state, SCR1() + "\r\n");
+  auto item = [&](int row, std::string_view letter, std::string_view rest) {
+    screen.MoveTo(row, 35);
+    screen.Put('{', kBrightWhite);
+    screen.Put(static_cast<std::uint8_t>(letter[0]), kYellow);
+    for (char c : rest) screen.Put(static_cast<std::uint8_t>(c), kBrightWhite);
+  };
+  item(8, "E", "}dit Nodes");
+  item(9, "V", "}iew ROUTE.FD");
+  return screen;
+}
+
+bool ShowsMenu(const Screen& screen) {
+  Screen expected = ExpectedMenu();
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col) {
+      if (row == 14 && col >= 45) continue;  // where the answer was typed
+      if (!(screen.at(row, col) == expected.at(row, col))) return false;
+    }
+  }
+  return true;
+}
+
+// Keeps the screen each time the console brings the terminal up to date (it asks for a
+// redraw request first).
+class PresentingTerminal : public FakeTerminal {
+ public:
+  const Screen* screen = nullptr;
+  std::vector<Screen> sent;
+  bool TakeRedrawRequest() override {
+    if (screen != nullptr) sent.push_back(*screen);
+    return FakeTerminal::TakeRedrawRequest();
+  }
+};
+
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(::testing::TempDir()) / "menu_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    program.dir = pattern;
+    terminal.screen = &console.screen;
+  }
+  void TearDown() override {
+    ::chmod(program.dir.c_str(), 0755);
+    fs::remove_all(program.dir);
+  }
+  fs::path File(std::string_view name) const { return program.dir / name; }
+  void StoreNode(std::string_view address) {
+    NodeList list = OpenNodeList(program.dir);
+    NodeRecord node;
+    SetAddress(node, address);
+    node.holdA = node.holdB = node.holdC = node.holdD = 'N';
+    AppendNode(list, node);
+    CloseNodeList(list);
+  }
+  void TypeEach(std::initializer_list<const char*> lines) {
+    for (const char* line : lines) terminal.Type(line);
+  }
+
+  PresentingTerminal terminal;
+  Console console{terminal, Charset::kUtf8};
+  Program program{console, fs::path(), [] { return DateTime{2024, 3, 7, 9, 5, 0}; }};
+};
+
+TEST_F(MenuTest, DrawsThePictureOverlayAndAnswerField) {
+  // Nobody types: the menu waits at its answer field, and the test looks at it there.
+  EXPECT_THROW(MenuPass(program), TerminalLost);
+  EXPECT_TRUE(ShowsMenu(console.screen));
+  EXPECT_EQ(Text(console.screen, 8, 35, 12), "{E}dit Nodes");
+  EXPECT_EQ(Text(console.screen, 9, 35, 15), "{V}iew ROUTE.FD");
+  EXPECT_EQ(console.screen.cursor_row(), 14);
+  EXPECT_EQ(console.screen.cursor_col(), 45);
+  EXPECT_EQ(console.colour, kLightBlue);
+}
+
+TEST_F(MenuTest, AnswerIsEchoedInLightBlue) {
+  terminal.Type("xy\r");
+  EXPECT_TRUE(MenuPass(program));
+  EXPECT_EQ(Text(console.screen, 14, 45, 2), "xy");
+  EXPECT_EQ(console.screen.at(14, 45).colour, kLightBlue);
+  EXPECT_EQ(program.MenuChoice, "xy");
+}
+
+// The add path clears the screen before the dialog; a real dialog leaves on "Q" and
+// clears it too. Any other answer leaves the menu standing for the next pass.
+TEST_F(MenuTest, OnlyTheSingleLetterASelectsAdd) {
+  struct Case {
+    std::vector<const char*> typed;
+    bool adds;
+  };
+  const Case cases[] = {
+      {{"A\r"}, true},     {{"a\r"}, true},    {{" A \r"}, true},       {{"\t a\r"}, true},
+      {{"\"a\"\r"}, true}, {{"ADD\r"}, false}, {{"\r"}, false},         {{"AA\r"}, false},
+      {{"X\r"}, false},    {{"1\r"}, false},   {{"A,\r", "a\r"}, true},  // refused, asked again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.back());
+    FakeTerminal keys;
+    Console screen{keys, Charset::kUtf8};
+    Program run{screen, program.dir, program.clock};
+    for (const char* typed : c.typed) keys.Type(typed);
+    keys.Type("Q\r");  // for the dialog, if it asks
+    EXPECT_TRUE(MenuPass(run));
+    EXPECT_EQ(Blank(screen.screen), c.adds);
+    if (!c.adds) {
+      EXPECT_TRUE(ShowsMenu(screen.screen));
+    }
+  }
+}
+
+TEST_F(MenuTest, QuitEndsTheLoop) {
+  for (const char* typed : {"Q\r", "q\r", "  q  \r"}) {
+    SCOPED_TRACE(typed);
+    terminal.Type(typed);
+    EXPECT_FALSE(MenuPass(program));
+    EXPECT_TRUE(Blank(console.screen));
+  }
+}
+
+TEST_F(MenuTest, RemovesRunitBatEveryPass) {
+  ReplaceFile(File("runit.bat"), "@echo off\r\n");  // as an earlier View left it
+  terminal.Type("\r");
+  EXPECT_TRUE(MenuPass(program));
+  EXPECT_FALSE(fs::exists(File("runit.bat")));
+  EXPECT_TRUE(ShowsMenu(console.screen));  // and no message about it
+
+  terminal.Type("\r");
+  EXPECT_TRUE(MenuPass(program));  // none there: no failure, none created
+  EXPECT_TRUE(fs::is_empty(program.dir));
+}
+
+TEST_F(MenuTest, RunitBatThatIsALinkIsRemovedNotFollowed) {
+  ReplaceFile(File("target"), "keep\r\n");
+  fs::create_symlink("target", File("RUNIT.BAT"));
+  terminal.Type("\r");
+  EXPECT_TRUE(MenuPass(program));
+  EXPECT_FALSE(fs::is_symlink(File("RUNIT.BAT")));
+  EXPECT_EQ(ReadWholeFile(File("target")), "keep\r\n");
+}
+
+TEST_F(MenuTest, DirectoryThatCannotBeWrittenFails) {
+  program.dir /= "gone";  // no directory at all: nothing can be created there, even by root
+  terminal.Type("\r");
+  EXPECT_THROW(MenuPass(program), RuntimeFailure);
+}
+
+TEST_F(MenuTest, WriteProtectedDirectoryFails) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a write-protected directory";
+  ::chmod(program.dir.c_str(), 0555);
+  terminal.Type("\r");
+  EXPECT_THROW(MenuPass(program), RuntimeFailure);
+}
+
+TEST_F(MenuTest, MakeAsksFirstUntilMakeAnswerIsYes) {
+  TypeEach({"m\r", "Q\r"});  // the confirmation takes the Q
+  EXPECT_TRUE(MenuPass(program));
+  EXPECT_FALSE(fs::exists(File("ROUTE.FD")));
+
+  program.MakeAnswer = "y";
+  terminal.Type("M\r");  // nothing more typed: a confirmation would throw
+  EXPECT_TRUE(MenuPass(program));
+  EXPECT_TRUE(fs::exists(File("ROUTE.FD")));
+  EXPECT_FALSE(fs::exists(File("0307.FD")));  // M backs nothing up
+  EXPECT_TRUE(Blank(console.screen));
+}
+
+// The keys after the choice answer a real drop or edit dialog; the answers preset here
+// are what such a dialog leaves behind.
+TEST_F(MenuTest, DropWithYesBacksUpAndRemakes) {
+  StoreNode("1:2/3");
+  StoreNode("1:2/4");
+  ReplaceFile(File("route.fd"), "old\r\n");
+  program.DropAnswer = "y";
+  program.MakeAnswer = "Y";
+  TypeEach({"D\r", "1:2/3\r", "Y\r", "y\r"});
+  EXPECT_TRUE(MenuPass(program));
+  EXPECT_EQ(ReadWholeFile(File("0307.FD")), "old\r\n");
+  EXPECT_NE(ReadWholeFile(File("route.fd")), "old\r\n");
+}
+
+TEST_F(MenuTest, DropWithoutYesLeavesTheRouteFileAndGreyScreen) {
+  ReplaceFile(File("ROUTE.FD"), "old\r\n");
+  program.DropAnswer = "n";
+  TypeEach({"d\r", "Q\r"});
+  EXPECT_TRUE(MenuPass(program));
+  EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), "old\r\n");
+  EXPECT_FALSE(fs::exists(File("0307.FD")));
+  EXPECT_TRUE(Blank(console.screen));
+  EXPECT_EQ(console.colour, kGrey);
+}
+
+TEST_F(MenuTest, EditNotLeftWithQuitRemakesWithoutAsking) {
+  StoreNode("1:2/3");
+  ReplaceFile(File("ROUTE.FD"), "old\r\n");
+  program.MakeAnswer = "";
+  TypeEach({"e\r", "1:2/3\r", "Y\r", "Y\r", "Y\r", "Y\r", "\r", "N\r"});
+  EXPECT_TRUE(MenuPass(program));
+  EXPECT_EQ(program.MakeAnswer, "Y");
+  EXPECT_EQ(ReadWholeFile(File("0307.FD")), "old\r\n");
+  EXPECT_NE(ReadWholeFile(File("ROUTE.FD")), "old\r\n");
+}
+
+TEST_F(MenuTest, EditLeftWithQuitBacksUpAndWritesNothing) {
+  program.MakeAnswer = "q";
+  TypeEach({"E\r", "Q\r"});
+  EXPECT_TRUE(MenuPass(program));
+  EXPECT_TRUE(program.MakeAnswer == "q" || program.MakeAnswer == "Q");
+  EXPECT_FALSE(fs::exists(File("ROUTE.FD")));
+  EXPECT_FALSE(fs::exists(File("0307.FD")));
+}
+
+TEST_F(MenuTest, InstallOnlyAsTheWholeCommandLine) {
+  struct Case {
+    const char* line;
+    bool asks;
+  };
+  const Case cases[] = {{"INSTALL", true},    {"install", true},   {"InStAlL", true},
+                        {"   install", true}, {"INSTALL ", false}, {"INSTALL X", false},
+                        {"", false},          {"   ", false},      {"INSTAL", false},
+                        {"\tINSTALL", false}, {"XINSTALL", false}, {"INSTALLX", false}};
+  for (const Case& c : cases) EXPECT_EQ(AsksForSetUp(c.line), c.asks) << '"' << c.line << '"';
+}
+
+TEST_F(MenuTest, RunLoadsTheConfigurationAndQuitEndsCleared) {
+  ReplaceFile(File("TALWICK.CFG"), "1:2/3\r\nThe Board\r\nJane Doe\r\n");
+  ReplaceFile(File("RUNIT.BAT"), "x\r\n");
+  TypeEach({"add\r", "q\r"});
+  EXPECT_EQ(RunProgram(program, "INSTALL X"), 0);
+  EXPECT_EQ(program.SystemAddress, "1:2/3");
+  EXPECT_EQ(program.BbsName, "The Board");
+  EXPECT_EQ(program.SysopName, "Jane Doe");
+  EXPECT_FALSE(fs::exists(File("RUNIT.BAT")));
+  EXPECT_FALSE(fs::exists(File("error.txt")));
+  EXPECT_TRUE(Blank(console.screen));
+  EXPECT_EQ(console.colour, kGrey);
+  EXPECT_EQ(console.screen.cursor_row(), 1);
+  EXPECT_EQ(console.screen.cursor_col(), 1);
+  ASSERT_FALSE(terminal.sent.empty());
+  EXPECT_TRUE(Blank(terminal.sent.back()));  // the cleared screen reached the terminal
+  EXPECT_TRUE(ShowsMenu(terminal.sent.front()));
+}
+
+TEST_F(MenuTest, FailureInACommandEndsInTheTrap) {
+  ReplaceFile(File("TALWICK.CFG"), "1:2/3\r\nThe Board\r\nJane Doe\r\n");
+  fs::create_directory(File("ROUTE.FD"));  // the route file cannot be written
+  program.MakeAnswer = "Y";
+  TypeEach({"M\r", " ", "Q\r"});
+  EXPECT_EQ(RunProgram(program, ""), 0);
+  EXPECT_EQ(ReadWholeFile(File("error.txt")).substr(0, 21), "There was a Error On ");
+  EXPECT_EQ(terminal.Read(0), "Q\r");  // the menu never asked again
+}
+
+TEST_F(MenuTest, LostTerminalIsNotCaught) {
+  ReplaceFile(File("TALWICK.CFG"), "1:2/3\r\n");
+  EXPECT_THROW(RunProgram(program, ""), TerminalLost);
+  EXPECT_FALSE(fs::exists(File("error.txt")));
+}
+
+}  // namespace
+}  // namespace talwick
