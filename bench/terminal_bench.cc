@@ -1,7 +1,8 @@
-// Bytes the program sends the terminal, through the real renderer: the menu's first draw,
-// its unchanged redraw, one typed character, and each screen of each dialog. The screens
-// are drawn with the console calls the menu and the dialogs make, up to the moment they
-// wait for the first answer; the terminal is a FakeTerminal, whose output is counted.
+// Bytes the program sends the terminal, through the real renderer into a FakeTerminal
+// whose output is counted: the real menu pass's first draw, its unchanged redraw and one
+// typed character; and each screen of each dialog, drawn with the console calls its
+// dialog makes up to the moment it waits for the first answer on that screen (the menu
+// as a second reference: it must count the same as the real pass).
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -11,6 +12,9 @@
 #include "console/console.h"
 #include "console/fake_terminal.h"
 #include "console/screens.h"
+#include "fixtures.h"
+#include "shell/menu.h"
+#include "shell/program.h"
 
 namespace talwick::bench {
 namespace {
@@ -165,6 +169,7 @@ struct DialogScreen {
 };
 
 constexpr DialogScreen kDialogScreens[] = {
+    {"menu", MenuScreen, MenuScreen},
     {"add/address", AddAddressScreen, MenuScreen},
     {"add/hold", AddHoldScreen, AddAddressScreen},
     {"drop/question", DropQuestionScreen, MenuScreen},
@@ -190,20 +195,20 @@ size_t BytesToShow(Charset charset, Draw before, Draw draw) {
   return terminal.output().size() - shown;
 }
 
-// The menu as one pass draws it, then the sysop presses Enter (the next pass draws it
-// unchanged) and types one letter.
+// Two passes of the real menu: the sysop presses Enter at the first (the second pass
+// draws the menu unchanged) and types one letter at the second.
 void MenuBytes(benchmark::State& state, Charset charset) {
   std::vector<size_t> reads;
   for (auto _ : state) {
+    ScratchDir dir;
     FrameCountingTerminal terminal;
     Console console(terminal, charset);
-    MenuScreen(console);
+    Program program(console, dir.path(), SystemClock);
     terminal.Type("\r");
-    ReadAnswer(console, "");
-    MenuScreen(console);
     terminal.Type("A");
     try {
-      ReadAnswer(console, "");
+      MenuPass(program);
+      MenuPass(program);
     } catch (const TerminalLost&) {
       // the script ran out after the letter, as it was meant to
     }
