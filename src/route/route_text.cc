@@ -1,5 +1,6 @@
 #include "route/route_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <initializer_list>
@@ -94,6 +95,7 @@ class SizeCounter {
   }
 
   size_t size = 0;
+  size_t tails() const { return tails_; }
 
  private:
   size_t tails_ = 0;
@@ -106,7 +108,11 @@ class SizeCounter {
 // appended a block at a time, not a piece at a time.
 class TextWriter {
  public:
-  explicit TextWriter(std::string& text) : text(text) {}
+  // The block holds at most 64 KiB, and no more than the largest group needs.
+  TextWriter(std::string& text, size_t node_count, size_t tail_bytes)
+      : text(text),
+        block_size(std::min<size_t>(1 << 16, kWordRoom * node_count + tail_bytes + kRoom)),
+        block(std::make_unique<char[]>(block_size)) {}
 
   void Line(std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) text.append(part);
@@ -145,7 +151,7 @@ class TextWriter {
 
   // Fixed-size copies, the block keeping room past its end for them.
   void NodeLine(const Word& word, const RouteNode& node) {
-    if (used + kWordRoom + kTailRoom > kBlock) Flush();
+    if (used + kRoom > block_size) Flush();
     std::memcpy(block.get() + used, word.bytes.data(), kWordRoom);
     used += word.size;
     std::memcpy(block.get() + used, node.tail.data(), kTailRoom);
@@ -160,10 +166,11 @@ class TextWriter {
     std::string_view word;
     size_t offset, size;
   };
-  static constexpr size_t kBlock = 1 << 16;
+  static constexpr size_t kRoom = kWordRoom + kTailRoom;  // what one line's copies take
   std::string& text;
   std::vector<Written> groups;
-  std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlock);
+  size_t block_size;
+  std::unique_ptr<char[]> block;
   size_t used = 0;
 };
 
@@ -255,7 +262,7 @@ std::string RouteText(std::string_view SystemAddress, std::string_view BbsName,
   Layout(counter, system_address, bbs_name, route_nodes);
   std::string text;
   text.reserve(counter.size);
-  TextWriter writer{text};
+  TextWriter writer(text, route_nodes.size(), counter.tails());
   Layout(writer, system_address, bbs_name, route_nodes);
   return text;
 }
