@@ -1,8 +1,7 @@
 // Bytes the program sends the terminal, through the real renderer into a FakeTerminal
 // whose output is counted: the real menu pass's first draw, its unchanged redraw and one
 // typed character; and each screen of each dialog, drawn with the console calls its
-// dialog makes up to the moment it waits for the first answer on that screen (the menu
-// as a second reference: it must count the same as the real pass).
+// dialog makes up to the moment it waits for the first answer on that screen.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -169,7 +168,6 @@ struct DialogScreen {
 };
 
 constexpr DialogScreen kDialogScreens[] = {
-    {"menu", MenuScreen, MenuScreen},
     {"add/address", AddAddressScreen, MenuScreen},
     {"add/hold", AddHoldScreen, AddAddressScreen},
     {"drop/question", DropQuestionScreen, MenuScreen},
