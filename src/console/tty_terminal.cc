@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string_view>
 
 namespace talwick {
 namespace {
@@ -23,6 +24,8 @@ struct SavedTerminal {
   int out_fd = -1;
   int wake_read = -1;  // a byte here cuts a wait for input short
   int wake_write = -1;
+  std::string_view normal_look;  // what the terminal is given back with
+  std::string_view normal_look_cleared;
 };
 SavedTerminal saved_terminal;
 volatile std::sig_atomic_t raw_wanted = 0;  // off while an outside program has the tty
@@ -30,10 +33,14 @@ std::atomic<bool> redraw_requested{false};
 
 constexpr char kNormalLook[] = "\x1b[0m\x1b[?25h";
 constexpr char kNormalLookCleared[] = "\x1b[0m\x1b[?25h\x1b[2J\x1b[H";
+constexpr char kPcAnsiNormalLook[] = "\x1b[0m";
+constexpr char kPcAnsiNormalLookCleared[] = "\x1b[0m\x1b[2J\x1b[H";
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Best effort and async-signal-safe: used where nobody could be told of a failure.
-void WriteQuietly(int fd, const char* bytes, size_t size) {
+void WriteQuietly(int fd, std::string_view text) {
+  const char* bytes = text.data();
+  size_t size = text.size();
   while (size > 0) {
     ssize_t n = ::write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
@@ -53,7 +60,7 @@ void RequestRedraw() {
 
 void OnEndingSignal(int sig) {
   SetMode(saved_terminal.normal);
-  WriteQuietly(saved_terminal.out_fd, kNormalLookCleared, sizeof kNormalLookCleared - 1);
+  WriteQuietly(saved_terminal.out_fd, saved_terminal.normal_look_cleared);
   ::_exit(128 + sig);
 }
 
@@ -88,7 +95,7 @@ void OnSuspend(int) {
   int saved_errno = errno;
   if (raw_wanted) {
     SetMode(saved_terminal.normal);
-    WriteQuietly(saved_terminal.out_fd, kNormalLookCleared, sizeof kNormalLookCleared - 1);
+    WriteQuietly(saved_terminal.out_fd, saved_terminal.normal_look_cleared);
   }
   Arm(SIGTSTP, SIG_DFL, false);
   sigset_t suspend;
@@ -125,12 +132,20 @@ void DrainWake() {
 
 }  // namespace
 
-TtyTerminal::TtyTerminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+TtyTerminal::TtyTerminal(int in_fd, int out_fd, Charset charset) : in_fd_(in_fd), out_fd_(out_fd) {
   termios normal{};
   if (::tcgetattr(in_fd, &normal) != 0) throw TerminalLost("input is not a terminal");
   int wake[2];
   if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) throw TerminalLost("no wake-up pipe");
-  saved_terminal = SavedTerminal{normal, RawFrom(normal), in_fd, out_fd, wake[0], wake[1]};
+  bool pc_ansi = charset == Charset::kCp437;
+  saved_terminal = SavedTerminal{normal,
+                                 RawFrom(normal),
+                                 in_fd,
+                                 out_fd,
+                                 wake[0],
+                                 wake[1],
+                                 pc_ansi ? kPcAnsiNormalLook : kNormalLook,
+                                 pc_ansi ? kPcAnsiNormalLookCleared : kNormalLookCleared};
   redraw_requested = false;
   for (int sig : kEndingSignals) Arm(sig, OnEndingSignal, true);
   Arm(SIGTSTP, OnSuspend, false);
@@ -198,7 +213,7 @@ void TtyTerminal::Release() {
   raw_wanted = 0;
   raw_ = false;
   ::tcsetattr(in_fd_, TCSADRAIN, &saved_terminal.normal);
-  Write(kNormalLook);
+  Write(saved_terminal.normal_look);
 }
 
 void TtyTerminal::Reclaim() {
@@ -214,7 +229,7 @@ void TtyTerminal::Restore() {
   raw_wanted = 0;
   raw_ = false;
   ::tcsetattr(in_fd_, TCSADRAIN, &saved_terminal.normal);
-  WriteQuietly(out_fd_, kNormalLook, sizeof kNormalLook - 1);
+  WriteQuietly(out_fd_, saved_terminal.normal_look);
   for (int sig : kEndingSignals) Arm(sig, SIG_DFL, false);
   for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) Arm(sig, SIG_DFL, false);
   std::signal(SIGPIPE, SIG_DFL);

@@ -1,6 +1,7 @@
 // The real terminal: a tty in raw mode, restored on every way out.
 #pragma once
 
+#include "console/charset.h"
 #include "console/terminal.h"
 
 namespace talwick {
@@ -9,8 +10,10 @@ class TtyTerminal : public Terminal {
  public:
   // Takes the tty on `in_fd`/`out_fd` into raw mode and arms the signal handling that
   // restores it (interrupt, terminate, hang-up end the program; suspend and resume;
-  // resize). The fds must be a terminal; only one TtyTerminal lives at a time.
-  TtyTerminal(int in_fd, int out_fd);
+  // resize). The fds must be a terminal; only one TtyTerminal lives at a time. A code
+  // page 437 terminal speaks PC-ANSI, which has no sequence to show the cursor: it is
+  // never hidden there, so only the colours are reset on the way out.
+  TtyTerminal(int in_fd, int out_fd, Charset charset = Charset::kUtf8);
   ~TtyTerminal() override;
   TtyTerminal(const TtyTerminal&) = delete;
   TtyTerminal& operator=(const TtyTerminal&) = delete;

@@ -40,21 +40,32 @@ bool ConfirmMake(Console& console) {
 }
 
 // The route file's lines with their trailing blanks removed, each ended by CR LF. A line
-// ends at CR LF or at a lone LF; a last line without a line end still gets one.
+// ends at CR LF or at a lone LF; a last line without a line end still gets one. Runs of
+// lines that are already so are copied whole: in a route file this program wrote only
+// four lines change, so a large file is copied in a few pieces, not line by line.
 std::string BackupText(std::string_view route) {
   std::string backup;
   backup.reserve(route.size() + 2);
-  while (!route.empty()) {
-    size_t end = route.find('\n');
-    std::string_view line = route.substr(0, end);
-    route.remove_prefix(end == std::string_view::npos ? route.size() : end + 1);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
+  size_t kept = 0;  // where the run of unchanged lines not yet copied begins
+  size_t at = 0;
+  while (at < route.size()) {
+    size_t end = route.find('\n', at);
+    bool line_end = end != std::string_view::npos;
+    size_t next = line_end ? end + 1 : route.size();
+    std::string_view line = route.substr(at, (line_end ? end : route.size()) - at);
+    bool cr_lf = line_end && !line.empty() && line.back() == '\r';
+    if (cr_lf) line.remove_suffix(1);
     size_t last = line.find_last_not_of(' ');
-    backup.append(line.substr(0, last == std::string_view::npos ? 0 : last + 1));
-    backup.append("\r\n");
+    std::string_view trimmed = line.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    if (!cr_lf || trimmed.size() != line.size()) {
+      backup.append(route.substr(kept, at - kept));
+      backup.append(trimmed);
+      backup.append("\r\n");
+      kept = next;
+    }
+    at = next;
   }
+  backup.append(route.substr(kept, at - kept));
   return backup;
 }
 

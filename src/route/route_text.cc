@@ -1,7 +1,10 @@
 #include "route/route_text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "nodes/node_list.h"
@@ -14,10 +17,17 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kSeparator =
     ";----------------------------------------------------------------------------";
 
-// One node as the text uses it: its trimmed address and the four hold flags.
+// The longest statement word, and the longest end of a node line (address and CR LF).
+constexpr size_t kWordRoom = 16;
+constexpr size_t kTailRoom = 32;
+static_assert(kAddressWidth + 2 <= kTailRoom);
+
+// One node as the text uses it: the end of each of its lines, its trimmed address and
+// CR LF, in room enough to be copied whole; and the four hold flags.
 struct RouteNode {
-  std::string address;
-  std::array<char, 4> hold;  // schedules A-D
+  std::array<char, kTailRoom> tail{};
+  size_t tail_size = 0;
+  std::array<char, 4> hold{};  // schedules A-D
 };
 
 // What differs between the schedule blocks A to D.
@@ -55,37 +65,121 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
   return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
 
-// Counts the bytes the text will take.
-struct SizeCounter {
-  size_t size = 0;
+// The statements of a hold-release line: released only when the flag is N.
+constexpr std::string_view kReleased = "unhold ", kKeptHeld = ";unhold ";
+
+bool IsReleased(const RouteNode& node, int schedule) {
+  return node.hold[schedule] == 'N' || node.hold[schedule] == 'n';
+}
+
+// Counts the bytes the text will take. What a group adds is the same every time its
+// nodes come round, so it is summed once.
+class SizeCounter {
+ public:
+  explicit SizeCounter(const std::vector<RouteNode>& nodes) {
+    for (const RouteNode& node : nodes) {
+      tails_ += node.tail_size;
+      for (int s = 0; s < 4; ++s) released_[s] += IsReleased(node, s) ? 1 : 0;
+    }
+  }
   void Line(std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) size += part.size();
     size += kLineEnd.size();
   }
+  void Group(std::string_view word, const std::vector<RouteNode>& nodes) {
+    size += word.size() * nodes.size() + tails_;
+  }
+  void ReleaseGroup(int schedule, const std::vector<RouteNode>& nodes) {
+    size_t released = released_[schedule];
+    size += kReleased.size() * released + kKeptHeld.size() * (nodes.size() - released) + tails_;
+  }
+
+  size_t size = 0;
+  size_t tails() const { return tails_; }
+
+ private:
+  size_t tails_ = 0;
+  std::array<size_t, 4> released_{};
 };
 
-// Appends to a text reserved to its final size beforehand.
-struct TextWriter {
-  std::string& text;
+// Appends to a text reserved to its final size beforehand. A node group is the same
+// bytes wherever its word comes again, so it is written line by line once and copied
+// whole from the text after that. Lines of a group are gathered in a small buffer and
+// appended a block at a time, not a piece at a time.
+class TextWriter {
+ public:
+  // The block holds at most 64 KiB, and no more than the largest group needs.
+  TextWriter(std::string& text, size_t node_count, size_t tail_bytes)
+      : text(text),
+        block_size(std::min<size_t>(1 << 16, kWordRoom * node_count + tail_bytes + kRoom)),
+        block(std::make_unique<char[]>(block_size)) {}
+
   void Line(std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) text.append(part);
     text.append(kLineEnd);
   }
+  void Group(std::string_view word, const std::vector<RouteNode>& nodes) {
+    for (const Written& group : groups) {
+      if (group.word == word) {
+        text.append(text.data() + group.offset, group.size);
+        return;
+      }
+    }
+    size_t offset = text.size();
+    Word padded(word);
+    for (const RouteNode& node : nodes) NodeLine(padded, node);
+    Flush();
+    groups.push_back({word, offset, text.size() - offset});
+  }
+  void ReleaseGroup(int schedule, const std::vector<RouteNode>& nodes) {
+    const Word released(kReleased), kept_held(kKeptHeld);
+    for (const RouteNode& node : nodes) {
+      NodeLine(IsReleased(node, schedule) ? released : kept_held, node);
+    }
+    Flush();
+  }
+
+ private:
+  // A statement word in room enough to be copied whole.
+  struct Word {
+    explicit Word(std::string_view word) : size(word.size()) {
+      std::memcpy(bytes.data(), word.data(), word.size());
+    }
+    std::array<char, kWordRoom> bytes{};
+    size_t size;
+  };
+
+  // Fixed-size copies, the block keeping room past its end for them.
+  void NodeLine(const Word& word, const RouteNode& node) {
+    if (used + kRoom > block_size) Flush();
+    std::memcpy(block.get() + used, word.bytes.data(), kWordRoom);
+    used += word.size;
+    std::memcpy(block.get() + used, node.tail.data(), kTailRoom);
+    used += node.tail_size;
+  }
+  void Flush() {
+    text.append(block.get(), used);
+    used = 0;
+  }
+
+  struct Written {
+    std::string_view word;
+    size_t offset, size;
+  };
+  static constexpr size_t kRoom = kWordRoom + kTailRoom;  // what one line's copies take
+  std::string& text;
+  std::vector<Written> groups;
+  size_t block_size;
+  std::unique_ptr<char[]> block;
+  size_t used = 0;
 };
 
 // The whole layout, walked once to count and once to write, so both always agree.
 template <typename Out>
 void Layout(Out& out, std::string_view system_address, std::string_view bbs_name,
             const std::vector<RouteNode>& nodes) {
-  auto group = [&](std::string_view word) {
-    for (const RouteNode& node : nodes) out.Line({word, node.address});
-  };
-  auto release_group = [&](int schedule) {
-    for (const RouteNode& node : nodes) {
-      bool released = node.hold[schedule] == 'N' || node.hold[schedule] == 'n';
-      out.Line({released ? "unhold " : ";unhold ", node.address});
-    }
-  };
+  auto group = [&](std::string_view word) { out.Group(word, nodes); };
+  auto release_group = [&](int schedule) { out.ReleaseGroup(schedule, nodes); };
 
   out.Line({kSeparator});
   out.Line(
@@ -155,15 +249,20 @@ std::string RouteText(std::string_view SystemAddress, std::string_view BbsName,
   std::vector<RouteNode> route_nodes;
   route_nodes.reserve(nodes.size());
   for (const NodeRecord& record : nodes) {
-    route_nodes.push_back(
-        {TrimmedAddress(record), {record.holdA, record.holdB, record.holdC, record.holdD}});
+    RouteNode& node = route_nodes.emplace_back();
+    std::string_view address =
+        WithoutTrailingBlanks(std::string_view(record.address.data(), record.address.size()));
+    std::memcpy(node.tail.data(), address.data(), address.size());
+    std::memcpy(node.tail.data() + address.size(), kLineEnd.data(), kLineEnd.size());
+    node.tail_size = address.size() + kLineEnd.size();
+    node.hold = {record.holdA, record.holdB, record.holdC, record.holdD};
   }
 
-  SizeCounter counter;
+  SizeCounter counter(route_nodes);
   Layout(counter, system_address, bbs_name, route_nodes);
   std::string text;
   text.reserve(counter.size);
-  TextWriter writer{text};
+  TextWriter writer(text, route_nodes.size(), counter.tails());
   Layout(writer, system_address, bbs_name, route_nodes);
   return text;
 }

@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
 
-  TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
-  Console console(terminal, CharsetFromEnvironment());
+  Charset charset = CharsetFromEnvironment();
+  TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, charset);
+  Console console(terminal, charset);
   Program program(console, ".", SystemClock);
   if (!ec) program.install_dir = self.parent_path();
   int status = 1;

@@ -19,6 +19,17 @@ void AppendByte(std::string& out, unsigned char byte, Charset charset) {
   }
 }
 
+// Reverse video and the cursor's visibility as each kind of terminal takes them: PC-ANSI
+// terminals know no reverse or cursor sequences, so they get black on light grey.
+const char* ReverseOn(Charset charset) {
+  return charset == Charset::kUtf8 ? "\x1b[7m" : "\x1b[0;30;47m";
+}
+const char* ReverseOff(Charset charset) {
+  return charset == Charset::kUtf8 ? "\x1b[27m" : "\x1b[0m";
+}
+const char* HideCursor(Charset charset) { return charset == Charset::kUtf8 ? "\x1b[?25l" : ""; }
+const char* ShowCursor(Charset charset) { return charset == Charset::kUtf8 ? "\x1b[?25h" : ""; }
+
 void MoveTo(std::string& out, int row, int col) {
   out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
@@ -36,7 +47,7 @@ void AppendLine(std::string& out, std::string_view line, std::string_view search
   for (size_t i = 0; i < line.size() && col < cols; ++i) {
     if (marked[i] != reverse) {
       reverse = marked[i];
-      out += reverse ? "\x1b[7m" : "\x1b[27m";
+      out += reverse ? ReverseOn(charset) : ReverseOff(charset);
     }
     unsigned char byte = static_cast<unsigned char>(line[i]);
     if (byte == '\t') {
@@ -48,13 +59,14 @@ void AppendLine(std::string& out, std::string_view line, std::string_view search
     AppendByte(out, byte, charset);
     ++col;
   }
-  if (reverse) out += "\x1b[27m";
+  if (reverse) out += ReverseOff(charset);
 }
 
 }  // namespace
 
 std::string RenderPagerFrame(const PagerState& state, Charset charset) {
-  std::string out = "\x1b[?25l\x1b[0m";
+  std::string out = HideCursor(charset);
+  out += "\x1b[0m";
   int text_rows = TextRows(state);
   for (int row = 0; row < text_rows; ++row) {
     MoveTo(out, row + 1, 1);
@@ -71,10 +83,10 @@ std::string RenderPagerFrame(const PagerState& state, Charset charset) {
   if (state.mode == PagerState::Mode::kTypingSearch) {
     // The text being typed, with the cursor after it.
     for (unsigned char byte : status) AppendByte(out, byte, charset);
-    out += "\x1b[?25h";
+    out += ShowCursor(charset);
   } else {
     status.resize(state.cols, ' ');
-    out += "\x1b[7m";
+    out += ReverseOn(charset);
     for (unsigned char byte : status) AppendByte(out, byte, charset);
     out += "\x1b[0m";
   }

@@ -63,5 +63,18 @@ TEST(RenderPagerFrameTest, SearchTextIsTypedOnTheStatusLineWithTheCursorShown) {
   EXPECT_TRUE(frame.ends_with("\x1b[3;1H\x1b[K/x\x1b[?25h")) << frame;
 }
 
+TEST(RenderPagerFrameTest, PcAnsiTerminalsGetOnlyColoursPositionsAndErase) {
+  PagerState state = Small({"one hit", "two"});
+  state.search = "hit";
+  EXPECT_EQ(RenderPagerFrame(state, Charset::kCp437),
+            "\x1b[0m"
+            "\x1b[1;1H\x1b[Kone \x1b[0;30;47mhit\x1b[0m"
+            "\x1b[2;1H\x1b[Ktwo"
+            "\x1b[3;1H\x1b[K"
+            "\x1b[4;1H\x1b[K\x1b[0;30;47mROUTE.FD  \x1b[0m");
+  state.mode = PagerState::Mode::kTypingSearch;
+  EXPECT_EQ(RenderPagerFrame(state, Charset::kCp437).find("\x1b[?"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace talwick

@@ -26,6 +26,8 @@ constexpr const char* kRouteFileName = "ROUTE.FD";
 // How long the rest of an escape sequence may take before ESC counts as a key alone.
 constexpr int kEscapeWaitMs = 50;
 constexpr char kRestoreScreen[] = "\x1b[0m\x1b[?25h\x1b[2J\x1b[H";
+// PC-ANSI terminals know no cursor visibility sequence (and never lose the cursor).
+constexpr char kRestorePcAnsiScreen[] = "\x1b[0m\x1b[2J\x1b[H";
 
 // What the signal handlers need to give the terminal back.
 struct termios saved_modes;
@@ -33,10 +35,13 @@ volatile sig_atomic_t have_saved_modes = 0;
 int saved_in_fd = 0;
 int saved_out_fd = 1;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t pc_ansi = 0;
 
 void RestoreTerminal() {
   if (have_saved_modes) ::tcsetattr(saved_in_fd, TCSADRAIN, &saved_modes);
-  ssize_t ignored = ::write(saved_out_fd, kRestoreScreen, sizeof kRestoreScreen - 1);
+  ssize_t ignored =
+      pc_ansi ? ::write(saved_out_fd, kRestorePcAnsiScreen, sizeof kRestorePcAnsiScreen - 1)
+              : ::write(saved_out_fd, kRestoreScreen, sizeof kRestoreScreen - 1);
   (void)ignored;
 }
 
@@ -232,6 +237,7 @@ void Page(PagerTerminal& terminal, PagerState& state, Charset charset) {
 
 int RunPager(int in_fd, int out_fd) {
   Charset charset = CharsetFromEnvironment();
+  pc_ansi = charset == Charset::kCp437;
   PagerTerminal terminal(in_fd, out_fd);
   std::optional<std::string> name = FindRouteFile();
   if (!name) {

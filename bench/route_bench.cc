@@ -1,0 +1,192 @@
+// The route file at scale: the text in memory, the build and write, their floors, the
+// build's peak memory and the whole of adding one node to a full list.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "console/console.h"
+#include "console/fake_terminal.h"
+#include "fixtures.h"
+#include "heap_counter.h"
+#include "nodes/node_list.h"
+#include "route/make_command.h"
+#include "route/route_text.h"
+#include "shell/files.h"
+#include "shell/program.h"
+
+namespace talwick::bench {
+namespace {
+
+void ListSizes(benchmark::internal::Benchmark* b) {
+  for (int count : kListSizes) b->Arg(count);
+  b->Unit(benchmark::kMillisecond);
+}
+
+// The file writes wait on the disk: the median of a few runs steadies them.
+void FileListSizes(benchmark::internal::Benchmark* b) {
+  ListSizes(b);
+  b->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+}
+
+std::string TextFor(int count) {
+  std::vector<NodeRecord> nodes = MakeNodes(count);
+  return RouteText(kSystemAddress, kBbsName, nodes);
+}
+
+void SetTextCounters(benchmark::State& state, const std::string& text) {
+  state.counters["text_bytes"] = static_cast<double>(text.size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void Fail(benchmark::State& state, const char* what) {
+  state.SkipWithError((std::string(what) + ": " + std::strerror(errno)).c_str());
+}
+
+void RouteTextInMemory(benchmark::State& state) {
+  std::vector<NodeRecord> nodes = MakeNodes(static_cast<int>(state.range(0)));
+  std::string text;
+  for (auto _ : state) {
+    text = RouteText(kSystemAddress, kBbsName, nodes);
+    benchmark::DoNotOptimize(text.data());
+  }
+  SetTextCounters(state, text);
+}
+BENCHMARK(RouteTextInMemory)->Apply(ListSizes);
+
+// Floor: the same bytes in one write to a new file, not flushed.
+void PlainWriteFloor(benchmark::State& state) {
+  std::string text = TextFor(static_cast<int>(state.range(0)));
+  ScratchDir dir;
+  std::string path = (dir.path() / "ROUTE.FD").string();
+  for (auto _ : state) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+        ::close(fd) != 0) {
+      return Fail(state, "plain write");
+    }
+    state.PauseTiming();
+    ::unlink(path.c_str());
+    state.ResumeTiming();
+  }
+  SetTextCounters(state, text);
+}
+BENCHMARK(PlainWriteFloor)->Apply(FileListSizes);
+
+// Floor: the same bytes the way a file must be replaced: a temporary file in the same
+// directory, one write, flushed to disk, renamed over the old file.
+void AtomicWriteFloor(benchmark::State& state) {
+  std::string text = TextFor(static_cast<int>(state.range(0)));
+  ScratchDir dir;
+  std::string path = (dir.path() / "ROUTE.FD").string();
+  std::string temp = (dir.path() / ".ROUTE.FD.new").string();
+  WriteFileOrDie(path, text);
+  for (auto _ : state) {
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+      return Fail(state, "atomic write");
+    }
+  }
+  SetTextCounters(state, text);
+}
+BENCHMARK(AtomicWriteFloor)->Apply(FileListSizes);
+
+// What the Make command does between its messages: read NODE.DAT, build, replace ROUTE.FD.
+void BuildAndWriteRouteFile(benchmark::State& state) {
+  ScratchDir dir;
+  WriteFileOrDie(dir.path() / kNodeFileName,
+                 NodeFileBytes(MakeNodes(static_cast<int>(state.range(0)))));
+  std::string text;
+  for (auto _ : state) {
+    NodeRecord current;
+    text = BuildRouteText(dir.path(), kSystemAddress, kBbsName, current);
+    WriteRouteFile(dir.path(), text);
+  }
+  SetTextCounters(state, text);
+}
+BENCHMARK(BuildAndWriteRouteFile)->Apply(FileListSizes);
+
+// The most memory held at once while the route file is built and written, against the
+// size of the text itself.
+void BuildPeakMemory(benchmark::State& state) {
+  ScratchDir dir;
+  WriteFileOrDie(dir.path() / kNodeFileName,
+                 NodeFileBytes(MakeNodes(static_cast<int>(state.range(0)))));
+  std::size_t peak = 0;
+  std::size_t text_size = 0;
+  for (auto _ : state) {
+    HeapPeakSinceLastCall();
+    {
+      NodeRecord current;
+      std::string text = BuildRouteText(dir.path(), kSystemAddress, kBbsName, current);
+      WriteRouteFile(dir.path(), text);
+      text_size = text.size();
+    }
+    peak = std::max(peak, HeapPeakSinceLastCall());
+  }
+  state.counters["text_bytes"] = static_cast<double>(text_size);
+  state.counters["peak_bytes"] = static_cast<double>(peak);
+  state.counters["peak_per_text"] = static_cast<double>(peak) / static_cast<double>(text_size);
+}
+BENCHMARK(BuildPeakMemory)->Apply(ListSizes)->Iterations(3);
+
+DateTime FixedDay() { return {2024, 3, 15, 12, 0, 0}; }
+
+// Everything the add dialog does once the sysop has answered its questions, with a list
+// of 32,766 nodes: the exact search, the case-insensitive search, the append, and the
+// refresh (build, dated backup of the old file, write).
+void AddOneNode(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::vector<NodeRecord> nodes = MakeNodes(count + 1);
+  NodeRecord added = nodes.back();
+  nodes.pop_back();
+  std::string address = TrimmedAddress(added);
+
+  ScratchDir dir;
+  std::string node_file = (dir.path() / kNodeFileName).string();
+  WriteFileOrDie(node_file, NodeFileBytes(nodes));
+  WriteFileOrDie(dir.path() / kRouteFileName, RouteText(kSystemAddress, kBbsName, nodes));
+
+  FakeTerminal terminal;
+  Console console(terminal, Charset::kUtf8);
+  Program program(console, dir.path(), FixedDay);
+  program.SystemAddress = kSystemAddress;
+  program.BbsName = kBbsName;
+
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (::truncate(node_file.c_str(), static_cast<off_t>(count) * kNodeRecordSize) != 0) {
+      return Fail(state, "truncate NODE.DAT");
+    }
+    state.ResumeTiming();
+
+    NodeList list = OpenNodeList(program.dir);
+    bool known = FindNode(list, address, MatchRule::kExact, program.node).has_value();
+    CloseNodeList(list);
+    list = OpenNodeList(program.dir);
+    benchmark::DoNotOptimize(NodeCount(list));
+    known = known || FindNode(list, address, MatchRule::kCaseInsensitive, program.node);
+    if (known) {
+      state.SkipWithError("the new node was found in the list");
+      return;
+    }
+    program.node = added;
+    AppendNode(list, program.node);
+    CloseNodeList(list);
+    RefreshRouteFile(program);
+  }
+}
+BENCHMARK(AddOneNode)
+    ->Arg(32766)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace talwick::bench

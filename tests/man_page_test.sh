@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The man page formats without a single warning, has the usual sections, and names every
+# terminal type the program takes for code page 437.
+# Usage: tests/man_page_test.sh SOURCE_DIR   (exit 77: groff is missing)
+set -euo pipefail
+
+source_dir=${1:?usage: $0 SOURCE_DIR}
+page="$source_dir/doc/talwick.1"
+if ! command -v groff >/dev/null; then
+  echo "SKIP: groff is missing (Debian package groff-base)"
+  exit 77
+fi
+
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+warnings=$(groff -ww -z -man "$page" 2>&1)
+[ -z "$warnings" ] || fail "groff -ww warns:
+$warnings"
+
+# Plain text, one long line per paragraph, so names are never broken across lines.
+text=$(groff -man -Tascii -P-cbou -rLL=1000n "$page" 2>/dev/null)
+for section in NAME SYNOPSIS DESCRIPTION KEYS FILES VIEWER TERMINAL ENVIRONMENT "EXIT STATUS" \
+  DIAGNOSTICS; do
+  grep -q "^$section\$" <<<"$text" || fail "no section $section"
+done
+for file in TALWICK.CFG NODE.DAT ROUTE.FD MMDD.FD error.txt RUNIT.BAT VIEWIT.EXE; do
+  grep -qF "$file" <<<"$text" || fail "the page never names $file"
+done
+
+# The terminal types listed in the program's charset rule.
+terms=$(sed -n '/kPcAnsiTerms\[\] = {/,/};/p; /kBbsClientTerms\[\] = {/,/};/p' \
+  "$source_dir/src/console/charset.cc" | grep -o '"[^"]*"' | tr -d '"')
+[ -n "$terms" ] || fail "no terminal types found in src/console/charset.cc"
+words=$(tr -s ' ,;()' '\n' <<<"$text" | sed 's/\.$//')
+for term in $terms; do
+  grep -qxF -- "$term" <<<"$words" || fail "the page does not name the terminal type $term"
+done
+
+[ $failed -eq 0 ] && echo "OK: the man page formats cleanly and is complete"
+exit $failed

@@ -1,0 +1,158 @@
+// The menu's V on a real terminal: RUNIT.BAT and the viewer command, a viewer that is
+// missing, and the supplied viewer showing the route file.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "e2e_support.h"
+#include "prompt_steps.h"
+
+namespace talwick::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kBatch = "@ECHO OFF\r\nCLS\r\nVIEWIT.EXE #$*\r\nCLS\r\n";
+
+// Stands in for the viewer: keeps its arguments and a copy of RUNIT.BAT as it finds them
+// while it runs, says which call it is, and waits for Enter.
+constexpr std::string_view kFakeViewer = R"(#!/bin/sh
+log="$VIEWER_LOG"
+n=$(( $(cat "$log/count" 2>/dev/null || echo 0) + 1 ))
+echo "$n" > "$log/count"
+echo "$#" > "$log/args.$n"
+for arg in "$@"; do echo "$arg" >> "$log/args.$n"; done
+cp RUNIT.BAT "$log/runit.$n"
+echo "FAKE VIEWER $n"
+read answer
+)";
+
+bool ScreenHas(const PtySession& s, std::string_view text) {
+  return s.ScreenText().find(text) != std::string::npos;
+}
+
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteFile(dir_.path() / "TALWICK.CFG", kConfig); }
+
+  // talwick from `program` in the test's directory, with only `path` to search.
+  PtySession& Start(const fs::path& program, const fs::path& path) {
+    PtyOptions options;
+    options.program = program;
+    options.dir = dir_.path();
+    options.env["PATH"] = path.string();
+    options.env["VIEWER_LOG"] = log_.path().string();
+    session_ = std::make_unique<PtySession>(options);
+    return *session_;
+  }
+
+  // The menu drawn afresh over whatever was shown, and talwick in raw mode again.
+  ::testing::AssertionResult BackAtTheMenu(std::string_view gone) {
+    PtySession& s = *session_;
+    if (!s.WaitUntil([&] { return MenuShown(s) && !ScreenHas(s, gone); })) {
+      return ::testing::AssertionFailure() << "no fresh menu\n" << s.ScreenText();
+    }
+    if (s.Modes().c_lflag & ICANON) return ::testing::AssertionFailure() << "not raw again";
+    if (fs::exists(dir_.path() / "RUNIT.BAT")) {
+      return ::testing::AssertionFailure() << "RUNIT.BAT left";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  void ExpectQuitWithNothingLogged() {
+    PtySession& s = *session_;
+    s.Type("q\r");
+    ExitResult result = s.WaitExit();
+    EXPECT_EQ(result.code, 0) << result.Describe() << "\n" << s.ScreenText();
+    EXPECT_FALSE(fs::exists(dir_.path() / "error.txt"));
+    EXPECT_FALSE(fs::exists(dir_.path() / "RUNIT.BAT"));
+  }
+
+  TempDir dir_;
+  TempDir bin_;
+  TempDir log_;
+  std::unique_ptr<PtySession> session_;
+};
+
+TEST_F(ViewTest, ViewerOnThePathGetsTheBatchFileAndOneArgument) {
+  fs::path viewer = bin_.path() / "VIEWIT.EXE";
+  WriteFile(viewer, kFakeViewer);
+  fs::permissions(viewer, fs::perms::owner_all);
+  PtySession& s = Start(TALWICK_BINARY, bin_.path().string() + ":/usr/bin:/bin");
+
+  for (int call = 1; call <= 2; ++call) {
+    SCOPED_TRACE(call);
+    ASSERT_TRUE(Choose(s, "v"));
+    std::string said = "FAKE VIEWER " + std::to_string(call);
+    ASSERT_TRUE(s.WaitUntil([&] { return ScreenHas(s, said); })) << s.ScreenText();
+    // The viewer runs on the menu as it stood, the terminal in its normal mode.
+    EXPECT_EQ(s.CellText(10, 24, 12), "{A}dd a Node");
+    EXPECT_TRUE(s.Modes().c_lflag & ICANON);
+    EXPECT_TRUE(s.Modes().c_lflag & ECHO);
+    EXPECT_TRUE(s.CursorVisible());
+    EXPECT_EQ(ReadFile(dir_.path() / "RUNIT.BAT"), kBatch);
+    EXPECT_EQ(ReadFile(log_.path() / ("runit." + std::to_string(call))), kBatch);
+    EXPECT_EQ(ReadFile(log_.path() / ("args." + std::to_string(call))), "1\n#$*\n");
+
+    s.Type("\r");  // the viewer ends
+    ASSERT_TRUE(BackAtTheMenu(said));
+  }
+  EXPECT_EQ(ReadFile(log_.path() / "count"), "2\n");
+  ExpectQuitWithNothingLogged();
+}
+
+// A talwick with no viewer beside it and none on the PATH: the shell says so, and the
+// menu comes back at once as after any viewer.
+TEST_F(ViewTest, MissingViewerReturnsToTheMenu) {
+  fs::path program = bin_.path() / "talwick";
+  fs::copy_file(TALWICK_BINARY, program);
+  fs::permissions(program, fs::perms::owner_all);
+  ASSERT_FALSE(fs::exists(bin_.path() / "VIEWIT.EXE"));
+  PtySession& s = Start(program, bin_.path());
+
+  for (int call = 1; call <= 2; ++call) {
+    SCOPED_TRACE(call);
+    size_t shown = s.Output().size();
+    ASSERT_TRUE(Choose(s, "v"));
+    ASSERT_TRUE(s.WaitUntil([&] {
+      return s.Output().find("VIEWIT.EXE", shown) != std::string::npos;
+    })) << s.ScreenText();
+    ASSERT_TRUE(BackAtTheMenu("not found"));
+    EXPECT_TRUE(s.Running());
+  }
+  ExpectQuitWithNothingLogged();
+}
+
+// As installed: no VIEWIT.EXE on the PATH, the supplied one beside talwick shows the
+// route file, and q brings the menu back.
+TEST_F(ViewTest, SuppliedViewerShowsTheRouteFile) {
+  WriteFile(dir_.path() / "ROUTE.FD",
+            ReadFile(fs::path(TALWICK_SOURCE_DIR) / "src/route/testdata/worked_example.fd"));
+  ASSERT_TRUE(fs::exists(fs::path(TALWICK_BINARY).parent_path() / "VIEWIT.EXE"));
+  PtySession& s = Start(TALWICK_BINARY, bin_.path());
+
+  ASSERT_TRUE(Choose(s, "v"));
+  ASSERT_TRUE(s.WaitForText(25, 1, "ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+  auto line = [&](int row) {
+    std::string text = s.RowText(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(line(1), ";" + std::string(76, '-'));
+  EXPECT_EQ(line(2), ";-------------------------=ROUTE.FD for 1:234/567=-------------------------");
+  EXPECT_EQ(line(3),
+            ";-----------------------------=The Example Board=----------------------------");
+  EXPECT_EQ(line(10), "Schedule @");
+  EXPECT_EQ(line(24), ";                    -----= Normal Daily Event =-----");  // the last shown
+
+  s.Type("q");
+  ASSERT_TRUE(BackAtTheMenu("ROUTE.FD  lines")) << s.ScreenText();
+  EXPECT_EQ(s.CellText(1, 3, 4), "░▒▓█");  // the menu's own first row, drawn again
+  EXPECT_EQ(s.CellText(25, 1, 8), "        ");
+  ExpectQuitWithNothingLogged();
+}
+
+}  // namespace
+}  // namespace talwick::testing
