@@ -14,6 +14,7 @@
 
 #include "console/fake_terminal.h"
 #include "console/screen.h"
+#include "console/screen_test_support.h"
 #include "shell/files.h"
 #include "shell/program.h"
 
@@ -39,21 +40,6 @@ class SnapshotTerminal : public FakeTerminal {
     return FakeTerminal::Read(timeout_ms);
   }
 };
-
-inline std::string Text(const Screen& screen, int row, int col, size_t length) {
-  std::string text;
-  for (size_t i = 0; i < length; ++i) {
-    text += static_cast<char>(screen.at(row, col + static_cast<int>(i)).ch);
-  }
-  return text;
-}
-
-inline bool Blank(const Screen& screen) {
-  for (int row = 1; row <= kScreenRows; ++row) {
-    if (Text(screen, row, 1, kScreenCols) != std::string(kScreenCols, ' ')) return false;
-  }
-  return true;
-}
 
 class DialogTest : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 
 #include "console/fake_terminal.h"
 #include "console/picture.h"
+#include "console/screen_test_support.h"
 #include "console/screens.h"
 #include "nodes/node_list.h"
 #include "route/route_text.h"
@@ -40,19 +41,6 @@ class SnapshotTerminal : public FakeTerminal {
     return FakeTerminal::TakeRedrawRequest();
   }
 };
-
-std::string Text(const Screen& screen, int row, int col, int length) {
-  std::string text;
-  for (int i = 0; i < length; ++i) text += static_cast<char>(screen.at(row, col + i).ch);
-  return text;
-}
-
-bool Blank(const Screen& screen) {
-  for (int row = 1; row <= kScreenRows; ++row) {
-    if (Text(screen, row, 1, kScreenCols) != std::string(kScreenCols, ' ')) return false;
-  }
-  return true;
-}
 
 // The editor screen's picture alone, as the dialog draws it under its lines.
 Screen EditorPicture() {

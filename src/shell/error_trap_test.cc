@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/fake_terminal.h"
+#include "console/screen_test_support.h"
 #include "shell/files.h"
 #include "shell/menu.h"
 
@@ -31,23 +32,6 @@ class CountingTerminal : public FakeTerminal {
     return FakeTerminal::Read(timeout_ms);
   }
 };
-
-std::string Text(const Screen& screen, int row, int col, int length) {
-  std::string text;
-  for (int i = 0; i < length; ++i) text += static_cast<char>(screen.at(row, col + i).ch);
-  return text;
-}
-
-bool RowBlank(const Screen& screen, int row) {
-  return Text(screen, row, 1, kScreenCols) == std::string(kScreenCols, ' ');
-}
-
-bool Blank(const Screen& screen) {
-  for (int row = 1; row <= kScreenRows; ++row) {
-    if (!RowBlank(screen, row)) return false;
-  }
-  return true;
-}
 
 std::string Entry(const std::string& when) {
   return "There was a Error On " + when + "\r\n" +

@@ -10,6 +10,7 @@
 
 #include "console/fake_terminal.h"
 #include "console/picture.h"
+#include "console/screen_test_support.h"
 #include "console/screens.h"
 #include "nodes/node_list.h"
 #include "shell/files.h"
@@ -24,19 +25,6 @@ constexpr Colour kBrightWhite{15, false, 0};
 constexpr Colour kYellow{14, false, 0};
 constexpr Colour kLightBlue{9, false, 0};
 constexpr Colour kGrey{7, false, 0};
-
-std::string Text(const Screen& screen, int row, int col, int length) {
-  std::string text;
-  for (int i = 0; i < length; ++i) text += static_cast<char>(screen.at(row, col + i).ch);
-  return text;
-}
-
-bool Blank(const Screen& screen) {
-  for (int row = 1; row <= kScreenRows; ++row) {
-    if (Text(screen, row, 1, kScreenCols) != std::string(kScreenCols, ' ')) return false;
-  }
-  return true;
-}
 
 // The menu as a sysop sees it at the prompt: the picture, then the two overlay items.
 Screen ExpectedMenu() {
