@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/files.h"
+#include "base/program.h"
 #include "console/console.h"
 #include "console/fake_terminal.h"
 #include "fixtures.h"
@@ -16,8 +18,6 @@
 #include "nodes/node_list.h"
 #include "route/make_command.h"
 #include "route/route_text.h"
-#include "shell/files.h"
-#include "shell/program.h"
 
 namespace talwick::bench {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/program.h"
 #include "console/console.h"
 #include "console/fake_terminal.h"
 #include "console/screens.h"
 #include "fixtures.h"
 #include "shell/menu.h"
-#include "shell/program.h"
 
 namespace talwick::bench {
 namespace {

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/files.h"
-#include "shell/runtime_failure.h"
+#include "base/files.h"
+#include "base/runtime_failure.h"
 
 namespace talwick {
 namespace {

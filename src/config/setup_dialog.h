@@ -1,7 +1,7 @@
 // The set-up dialog: the three configuration texts and the first nodes.
 #pragma once
 
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace talwick {
 

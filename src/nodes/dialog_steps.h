@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/program.h"
+#include "base/text.h"
 #include "console/console.h"
 #include "console/palette.h"
-#include "shell/program.h"
-#include "shell/text.h"
 
 namespace talwick {
 

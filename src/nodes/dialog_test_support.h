@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/files.h"
+#include "base/program.h"
 #include "console/fake_terminal.h"
 #include "console/screen.h"
 #include "console/screen_test_support.h"
-#include "shell/files.h"
-#include "shell/program.h"
 
 namespace talwick {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "shell/files.h"
-#include "shell/runtime_failure.h"
+#include "base/files.h"
+#include "base/runtime_failure.h"
 
 namespace talwick {
 namespace {

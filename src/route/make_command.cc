@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/files.h"
+#include "base/text.h"
 #include "console/palette.h"
 #include "console/screens.h"
 #include "route/route_text.h"
-#include "shell/files.h"
-#include "shell/text.h"
 
 namespace talwick {
 namespace {

@@ -1,7 +1,7 @@
 // The Make command, the dated backup and the refresh after adding a node.
 #pragma once
 
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace talwick {
 

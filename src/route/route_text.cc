@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/files.h"
 #include "nodes/node_list.h"
-#include "shell/files.h"
 
 namespace talwick {
 namespace {

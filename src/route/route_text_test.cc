@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "nodes/node_list.h"
-#include "shell/files.h"
 
 namespace talwick {
 namespace {

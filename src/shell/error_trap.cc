@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "base/files.h"
+#include "base/runtime_failure.h"
+#include "base/text.h"
 #include "console/palette.h"
-#include "shell/files.h"
 #include "shell/menu.h"
-#include "shell/runtime_failure.h"
-#include "shell/text.h"
 
 namespace talwick {
 namespace {

@@ -1,7 +1,7 @@
 // The one place failures are handled.
 #pragma once
 
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace talwick {
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "base/files.h"
 #include "console/fake_terminal.h"
 #include "console/screen_test_support.h"
-#include "shell/files.h"
 #include "shell/menu.h"
 
 namespace talwick {

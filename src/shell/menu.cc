@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <string>
 
+#include "base/files.h"
+#include "base/runtime_failure.h"
+#include "base/text.h"
 #include "config/config_file.h"
 #include "config/setup_dialog.h"
 #include "console/palette.h"
@@ -12,9 +15,6 @@
 #include "nodes/edit_dialog.h"
 #include "route/make_command.h"
 #include "shell/error_trap.h"
-#include "shell/files.h"
-#include "shell/runtime_failure.h"
-#include "shell/text.h"
 #include "shell/view.h"
 
 namespace talwick {

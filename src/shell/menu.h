@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace talwick {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
+#include "base/runtime_failure.h"
 #include "console/fake_terminal.h"
 #include "console/picture.h"
 #include "console/screen_test_support.h"
 #include "console/screens.h"
 #include "nodes/node_list.h"
-#include "shell/files.h"
-#include "shell/runtime_failure.h"
 
 namespace talwick {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/files.h"
-#include "shell/runtime_failure.h"
+#include "base/files.h"
+#include "base/runtime_failure.h"
 
 extern char** environ;
 

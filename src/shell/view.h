@@ -1,7 +1,7 @@
 // The View command: writes RUNIT.BAT and runs the viewer on the route file.
 #pragma once
 
-#include "shell/program.h"
+#include "base/program.h"
 
 namespace talwick {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
+#include "base/runtime_failure.h"
 #include "console/fake_terminal.h"
-#include "shell/files.h"
-#include "shell/runtime_failure.h"
 
 namespace talwick {
 namespace {

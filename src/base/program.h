@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "base/clock.h"
 #include "console/console.h"
 #include "nodes/node_record.h"
-#include "shell/clock.h"
 
 namespace talwick {
 

@@ -1,4 +1,4 @@
-#include "shell/files.h"
+#include "base/files.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "shell/runtime_failure.h"
+#include "base/runtime_failure.h"
 
 namespace talwick {
 namespace {
