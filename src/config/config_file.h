@@ -10,6 +10,9 @@
 
 namespace talwick {
 
+// Lines 1-3 of TALWICK.CFG in `dir`, each without its trailing blanks; fewer where the
+// file has fewer lines. RuntimeFailure when the file is missing or holds no line at all.
+std::vector<std::string> ReadConfiguration(const std::filesystem::path& dir);
 // Loads lines 1-3 into SystemAddress, BbsName and SysopName (trailing blanks removed).
 // RuntimeFailure when the file is missing or holds no line at all.
 void LoadConfiguration(Program& program);

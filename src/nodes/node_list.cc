@@ -164,6 +164,17 @@ std::vector<NodeRecord> ReadAllNodes(const NodeList& list) {
   return records;
 }
 
+std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir) {
+  std::filesystem::path path = FindFile(dir, kNodeFileName);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return {};
+  if (fd < 0) Fail("cannot open " + path.string());
+  NodeList list(fd);
+  std::vector<NodeRecord> records = ReadAllNodes(list);
+  CloseNodeList(list);
+  return records;
+}
+
 bool AddressMatches(const NodeRecord& record, std::string_view text, MatchRule rule) {
   std::string_view stored =
       WithoutTrailingBlanks(std::string_view(record.address.data(), record.address.size()));

@@ -60,6 +60,10 @@ void CloseNodeList(NodeList& list);
 // a partial last record reads its missing bytes as blanks.
 std::vector<NodeRecord> ReadAllNodes(const NodeList& list);
 
+// Every record of NODE.DAT in `dir`, the file only read (it may be read-only); none when
+// there is no such file.
+std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir);
+
 // Whether the address `text` matches the stored record by `rule`.
 bool AddressMatches(const NodeRecord& record, std::string_view text, MatchRule rule);
 
