@@ -42,25 +42,12 @@ bool IsPcAnsiTerm(const char* term) {
          std::any_of(std::begin(kBbsClientTerms), std::end(kBbsClientTerms), matches);
 }
 
-// The character set of a locale name such as "en_US.IBM437@euro": the part after the
-// dot up to the modifier, lower-cased, with '-' and '_' dropped ("IBM-437" is "ibm437").
-std::string LocaleCharset(std::string_view locale) {
+// The part of a locale name such as "en_US.IBM437@euro" after the dot, up to the modifier.
+std::string_view CharsetPart(std::string_view locale) {
   size_t dot = locale.find('.');
   if (dot == std::string_view::npos) return {};
   std::string_view charset = locale.substr(dot + 1);
-  charset = charset.substr(0, charset.find('@'));
-  std::string out;
-  for (char c : Lower(charset)) {
-    if (c != '-' && c != '_') out += c;
-  }
-  return out;
-}
-
-bool IsCp437Locale(const char* locale) {
-  if (locale == nullptr) return false;
-  std::string charset = LocaleCharset(locale);
-  return charset == "cp437" || charset == "ibm437" || charset == "437" || charset == "csibm437" ||
-         charset == "cspc8codepage437";
+  return charset.substr(0, charset.find('@'));
 }
 
 const char* FirstNonEmpty(const char* a, const char* b, const char* c) {
@@ -75,13 +62,27 @@ const char* FirstNonEmpty(const char* a, const char* b, const char* c) {
 Charset ChooseCharset(const char* term, const char* lc_all, const char* lc_ctype,
                       const char* lang) {
   if (IsPcAnsiTerm(term)) return Charset::kCp437;
-  if (IsCp437Locale(FirstNonEmpty(lc_all, lc_ctype, lang))) return Charset::kCp437;
+  if (IsCp437Name(LocaleCharsetName(lc_all, lc_ctype, lang))) return Charset::kCp437;
   return Charset::kUtf8;
 }
 
 Charset CharsetFromEnvironment() {
   return ChooseCharset(std::getenv("TERM"), std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
                        std::getenv("LANG"));
+}
+
+std::string LocaleCharsetName(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* locale = FirstNonEmpty(lc_all, lc_ctype, lang);
+  return locale == nullptr ? std::string() : std::string(CharsetPart(locale));
+}
+
+bool IsCp437Name(std::string_view charset) {
+  std::string name;
+  for (char c : Lower(charset)) {
+    if (c != '-' && c != '_') name += c;
+  }
+  return name == "cp437" || name == "ibm437" || name == "437" || name == "csibm437" ||
+         name == "cspc8codepage437";
 }
 
 }  // namespace talwick

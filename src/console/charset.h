@@ -1,6 +1,9 @@
 // Which character set the terminal speaks.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace talwick {
 
 enum class Charset {
@@ -15,5 +18,13 @@ Charset ChooseCharset(const char* term, const char* lc_all, const char* lc_ctype
 
 // The same, from the process environment.
 Charset CharsetFromEnvironment();
+
+// The character set the locale names, as written ("ISO-8859-1" for "de_DE.ISO-8859-1@euro"),
+// from the first of LC_ALL, LC_CTYPE and LANG that is set and not empty; empty when it
+// names none ("C", "POSIX" or nothing set).
+std::string LocaleCharsetName(const char* lc_all, const char* lc_ctype, const char* lang);
+// Whether a character set name is one of those of code page 437 (any case, '-' and '_'
+// ignored: "CP437", "IBM-437", "437").
+bool IsCp437Name(std::string_view charset);
 
 }  // namespace talwick

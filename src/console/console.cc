@@ -48,7 +48,7 @@ struct Echo {
   std::vector<std::pair<int, int>> places;
 
   void Put(Screen& screen, std::uint8_t ch, Colour colour) {
-    bool scrolls = screen.cursor_row() == kScreenRows && screen.cursor_col() == kScreenCols;
+    bool scrolls = screen.cursor_row() == screen.rows() && screen.cursor_col() == screen.cols();
     places.emplace_back(screen.cursor_row(), screen.cursor_col());
     screen.Put(ch, colour);
     if (scrolls) {

@@ -1,15 +1,11 @@
 #include "console/renderer.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "console/cp437.h"
 
 namespace talwick {
 namespace {
-
-constexpr int kMinRows = 24;
-constexpr std::string_view kEnlargeRequest = "Please enlarge the terminal to at least 80x24";
 
 // ANSI colour numbers in the PC palette's order (PC 1 is blue, ANSI 1 is red).
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -19,8 +15,6 @@ constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::uint8_t kShownInstead[32] = {
     ' ',  0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0xF9, 0xDB, 'o',  0xDB, 0x0B, '+',  0x0E, 0x0E, 0x0F,
     0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, '<',  0x1C, 0x1D, 0x1E, 0x1F};
-
-int Index(int row, int col) { return (row - 1) * kScreenCols + (col - 1); }
 
 bool IsBlank(const Cell& cell) { return cell.ch == ' '; }
 
@@ -45,22 +39,31 @@ void AppendCup(std::string& out, int row, int col) {
   out += 'H';
 }
 
+// The rows a terminal needs to show `screen`: all but the last one.
+int MinimumRows(const Screen& screen) { return std::max(screen.rows() - 1, 1); }
+
 }  // namespace
 
 void Renderer::Present(const Screen& screen) {
   TerminalSize size = terminal_.Size();
   if (terminal_.TakeRedrawRequest() || !(size == size_)) known_ = false;
+  if (screen.rows() != rows_ || screen.cols() != cols_) {
+    rows_ = screen.rows();
+    cols_ = screen.cols();
+    shown_.assign(static_cast<size_t>(rows_) * static_cast<size_t>(cols_), Cell{});
+    known_ = false;
+  }
   size_ = size;
   std::string out;
-  if (size.rows < kMinRows || size.cols < kScreenCols) {
-    if (!known_ || !asking_) AskToEnlarge(out);
+  if (size.rows < MinimumRows(screen) || size.cols < cols_) {
+    if (!known_ || !asking_) AskToEnlarge(out, screen);
   } else {
     if (asking_) known_ = false;
     asking_ = false;
     if (!known_) EraseAll(out);
-    int rows = std::min(kScreenRows, size.rows);
+    int rows = std::min(rows_, size.rows);
     for (int row = 1; row <= rows; ++row) {
-      for (int col = 1; col <= kScreenCols; ++col) {
+      for (int col = 1; col <= cols_; ++col) {
         Cell want = AsShown(screen.at(row, col));
         if (want == shown_[Index(row, col)] || ScrollsIfWritten(row, col)) continue;
         SendCell(out, row, col, want);
@@ -71,9 +74,11 @@ void Renderer::Present(const Screen& screen) {
   if (!out.empty()) terminal_.Write(out);
 }
 
-void Renderer::AskToEnlarge(std::string& out) {
+void Renderer::AskToEnlarge(std::string& out, const Screen& screen) {
   out += "\x1b[0m\x1b[2J\x1b[H";
-  out += kEnlargeRequest.substr(0, static_cast<size_t>(std::max(size_.cols - 1, 0)));
+  std::string request = "Please enlarge the terminal to at least " + std::to_string(cols_) + "x" +
+                        std::to_string(MinimumRows(screen));
+  out += request.substr(0, static_cast<size_t>(std::max(size_.cols - 1, 0)));
   pen_ = Pen{-1, 0, 0, -1};
   cursor_row_ = cursor_col_ = 0;
   asking_ = true;
@@ -84,7 +89,7 @@ void Renderer::AskToEnlarge(std::string& out) {
 void Renderer::EraseAll(std::string& out) {
   out += "\x1b[0;40m\x1b[2J";
   pen_ = Pen{-1, 0, 0, 0};
-  shown_.fill(Cell{' ', Colour{7, false, 0}});
+  std::fill(shown_.begin(), shown_.end(), Cell{' ', Colour{7, false, 0}});
   cursor_row_ = cursor_col_ = 0;
   known_ = true;
 }
@@ -94,10 +99,10 @@ void Renderer::SendCell(std::string& out, int row, int col, const Cell& cell) {
   SetPen(out, cell);
   AppendGlyph(out, cell.ch);
   shown_[Index(row, col)] = cell;
-  if (col < kScreenCols || size_.cols > kScreenCols) {
+  if (col < cols_ || size_.cols > cols_) {
     cursor_col_ = col + 1;
   } else {
-    // Column 80 of an 80-column terminal: the cursor waits to wrap, or has wrapped.
+    // The last column of a terminal just as wide: the cursor waits to wrap, or has wrapped.
     cursor_row_ = cursor_col_ = 0;
   }
 }
@@ -184,8 +189,7 @@ void Renderer::AppendGlyph(std::string& out, std::uint8_t ch) const {
 // cell of one that is exactly as large as the screen shown would scroll it; it is left
 // alone there. Unicode terminals wait at the margin and never scroll from it.
 bool Renderer::ScrollsIfWritten(int row, int col) const {
-  return charset_ == Charset::kCp437 && col == kScreenCols && size_.cols == kScreenCols &&
-         row == size_.rows;
+  return charset_ == Charset::kCp437 && col == cols_ && size_.cols == cols_ && row == size_.rows;
 }
 
 }  // namespace talwick

@@ -133,8 +133,8 @@ class VtermView {
   // the foreground and blink; the background always.
   void ExpectShows(const Screen& screen) {
     int mismatches = 0;
-    for (int row = 1; row <= std::min(rows_, kScreenRows) && mismatches < 5; ++row) {
-      for (int col = 1; col <= kScreenCols && mismatches < 5; ++col) {
+    for (int row = 1; row <= std::min(rows_, screen.rows()) && mismatches < 5; ++row) {
+      for (int col = 1; col <= screen.cols() && mismatches < 5; ++col) {
         VTermScreenCell cell;
         vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
         const Cell& want = screen.at(row, col);
@@ -396,6 +396,56 @@ TEST(RendererTest, SmallTerminalIsAskedToGrowAndTheScreenComesBack) {
   VtermView view(24, 80);
   view.Feed(rig.Present(screen));
   view.ExpectShows(screen);
+}
+
+// A pager fills the terminal with a screen of the terminal's own size, and follows it
+// when the terminal is resized.
+TEST(RendererTest, ScreenOfAnySizeFollowsTheTerminal) {
+  struct Case {
+    TerminalSize size;
+  };
+  const Case cases[] = {{{40, 132}}, {{10, 30}}, {{24, 80}}, {{1, 1}}};
+  Rig rig(Charset::kUtf8, {25, 80});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size.rows * 1000 + c.size.cols);
+    rig.terminal.set_size(c.size);
+    Screen screen(c.size.rows, c.size.cols);
+    for (int row = 1; row <= screen.rows(); ++row) {
+      Put(screen, row, 1, 'a', kGrey);
+      Put(screen, row, screen.cols(), 'z', Colour{14, false, 1});
+    }
+    screen.MoveTo(screen.rows(), 1);
+    VtermView view(c.size.rows, c.size.cols);
+    view.Feed(rig.Present(screen));
+    view.ExpectShows(screen);
+    EXPECT_EQ(view.scrolled(), 0);
+    EXPECT_EQ(rig.Present(screen), "");
+    Put(screen, 1, 1, 'b', kGrey);
+    std::string change = rig.Present(screen);
+    EXPECT_LE(change.size(), 20u) << "one cell changed: a move, its colours, a move back";
+    view.Feed(change);
+    view.ExpectShows(screen);
+  }
+  // A screen of another size than the one before is sent whole.
+  rig.terminal.set_size({10, 30});
+  Screen before(10, 30);
+  rig.Present(before);
+  Screen other(9, 30);
+  other.Clear(Colour{7, false, 4});
+  std::string sent = rig.Present(other);
+  EXPECT_EQ(sent.rfind("\x1b[0;40m\x1b[2J", 0), 0u) << sent;
+  VtermView view(10, 30);
+  view.Feed(sent);
+  view.ExpectShows(other);
+}
+
+TEST(RendererTest, RequestToEnlargeNamesTheScreensSize) {
+  Rig rig(Charset::kUtf8, {20, 100});
+  Screen screen(30, 90);
+  EXPECT_NE(rig.Present(screen).find("Please enlarge the terminal to at least 90x29"),
+            std::string::npos);
+  rig.terminal.set_size({29, 90});
+  EXPECT_EQ(rig.Present(screen), "\x1b[0;40m\x1b[2J\x1b[H") << "all but the last row fit";
 }
 
 TEST(RendererTest, Utf8OutputReadBackShowsTheScreenWithoutScrolling) {

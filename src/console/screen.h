@@ -1,8 +1,9 @@
-// The 80x25 screen of cells the program draws on, as a PC text console holds it.
+// A screen of cells as a PC text console holds it: 80x25 for the program, any size for
+// a pager that fills the terminal.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace talwick {
 
@@ -24,10 +25,15 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// The cells and the cursor. Rows and columns count from 1. Writing a character in
-// column 80 moves the cursor to the next row; a line feed on row 25 scrolls the screen up.
+// The cells and the cursor. Rows and columns count from 1. Writing a character in the
+// last column moves the cursor to the next row; a line feed on the last row scrolls the
+// screen up.
 class Screen {
  public:
+  // At least one row and one column; blank on black, cursor at row 1, column 1.
+  explicit Screen(int rows = kScreenRows, int cols = kScreenCols);
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
   Cell& at(int row, int col) { return cells_[Index(row, col)]; }
   const Cell& at(int row, int col) const { return cells_[Index(row, col)]; }
   int cursor_row() const { return row_; }
@@ -42,14 +48,16 @@ class Screen {
   void LineFeed();
   // Carriage return and line feed.
   void NewLine();
-  // Moves right, stopping at column 80, writing nothing.
+  // Moves right, stopping at the last column, writing nothing.
   void CursorForward(int n);
 
  private:
-  static int Index(int row, int col) { return (row - 1) * kScreenCols + (col - 1); }
+  int Index(int row, int col) const { return (row - 1) * cols_ + (col - 1); }
   void ScrollUp();
 
-  std::array<Cell, kScreenRows * kScreenCols> cells_{};
+  int rows_;
+  int cols_;
+  std::vector<Cell> cells_;
   int row_ = 1;
   int col_ = 1;
   Colour scroll_colour_{};
