@@ -42,25 +42,31 @@ bool IsPcAnsiTerm(const char* term) {
          std::any_of(std::begin(kBbsClientTerms), std::end(kBbsClientTerms), matches);
 }
 
-// The character set of a locale name such as "en_US.IBM437@euro": the part after the
-// dot up to the modifier, lower-cased, with '-' and '_' dropped ("IBM-437" is "ibm437").
-std::string LocaleCharset(std::string_view locale) {
-  size_t dot = locale.find('.');
-  if (dot == std::string_view::npos) return {};
-  std::string_view charset = locale.substr(dot + 1);
-  charset = charset.substr(0, charset.find('@'));
+// A character set name lower-cased, with '-' and '_' dropped ("IBM-437" is "ibm437").
+std::string CharsetName(std::string_view name) {
   std::string out;
-  for (char c : Lower(charset)) {
+  for (char c : Lower(name)) {
     if (c != '-' && c != '_') out += c;
   }
   return out;
 }
 
+bool IsCp437Name(const std::string& name) {
+  return name == "cp437" || name == "ibm437" || name == "437" || name == "csibm437" ||
+         name == "cspc8codepage437";
+}
+
+// The character set of a locale name such as "en_US.IBM437@euro": the part after the
+// dot up to the modifier.
+std::string LocaleCharset(std::string_view locale) {
+  size_t dot = locale.find('.');
+  if (dot == std::string_view::npos) return {};
+  std::string_view charset = locale.substr(dot + 1);
+  return CharsetName(charset.substr(0, charset.find('@')));
+}
+
 bool IsCp437Locale(const char* locale) {
-  if (locale == nullptr) return false;
-  std::string charset = LocaleCharset(locale);
-  return charset == "cp437" || charset == "ibm437" || charset == "437" || charset == "csibm437" ||
-         charset == "cspc8codepage437";
+  return locale != nullptr && IsCp437Name(LocaleCharset(locale));
 }
 
 const char* FirstNonEmpty(const char* a, const char* b, const char* c) {
@@ -77,6 +83,14 @@ Charset ChooseCharset(const char* term, const char* lc_all, const char* lc_ctype
   if (IsPcAnsiTerm(term)) return Charset::kCp437;
   if (IsCp437Locale(FirstNonEmpty(lc_all, lc_ctype, lang))) return Charset::kCp437;
   return Charset::kUtf8;
+}
+
+std::optional<Charset> ForcedCharset(const char* value) {
+  if (value == nullptr) return std::nullopt;
+  std::string name = CharsetName(value);
+  if (name == "utf8") return Charset::kUtf8;
+  if (IsCp437Name(name)) return Charset::kCp437;
+  return std::nullopt;
 }
 
 Charset CharsetFromEnvironment() {

@@ -1,6 +1,8 @@
 // Which character set the terminal speaks.
 #pragma once
 
+#include <optional>
+
 namespace talwick {
 
 enum class Charset {
@@ -15,5 +17,12 @@ Charset ChooseCharset(const char* term, const char* lc_all, const char* lc_ctype
 
 // The same, from the process environment.
 Charset CharsetFromEnvironment();
+
+// The setting by which the sysop overrides what the terminal answers and the rule above.
+inline constexpr const char* kCharsetVariable = "TALWICK_CHARSET";
+
+// The character set a value of that setting names: "utf8" or "cp437" (also "utf-8",
+// "437", "ibm437"; any letter case); nullopt for unset, empty or anything else.
+std::optional<Charset> ForcedCharset(const char* value);
 
 }  // namespace talwick
