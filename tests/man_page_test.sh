@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The man page formats without a single warning, has the usual sections, and names every
-# terminal type the program takes for code page 437.
+# terminal type the program takes for code page 437 and every command-line option.
 # Usage: tests/man_page_test.sh SOURCE_DIR   (exit 77: groff is missing)
 set -euo pipefail
 
@@ -35,6 +35,14 @@ terms=$(sed -n '/kPcAnsiTerms\[\] = {/,/};/p; /kBbsClientTerms\[\] = {/,/};/p' \
 words=$(tr -s ' ,;()' '\n' <<<"$text" | sed 's/\.$//')
 for term in $terms; do
   grep -qxF -- "$term" <<<"$words" || fail "the page does not name the terminal type $term"
+done
+
+# Every command-line option of the program, in the page and in the README.
+options=$(grep -o '{"--[a-z]*", Command::' "$source_dir/src/shell/command_line.cc" | grep -o -- '--[a-z]*')
+[ -n "$options" ] || fail "no options found in src/shell/command_line.cc"
+for option in $options -C; do
+  grep -qF -- "$option" <<<"$words" || fail "the page does not name the option $option"
+  grep -qF -- "$option" "$source_dir/README.md" || fail "the README does not name the option $option"
 done
 
 [ $failed -eq 0 ] && echo "OK: the man page formats cleanly and is complete"

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,28 +91,79 @@ class SignalTest : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(SignalTest, InterruptTerminateAndHangUpEndAtOnceWithTheTerminalRestored) {
+TEST_F(SignalTest, EndingSignalsEndAtOnceWithTheTerminalRestored) {
   struct Way {
     const char* name;
     int sig;
-    bool typed;  // Ctrl-C on the keyboard, else sent by another process
+    const char* typed;  // the key on the keyboard, else sent by another process
   };
-  for (const Way& way : {Way{"Ctrl-C", SIGINT, true}, Way{"SIGTERM", SIGTERM, false},
-                         Way{"SIGHUP", SIGHUP, false}}) {
+  for (const Way& way : {Way{"Ctrl-C", SIGINT, "\x03"}, Way{"Ctrl-\\", SIGQUIT, "\x1c"},
+                         Way{"SIGTERM", SIGTERM, nullptr}, Way{"SIGHUP", SIGHUP, nullptr},
+                         Way{"SIGQUIT", SIGQUIT, nullptr}}) {
     for (const Place& place : {kMenu, kSetUpDialog}) {
       SCOPED_TRACE(std::string(way.name) + " at " + place.name);
       FileSnapshot before = TakeSnapshot(dir_.path());
       std::unique_ptr<PtySession> s = StartAt(place);
-      if (way.typed) {
-        s->Type("\x03");
+      if (way.typed != nullptr) {
+        s->Type(way.typed);
       } else {
         ::kill(s->pid(), way.sig);
       }
       ExitResult result = s->WaitExit(milliseconds(1000));
       ASSERT_TRUE(result.ended) << s->ScreenText();
       EXPECT_EQ(result.code, 128 + way.sig) << result.Describe();
+      EXPECT_EQ(result.signal, 0) << "ended by the signal itself (a core dump for a quit)";
       ExpectTerminalRestored(*s);
       EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
+    }
+  }
+}
+
+// Whether the process sits in a write to its standard output: the terminal has taken all
+// it will and waits for a reader.
+bool WritingToTheTerminal(pid_t pid) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string fd;
+  syscall >> number >> fd;
+  return number == SYS_write && fd == "0x1";
+}
+
+// A frozen link: the program's output is never read, so its screen updates fill the
+// terminal and it waits in a write. An ending signal still ends it, talwick and the
+// supplied viewer alike, with the terminal's modes given back.
+TEST_F(SignalTest, EndingSignalsEndEvenWhenNobodyReadsTheOutput) {
+  struct Program {
+    const char* name;
+    const char* path;
+  };
+  for (const Program& program :
+       {Program{"talwick", TALWICK_BINARY}, Program{"the viewer", VIEWIT_BINARY}}) {
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(program.name) + " on signal " + std::to_string(sig));
+      std::unique_ptr<PtySession> s = StartIn(dir_.path(), {}, program.path);
+      ASSERT_TRUE(s->WaitForQuiet(milliseconds(100))) << s->ScreenText();
+      // Every resize draws the whole screen anew; nothing is read from here on.
+      auto give_up = Clock::now() + milliseconds(20000);
+      int stuck = 0;
+      for (int i = 0; stuck < 5 && Clock::now() < give_up; ++i) {
+        s->Resize(i % 2 ? 25 : 30, i % 2 ? 80 : 100);
+        std::this_thread::sleep_for(milliseconds(20));
+        stuck = WritingToTheTerminal(s->pid()) ? stuck + 1 : 0;
+      }
+      ASSERT_EQ(stuck, 5) << "the output never filled the terminal";
+
+      ::kill(s->pid(), sig);
+      auto wait_until = Clock::now() + milliseconds(10000);
+      while (s->Running() && Clock::now() < wait_until) {
+        std::this_thread::sleep_for(milliseconds(10));
+      }
+      ASSERT_FALSE(s->Running()) << "still waiting for the terminal to take its output";
+      ExitResult result = s->WaitExit();
+      EXPECT_EQ(result.code, 128 + sig) << result.Describe();
+      termios modes = s->Modes();
+      EXPECT_TRUE(modes.c_lflag & ICANON) << "line editing not restored";
+      EXPECT_TRUE(modes.c_lflag & ECHO) << "echo not restored";
     }
   }
 }
@@ -178,6 +230,53 @@ TEST_F(SignalTest, CtrlZSuspendsWithTheTerminalRestoredAndResumeRedrawsTheWholeS
     ExpectTerminalRestored(*s);
   }
   EXPECT_EQ(ReadFile(File("TALWICK.CFG")), "1:2/3\r\nNew Board\r\nSam\r\n");
+}
+
+// A viewer on the PATH that ignores terminate and hang-up: only a kill ends it.
+constexpr std::string_view kStubbornViewer = R"(#!/bin/sh
+trap '' TERM HUP
+echo "STUBBORN VIEWER"
+exec sleep 60
+)";
+
+TEST_F(SignalTest, TerminateOrHangUpWhileTheViewerRunsEndsTheViewerAndTalwick) {
+  TempDir bin;
+  WriteFile(bin.path() / "VIEWIT.EXE", kStubbornViewer);
+  std::filesystem::permissions(bin.path() / "VIEWIT.EXE", std::filesystem::perms::owner_all);
+  struct Viewer {
+    const char* name;
+    std::string path;  // where talwick looks for it first
+    const char* shown;
+  };
+  const Viewer viewers[] = {{"the supplied viewer", "/nonexistent", "ROUTE.FD  lines 1-1 of 1"},
+                            {"a viewer that ignores them", bin.path().string(), "STUBBORN VIEWER"}};
+  for (const Viewer& viewer : viewers) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(viewer.name) + " on signal " + std::to_string(sig));
+      PtyOptions options;
+      options.program = TALWICK_BINARY;
+      options.dir = dir_.path();
+      options.env["PATH"] = viewer.path + ":/usr/bin:/bin";
+      PtySession s(options);
+      ASSERT_TRUE(s.WaitUntil([&] { return MenuShown(s); })) << s.ScreenText();
+      s.Type("V\r");
+      ASSERT_TRUE(s.WaitUntil([&] {
+        return s.ScreenText().find(viewer.shown) != std::string::npos;
+      })) << s.ScreenText();
+      ASSERT_TRUE(std::filesystem::exists(File("RUNIT.BAT")));
+      pid_t running = ChildOf(s.pid());
+      ASSERT_GT(running, 0);
+
+      ::kill(s.pid(), sig);
+      ExitResult result = s.WaitExit(milliseconds(10000));
+      ASSERT_TRUE(result.ended) << s.ScreenText();
+      EXPECT_EQ(result.code, 128 + sig) << result.Describe();
+      EXPECT_FALSE(std::filesystem::exists(File("RUNIT.BAT")));
+      EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(running)))
+          << "the viewer outlives talwick";
+      ExpectTerminalRestored(s);
+    }
+  }
 }
 
 TEST_F(SignalTest, InputThatEndsEndsTheProgramWithinASecond) {

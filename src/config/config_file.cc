@@ -36,13 +36,17 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 
 }  // namespace
 
-void LoadConfiguration(Program& program) {
-  std::filesystem::path path = FindFile(program.dir, kConfigFileName);
+std::vector<std::string> ReadConfiguration(const std::filesystem::path& dir) {
+  std::filesystem::path path = FindFile(dir, kConfigFileName);
   std::string bytes = ReadWholeFile(path);
   // The first line is read before any end-of-file test: a file without one fails.
   if (bytes.empty()) throw RuntimeFailure("no line to read in " + path.string());
+  return ConfigurationValues(bytes);
+}
+
+void LoadConfiguration(Program& program) {
   std::string* values[] = {&program.SystemAddress, &program.BbsName, &program.SysopName};
-  std::vector<std::string> read = ConfigurationValues(bytes);
+  std::vector<std::string> read = ReadConfiguration(program.dir);
   // Values whose lines are missing stay as they were: empty at start.
   for (size_t i = 0; i < read.size(); ++i) *values[i] = std::move(read[i]);
 }
@@ -56,12 +60,14 @@ std::vector<std::string> ConfigurationValues(std::string_view bytes) {
 }
 
 void WriteConfiguration(const std::filesystem::path& dir, std::string_view address,
-                        std::string_view bbs, std::string_view sysop) {
+                        std::string_view bbs, std::string_view sysop,
+                        const LockWaitNotice& notice) {
   std::string text;
   for (std::string_view value : {address, bbs, sysop}) {
     text += WithoutTrailingBlanks(value);
     text += "\r\n";
   }
+  DirLock lock = LockDirectory(dir, notice);
   ReplaceFile(FindFile(dir, kConfigFileName), text);
 }
 

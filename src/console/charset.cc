@@ -51,22 +51,12 @@ std::string CharsetName(std::string_view name) {
   return out;
 }
 
-bool IsCp437Name(const std::string& name) {
-  return name == "cp437" || name == "ibm437" || name == "437" || name == "csibm437" ||
-         name == "cspc8codepage437";
-}
-
-// The character set of a locale name such as "en_US.IBM437@euro": the part after the
-// dot up to the modifier.
-std::string LocaleCharset(std::string_view locale) {
+// The part of a locale name such as "en_US.IBM437@euro" after the dot, up to the modifier.
+std::string_view CharsetPart(std::string_view locale) {
   size_t dot = locale.find('.');
   if (dot == std::string_view::npos) return {};
   std::string_view charset = locale.substr(dot + 1);
-  return CharsetName(charset.substr(0, charset.find('@')));
-}
-
-bool IsCp437Locale(const char* locale) {
-  return locale != nullptr && IsCp437Name(LocaleCharset(locale));
+  return charset.substr(0, charset.find('@'));
 }
 
 const char* FirstNonEmpty(const char* a, const char* b, const char* c) {
@@ -81,21 +71,31 @@ const char* FirstNonEmpty(const char* a, const char* b, const char* c) {
 Charset ChooseCharset(const char* term, const char* lc_all, const char* lc_ctype,
                       const char* lang) {
   if (IsPcAnsiTerm(term)) return Charset::kCp437;
-  if (IsCp437Locale(FirstNonEmpty(lc_all, lc_ctype, lang))) return Charset::kCp437;
+  if (IsCp437Name(LocaleCharsetName(lc_all, lc_ctype, lang))) return Charset::kCp437;
   return Charset::kUtf8;
 }
 
 std::optional<Charset> ForcedCharset(const char* value) {
   if (value == nullptr) return std::nullopt;
-  std::string name = CharsetName(value);
-  if (name == "utf8") return Charset::kUtf8;
-  if (IsCp437Name(name)) return Charset::kCp437;
+  if (CharsetName(value) == "utf8") return Charset::kUtf8;
+  if (IsCp437Name(value)) return Charset::kCp437;
   return std::nullopt;
 }
 
 Charset CharsetFromEnvironment() {
   return ChooseCharset(std::getenv("TERM"), std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
                        std::getenv("LANG"));
+}
+
+std::string LocaleCharsetName(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* locale = FirstNonEmpty(lc_all, lc_ctype, lang);
+  return locale == nullptr ? std::string() : std::string(CharsetPart(locale));
+}
+
+bool IsCp437Name(std::string_view charset) {
+  std::string name = CharsetName(charset);
+  return name == "cp437" || name == "ibm437" || name == "437" || name == "csibm437" ||
+         name == "cspc8codepage437";
 }
 
 }  // namespace talwick

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace talwick {
 
@@ -24,5 +26,13 @@ inline constexpr const char* kCharsetVariable = "TALWICK_CHARSET";
 // The character set a value of that setting names: "utf8" or "cp437" (also "utf-8",
 // "437", "ibm437"; any letter case); nullopt for unset, empty or anything else.
 std::optional<Charset> ForcedCharset(const char* value);
+
+// The character set the locale names, as written ("ISO-8859-1" for "de_DE.ISO-8859-1@euro"),
+// from the first of LC_ALL, LC_CTYPE and LANG that is set and not empty; empty when it
+// names none ("C", "POSIX" or nothing set).
+std::string LocaleCharsetName(const char* lc_all, const char* lc_ctype, const char* lang);
+// Whether a character set name is one of those of code page 437 (any case, '-' and '_'
+// ignored: "CP437", "IBM-437", "437").
+bool IsCp437Name(std::string_view charset);
 
 }  // namespace talwick

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace talwick {
 
@@ -13,5 +14,8 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 std::optional<std::uint8_t> UnicodeToCp437(char32_t code);
 // Appends the UTF-8 form of `code`.
 void AppendUtf8(std::string& out, char32_t code);
+// Length of the multi-byte UTF-8 character at the start of `s`, its code in `code`: 0
+// when the character is incomplete, -1 when the bytes are none (a plain ASCII byte too).
+int Utf8Length(std::string_view s, char32_t& code);
 
 }  // namespace talwick

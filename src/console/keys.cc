@@ -28,33 +28,6 @@ size_t EscapeLength(std::string_view s) {
   return 2;                                         // Alt with a key
 }
 
-// Length of the UTF-8 character at the start of `s`: 0 when incomplete, -1 when invalid.
-int Utf8Length(std::string_view s, char32_t& code) {
-  unsigned char lead = s[0];
-  int length;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return -1;
-  }
-  for (int i = 1; i < length; ++i) {
-    if (static_cast<size_t>(i) >= s.size()) return 0;
-    unsigned char c = s[i];
-    if ((c & 0xC0) != 0x80) return -1;
-    code = (code << 6) | (c & 0x3F);
-  }
-  bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return -1;
-  return length;
-}
-
 bool IsReportByte(char c) { return (c >= '0' && c <= '9') || c == ';'; }
 
 // The start of a cursor position report, far enough to tell it from a key: ESC [ and

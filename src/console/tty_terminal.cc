@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/signal_safe_write.h"
+
 namespace talwick {
 namespace {
 
@@ -35,20 +37,7 @@ constexpr char kNormalLook[] = "\x1b[0m\x1b[?25h";
 constexpr char kNormalLookCleared[] = "\x1b[0m\x1b[?25h\x1b[2J\x1b[H";
 constexpr char kPcAnsiNormalLook[] = "\x1b[0m";
 constexpr char kPcAnsiNormalLookCleared[] = "\x1b[0m\x1b[2J\x1b[H";
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// Best effort and async-signal-safe: used where nobody could be told of a failure.
-void WriteQuietly(int fd, std::string_view text) {
-  const char* bytes = text.data();
-  size_t size = text.size();
-  while (size > 0) {
-    ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-}
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void SetMode(const termios& mode) { ::tcsetattr(saved_terminal.in_fd, TCSANOW, &mode); }
 
@@ -58,9 +47,11 @@ void RequestRedraw() {
   [[maybe_unused]] ssize_t n = ::write(saved_terminal.wake_write, &byte, 1);
 }
 
+// Ends the program within a moment whatever the terminal does: the look is given back
+// only as far as the terminal takes it at once (nobody may be reading: a frozen link).
 void OnEndingSignal(int sig) {
   SetMode(saved_terminal.normal);
-  WriteQuietly(saved_terminal.out_fd, saved_terminal.normal_look_cleared);
+  WriteWithoutWaiting(saved_terminal.out_fd, saved_terminal.normal_look_cleared);
   ::_exit(128 + sig);
 }
 

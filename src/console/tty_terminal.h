@@ -9,7 +9,7 @@ namespace talwick {
 class TtyTerminal : public Terminal {
  public:
   // Takes the tty on `in_fd`/`out_fd` into raw mode and arms the signal handling that
-  // restores it (interrupt, terminate, hang-up end the program; suspend and resume;
+  // restores it (interrupt, quit, terminate, hang-up end the program; suspend and resume;
   // resize). The fds must be a terminal; only one TtyTerminal lives at a time. A code
   // page 437 terminal speaks PC-ANSI, which has no sequence to show the cursor: it is
   // never hidden there, so only the colours are reset on the way out.

@@ -1,25 +1,51 @@
 // talwick: keeps the node list and writes the mailer's route file.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/tty_terminal.h"
+#include "shell/command_line.h"
 #include "shell/menu.h"
+#include "shell/options.h"
+
+namespace {
+
+// Writes what an option printed; a standard output that cannot take it is a failure too.
+int Report(const talwick::OptionOutcome& outcome) {
+  std::fwrite(outcome.err.data(), 1, outcome.err.size(), stderr);
+  if (std::fwrite(outcome.out.data(), 1, outcome.out.size(), stdout) != outcome.out.size() ||
+      std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "talwick: standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return outcome.status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace talwick;
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  CommandLine line = ParseCommandLine(args);
+  // Options are for scripts: they need no terminal and come before any check for one.
+  if (line.command != Command::kFullScreen) {
+    return Report(RunOption(line, LocaleText::FromEnvironment(), SystemClock));
+  }
   // Raw keys in and screen updates out both need the terminal; touch no file without it.
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::fputs("talwick: standard input and output must be a terminal\n", stderr);
     return 2;
   }
-  std::string command_line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) command_line += ' ';
-    command_line += argv[i];
+  if (!line.dir.empty() && ::chdir(line.dir.c_str()) != 0) {
+    std::fprintf(stderr, "talwick: %s: %s\n", line.dir.c_str(), std::strerror(errno));
+    return 1;
   }
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -32,7 +58,7 @@ int main(int argc, char** argv) {
     Console console(terminal, choice);
     Program program(console, ".", SystemClock);
     if (!ec) program.install_dir = self.parent_path();
-    status = RunProgram(program, command_line);
+    status = RunProgram(program, line.words);
   } catch (const TerminalLost&) {
     status = 1;  // nobody is left to answer
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/charset.h"
+#include "console/signal_safe_write.h"
 #include "viewer/frame.h"
 #include "viewer/page_text.h"
 #include "viewer/pager_state.h"
@@ -37,16 +38,21 @@ int saved_out_fd = 1;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t pc_ansi = 0;
 
+std::string_view RestoreText() {
+  return pc_ansi ? std::string_view(kRestorePcAnsiScreen) : std::string_view(kRestoreScreen);
+}
+
 void RestoreTerminal() {
   if (have_saved_modes) ::tcsetattr(saved_in_fd, TCSADRAIN, &saved_modes);
-  ssize_t ignored =
-      pc_ansi ? ::write(saved_out_fd, kRestorePcAnsiScreen, sizeof kRestorePcAnsiScreen - 1)
-              : ::write(saved_out_fd, kRestoreScreen, sizeof kRestoreScreen - 1);
+  ssize_t ignored = ::write(saved_out_fd, RestoreText().data(), RestoreText().size());
   (void)ignored;
 }
 
+// Ends within a moment even when nobody reads the terminal: nothing here waits for the
+// output to drain.
 void OnEndingSignal(int sig) {
-  RestoreTerminal();
+  if (have_saved_modes) ::tcsetattr(saved_in_fd, TCSANOW, &saved_modes);
+  WriteWithoutWaiting(saved_out_fd, RestoreText());
   ::_exit(128 + sig);
 }
 

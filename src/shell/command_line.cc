@@ -1,0 +1,83 @@
+#include "shell/command_line.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace talwick {
+namespace {
+
+struct Option {
+  std::string_view name;
+  Command command;
+  size_t arguments;
+  std::string_view usage;  // the words after the option, for a wrong count
+};
+
+constexpr Option kOptions[] = {
+    {"--help", Command::kHelp, 0, ""},
+    {"--version", Command::kVersion, 0, ""},
+    {"--list", Command::kList, 0, ""},
+    {"--make", Command::kMake, 0, ""},
+};
+
+CommandLine Wrong(std::string reason) {
+  CommandLine line;
+  line.command = Command::kWrong;
+  line.wrong = std::move(reason);
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string_view> args) {
+  CommandLine line;
+  if (!args.empty() && args.front() == "-C") {
+    if (args.size() < 2 || args[1].empty()) return Wrong("-C needs a directory");
+    line.dir = args[1];
+    args = args.subspan(2);
+  }
+  if (args.empty() || !args.front().starts_with("--")) {
+    if (!args.empty() && args.front() == "-C") return Wrong("-C comes once, before the command");
+    for (std::string_view word : args) {
+      if (!line.words.empty()) line.words += ' ';
+      line.words += word;
+    }
+    return line;
+  }
+
+  std::string_view name = args.front();
+  const Option* option = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                      [&](const Option& o) { return o.name == name; });
+  if (option == std::end(kOptions)) return Wrong("unknown option " + std::string(name));
+  std::span<const std::string_view> rest = args.subspan(1);
+  if (rest.size() != option->arguments) {
+    std::string wanted =
+        option->arguments == 0 ? " takes nothing after it" : " takes " + std::string(option->usage);
+    return Wrong(std::string(name) + wanted);
+  }
+  line.command = option->command;
+  if (option->arguments >= 1) line.address = rest[0];
+  if (option->arguments >= 2) line.flags = rest[1];
+  return line;
+}
+
+std::string UsageText() {
+  return "Usage: talwick [-C DIR] [INSTALL]\n"
+         "       talwick [-C DIR] --list | --make\n"
+         "       talwick --help | --version\n"
+         "\n"
+         "Without an option talwick runs full-screen on the terminal; INSTALL starts it\n"
+         "with the set-up dialog. The options need no terminal and wait for nothing:\n"
+         "  -C DIR     work on the files in DIR instead of the current directory\n"
+         "  --list     print the nodes in list order: the address, a tab and the hold\n"
+         "             flags for schedules A to D\n"
+         "  --make     write ROUTE.FD anew from NODE.DAT, as the menu's M does (no backup)\n"
+         "  --help     print this text\n"
+         "  --version  print the version\n"
+         "Exit status: 0 done, 1 refused or a file failed (one line on standard error\n"
+         "says why), 2 a wrong command line.\n";
+}
+
+std::string VersionText() { return "talwick " TALWICK_VERSION "\n"; }
+
+}  // namespace talwick

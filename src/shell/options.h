@@ -1,0 +1,24 @@
+// The command-line options for scripts and cron: no terminal, no question, an exit status.
+#pragma once
+
+#include <string>
+
+#include "base/clock.h"
+#include "console/locale_text.h"
+#include "shell/command_line.h"
+
+namespace talwick {
+
+// What an option printed, and its exit status: 0 done, 1 refused or a file failed, 2 a
+// wrong command line.
+struct OptionOutcome {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs any command but kFullScreen, on the files in line.dir (or the current directory).
+// A failing file ends it with one line on `err` naming the file and the reason.
+OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const Clock& clock);
+
+}  // namespace talwick
