@@ -232,6 +232,53 @@ TEST_F(SignalTest, CtrlZSuspendsWithTheTerminalRestoredAndResumeRedrawsTheWholeS
   EXPECT_EQ(ReadFile(File("TALWICK.CFG")), "1:2/3\r\nNew Board\r\nSam\r\n");
 }
 
+// A viewer on the PATH that ignores terminate and hang-up: only a kill ends it.
+constexpr std::string_view kStubbornViewer = R"(#!/bin/sh
+trap '' TERM HUP
+echo "STUBBORN VIEWER"
+exec sleep 60
+)";
+
+TEST_F(SignalTest, TerminateOrHangUpWhileTheViewerRunsEndsTheViewerAndTalwick) {
+  TempDir bin;
+  WriteFile(bin.path() / "VIEWIT.EXE", kStubbornViewer);
+  std::filesystem::permissions(bin.path() / "VIEWIT.EXE", std::filesystem::perms::owner_all);
+  struct Viewer {
+    const char* name;
+    std::string path;  // where talwick looks for it first
+    const char* shown;
+  };
+  const Viewer viewers[] = {{"the supplied viewer", "/nonexistent", "ROUTE.FD  lines 1-1 of 1"},
+                            {"a viewer that ignores them", bin.path().string(), "STUBBORN VIEWER"}};
+  for (const Viewer& viewer : viewers) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(viewer.name) + " on signal " + std::to_string(sig));
+      PtyOptions options;
+      options.program = TALWICK_BINARY;
+      options.dir = dir_.path();
+      options.env["PATH"] = viewer.path + ":/usr/bin:/bin";
+      PtySession s(options);
+      ASSERT_TRUE(s.WaitUntil([&] { return MenuShown(s); })) << s.ScreenText();
+      s.Type("V\r");
+      ASSERT_TRUE(s.WaitUntil([&] {
+        return s.ScreenText().find(viewer.shown) != std::string::npos;
+      })) << s.ScreenText();
+      ASSERT_TRUE(std::filesystem::exists(File("RUNIT.BAT")));
+      pid_t running = ChildOf(s.pid());
+      ASSERT_GT(running, 0);
+
+      ::kill(s.pid(), sig);
+      ExitResult result = s.WaitExit(milliseconds(10000));
+      ASSERT_TRUE(result.ended) << s.ScreenText();
+      EXPECT_EQ(result.code, 128 + sig) << result.Describe();
+      EXPECT_FALSE(std::filesystem::exists(File("RUNIT.BAT")));
+      EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(running)))
+          << "the viewer outlives talwick";
+      ExpectTerminalRestored(s);
+    }
+  }
+}
+
 TEST_F(SignalTest, InputThatEndsEndsTheProgramWithinASecond) {
   const Place places[] = {
       kMenu,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,11 +25,14 @@ namespace fs = std::filesystem;
 constexpr std::string_view kBatchText = "@ECHO OFF\r\nCLS\r\nVIEWIT.EXE #$*\r\nCLS\r\n";
 
 // The batch line's command for /bin/sh: quoted, since the shell would read `#` as the
-// start of a comment and `$*` as an expansion. The viewer gets the text unchanged.
-constexpr const char* kViewerCommand = "VIEWIT.EXE '#$*'";
+// start of a comment and `$*` as an expansion. The viewer gets the text unchanged. The
+// shell becomes the viewer (exec), so the child talwick waits for is the viewer itself
+// and an ending signal can reach it.
+constexpr const char* kViewerCommand = "exec VIEWIT.EXE '#$*'";
 
 // The viewer's search path: the sysop's PATH first, then the directory of the talwick
-// executable, where the supplied viewer lies.
+// executable (the build tree keeps the viewer there), then the helper directory the
+// viewer is installed in, found from talwick's own place so that any prefix works.
 std::string ViewerSearchPath(const char* path, const fs::path& install_dir) {
   std::string search;
   if (path != nullptr) {
@@ -42,10 +46,14 @@ std::string ViewerSearchPath(const char* path, const fs::path& install_dir) {
       search.resize(size - 1);
     }
   }
-  std::string dir = install_dir.string();
-  // An empty entry would mean the current directory; a colon cannot be written in one.
-  if (dir.empty() || dir.find(':') != std::string::npos) return search;
-  return search.empty() ? dir : search + ":" + dir;
+  if (install_dir.empty()) return search;
+  for (const fs::path& dir : {install_dir, (install_dir / TALWICK_VIEWER_DIR).lexically_normal()}) {
+    std::string entry = dir.string();
+    // A colon cannot be written in an entry.
+    if (entry.find(':') != std::string::npos) continue;
+    search += search.empty() ? entry : ":" + entry;
+  }
+  return search;
 }
 
 // The process environment with PATH replaced; talwick's own stays untouched.
@@ -58,27 +66,90 @@ std::vector<std::string> ViewerEnvironment(const fs::path& install_dir) {
   return entries;
 }
 
-// Interrupt and quit typed on the terminal reach the viewer; talwick stays alive
-// through them and gets its own handling back afterwards.
-class KeyboardSignalsIgnored {
+// What the handler below needs: the running viewer and the batch file to take away.
+volatile sig_atomic_t running_viewer = 0;
+char batch_path[PATH_MAX];
+struct sigaction talwick_handling[NSIG];
+
+// Waits up to `ms` for the viewer to end, and reaps it. Async-signal-safe.
+bool ViewerEnded(pid_t viewer, int ms) {
+  for (int waited = 0;; waited += 10) {
+    int status;
+    if (::waitpid(viewer, &status, WNOHANG) != 0) return true;
+    if (waited >= ms) return false;
+    timespec step{0, 10'000'000};
+    ::nanosleep(&step, nullptr);
+  }
+}
+
+// Terminate or hang-up while the viewer runs: the viewer ends first (killed if it does not
+// go within half a second), RUNIT.BAT goes, and then talwick's own handling of the signal
+// gives the terminal back and ends the program.
+void OnEndingSignalWhileViewing(int sig) {
+  pid_t viewer = running_viewer;
+  if (viewer > 0) {
+    ::kill(viewer, sig);
+    if (!ViewerEnded(viewer, 500)) {
+      ::kill(viewer, SIGKILL);
+      ViewerEnded(viewer, 500);
+    }
+  }
+  if (batch_path[0] != '\0') ::unlink(batch_path);
+  ::sigaction(sig, &talwick_handling[sig], nullptr);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, sig);
+  ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  ::raise(sig);
+}
+
+constexpr int kKeyboardSignals[] = {SIGINT, SIGQUIT};
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
+
+// For as long as the viewer runs: interrupt and quit typed on the terminal reach the
+// viewer, and talwick stays alive through them; terminate and hang-up end the viewer
+// with talwick. talwick gets its own handling back afterwards.
+class ViewerSignals {
  public:
-  KeyboardSignalsIgnored() {
+  explicit ViewerSignals(const fs::path& batch) {
+    // A path too long to keep is left for the next menu pass to take away.
+    std::string path = batch.string();
+    size_t kept = path.size() < sizeof batch_path ? path.size() : 0;
+    path.copy(batch_path, kept);
+    batch_path[kept] = '\0';
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGINT, &ignore, &interrupt_);
-    ::sigaction(SIGQUIT, &ignore, &quit_);
+    for (int sig : kKeyboardSignals) ::sigaction(sig, &ignore, &talwick_handling[sig]);
+    struct sigaction ending {};
+    ending.sa_handler = OnEndingSignalWhileViewing;
+    sigfillset(&ending.sa_mask);
+    for (int sig : kEndingSignals) ::sigaction(sig, &ending, &talwick_handling[sig]);
   }
-  ~KeyboardSignalsIgnored() {
-    ::sigaction(SIGINT, &interrupt_, nullptr);
-    ::sigaction(SIGQUIT, &quit_, nullptr);
+  ~ViewerSignals() {
+    for (int sig : kKeyboardSignals) ::sigaction(sig, &talwick_handling[sig], nullptr);
+    for (int sig : kEndingSignals) ::sigaction(sig, &talwick_handling[sig], nullptr);
   }
-  KeyboardSignalsIgnored(const KeyboardSignalsIgnored&) = delete;
-  KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
+  ViewerSignals(const ViewerSignals&) = delete;
+  ViewerSignals& operator=(const ViewerSignals&) = delete;
+};
+
+// Holds off terminate and hang-up while the viewer's process id is being noted or
+// forgotten, so the handler never acts on a process id half known or already reused.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : kEndingSignals) sigaddset(&held, sig);
+    ::sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
 
  private:
-  struct sigaction interrupt_ {};
-  struct sigaction quit_ {};
+  sigset_t before_;
 };
 
 // Starts /bin/sh with the viewer command in `dir` and waits for it; the shell itself
@@ -112,25 +183,37 @@ void RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  KeyboardSignalsIgnored ignored;
   pid_t child = 0;
-  int error = ::posix_spawn(&child, shell, &actions, &attributes, argv, envp.data());
+  int error;
+  {
+    EndingSignalsHeld held;
+    error = ::posix_spawn(&child, shell, &actions, &attributes, argv, envp.data());
+    if (error == 0) running_viewer = child;
+  }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) {
     throw RuntimeFailure(std::string("cannot start /bin/sh in ") + work_dir + ": " +
                          std::strerror(error));
   }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  // Waits for the end without reaping, so that the process id stays the viewer's until
+  // the handler no longer knows it.
+  siginfo_t info{};
+  while (::waitid(P_PID, child, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
+  EndingSignalsHeld held;
+  running_viewer = 0;
+  int status = 0;
+  ::waitpid(child, &status, 0);
   // The viewer's exit status means nothing to the program.
 }
 
 }  // namespace
 
 void ViewRouteFile(Program& program) {
-  ReplaceFile(FindFile(program.dir, kBatchFileName), kBatchText);
+  fs::path batch = FindFile(program.dir, kBatchFileName);
+  ViewerSignals signals(batch);
+  ReplaceFile(batch, kBatchText);
   // The menu stays visible until the viewer draws over it.
   Present(program.console);
   Terminal& terminal = program.console.terminal;
