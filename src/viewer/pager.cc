@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -13,6 +14,7 @@
 
 #include "base/runtime_failure.h"
 #include "console/charset.h"
+#include "console/charset_probe.h"
 #include "console/renderer.h"
 #include "console/screen.h"
 #include "console/tty_terminal.h"
@@ -59,20 +61,24 @@ std::optional<std::string> FindRouteFile() {
 // The keys from the terminal, in the order typed, also those typed during a search.
 class KeyQueue {
  public:
-  KeyQueue(Terminal& terminal, Charset charset) : terminal_(terminal), reader_(charset) {}
+  // `typed`: what came while the character set was asked, the first keys.
+  KeyQueue(Terminal& terminal, Charset charset, std::string_view typed)
+      : terminal_(terminal), reader_(charset) {
+    Queue(typed);
+  }
 
   // Waits at most `timeout_ms` (negative: for ever) for keys; true when one is queued.
   bool Wait(int timeout_ms) {
     if (!keys_.empty()) return true;
     bool pending = reader_.Pending();
     std::string bytes = terminal_.Read(pending ? kEscapeWaitMs : timeout_ms);
-    std::vector<PagerKey> keys;
     if (!bytes.empty()) {
-      reader_.Feed(bytes, keys);
+      Queue(bytes);
     } else if (pending) {
+      std::vector<PagerKey> keys;
       reader_.Flush(keys);
+      keys_.insert(keys_.end(), keys.begin(), keys.end());
     }
-    keys_.insert(keys_.end(), keys.begin(), keys.end());
     return !keys_.empty();
   }
   PagerKey Take() {
@@ -80,24 +86,23 @@ class KeyQueue {
     keys_.pop_front();
     return key;
   }
-  // Takes in what was typed so far without waiting; true when it holds Ctrl-C, which is
-  // taken away. The other keys stay queued.
+  // Takes in what was typed so far without waiting; true when a Ctrl-C is queued, which
+  // is taken away. The other keys stay queued.
   bool Interrupted() {
-    std::string bytes = terminal_.Read(0);
-    std::vector<PagerKey> keys;
-    reader_.Feed(bytes, keys);
-    bool interrupted = false;
-    for (const PagerKey& key : keys) {
-      if (key.kind == PagerKey::Kind::kInterrupt) {
-        interrupted = true;
-      } else {
-        keys_.push_back(key);
-      }
-    }
-    return interrupted;
+    Queue(terminal_.Read(0));
+    auto interrupt = std::find(keys_.begin(), keys_.end(), PagerKey{PagerKey::Kind::kInterrupt, 0});
+    if (interrupt == keys_.end()) return false;
+    keys_.erase(interrupt);
+    return true;
   }
 
  private:
+  void Queue(std::string_view bytes) {
+    std::vector<PagerKey> keys;
+    reader_.Feed(bytes, keys);
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+  }
+
   Terminal& terminal_;
   PagerKeyReader reader_;
   std::deque<PagerKey> keys_;
@@ -105,8 +110,11 @@ class KeyQueue {
 
 class Pager {
  public:
-  Pager(TtyTerminal& terminal, Charset charset, std::string name, int fd)
-      : terminal_(terminal), renderer_(terminal, charset), keys_(terminal, charset), file_(fd) {
+  Pager(TtyTerminal& terminal, const CharsetChoice& choice, std::string name, int fd)
+      : terminal_(terminal),
+        renderer_(terminal, choice.charset),
+        keys_(terminal, choice.charset, choice.typed),
+        file_(fd) {
     TerminalSize size = terminal_.Size();
     state_ = MakePagerState(std::move(name), size.rows, size.cols);
   }
@@ -158,9 +166,10 @@ void ShowMessage(Terminal& terminal, const std::string& message) {
 }  // namespace
 
 int RunPager(int in_fd, int out_fd) {
-  Charset charset = CharsetFromEnvironment();
   try {
-    TtyTerminal terminal(in_fd, out_fd, charset, /*interrupt_as_key=*/true);
+    TtyTerminal terminal(in_fd, out_fd, CharsetFromEnvironment(), /*interrupt_as_key=*/true);
+    CharsetChoice choice = ChooseTerminalCharset(terminal);
+    terminal.SetCharset(choice.charset);
     std::optional<std::string> name = FindRouteFile();
     int fd = name ? ::open(name->c_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (!name) {
@@ -169,7 +178,7 @@ int RunPager(int in_fd, int out_fd) {
       ShowMessage(terminal, "Cannot read " + *name + ": " + std::strerror(errno) + ".");
     } else {
       try {
-        Pager(terminal, charset, *name, fd).Run();
+        Pager(terminal, choice, *name, fd).Run();
       } catch (const RuntimeFailure& failure) {
         ShowMessage(terminal, "Cannot read " + *name + ": " + failure.what() + ".");
       }
