@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -110,6 +112,34 @@ void FlushDirectory(const fs::path& dir) {
   ::close(dir_fd);
 }
 
+// The suffix mkstemp puts on a temporary name: a dot and six letters or digits.
+constexpr size_t kTemporarySuffix = 7;
+
+bool IsTemporarySuffix(std::string_view suffix) {
+  if (suffix.size() != kTemporarySuffix || suffix[0] != '.') return false;
+  for (char c : suffix.substr(1)) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// The files ReplaceFile replaces in the program's directory, in any spelling: the fixed
+// names and the dated backups MMDD.FD.
+bool IsReplacedFileName(std::string_view name) {
+  for (std::string_view fixed : {kConfigFileName, kNodeFileName, kRouteFileName, kBatchFileName}) {
+    if (SameNameIgnoringCase(name, fixed)) return true;
+  }
+  return name.size() == 7 && std::all_of(name.begin(), name.begin() + 4, ::isdigit) &&
+         SameNameIgnoringCase(name.substr(4), ".FD");
+}
+
+// ".NODE.DAT.Ab12Cd": what ReplaceFile names the temporary file of NODE.DAT.
+bool IsLeftoverTemporaryName(std::string_view name) {
+  if (name.size() <= 1 + kTemporarySuffix || name[0] != '.') return false;
+  return IsTemporarySuffix(name.substr(name.size() - kTemporarySuffix)) &&
+         IsReplacedFileName(name.substr(1, name.size() - 1 - kTemporarySuffix));
+}
+
 }  // namespace
 
 fs::path FindFile(const fs::path& dir, std::string_view name) {
@@ -135,29 +165,37 @@ int OpenRegularFile(const fs::path& path, int flags, mode_t mode) {
 }
 
 std::string ReadWholeFile(const fs::path& path) {
-  int fd = OpenRegularFile(path, O_RDONLY);
-  if (fd < 0) Fail("cannot open", path);
   std::string bytes;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) bytes.reserve(info.st_size);
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int saved = errno;
-      ::close(fd);
-      errno = saved;
-      Fail("cannot read", path);
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
+  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) bytes.reserve(info.st_size);
+  ReadFileInPieces(path, [&](std::string_view piece) { bytes.append(piece); });
   return bytes;
 }
 
+void ReadFileInPieces(const fs::path& path, const ByteSink& take) {
+  int fd = OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) Fail("cannot open", path);
+  char buffer[65536];
+  try {
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) Fail("cannot read", path);
+      if (n == 0) break;
+      take(std::string_view(buffer, static_cast<size_t>(n)));
+    }
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+}
+
 void ReplaceFile(const fs::path& path, std::string_view bytes) {
+  ReplaceFileWith(path, [bytes](const ByteSink& write) { write(bytes); });
+}
+
+void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSink&)>& produce) {
   fs::path target = ReplacementTarget(path);
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   std::string temp_name(".");
@@ -172,7 +210,7 @@ void ReplaceFile(const fs::path& path, std::string_view bytes) {
   if (fd < 0) Fail("cannot create a temporary file for", target);
   try {
     TakeOverLooks(fd, replacing ? &old : nullptr, dir);
-    WriteAll(fd, bytes, target);
+    produce([&](std::string_view bytes) { WriteAll(fd, bytes, target); });
     if (::fsync(fd) != 0) Fail("cannot flush", target);
     if (::close(fd) != 0) {
       fd = -1;
@@ -209,7 +247,9 @@ void AppendToFile(const fs::path& path, std::string_view bytes) {
   if (n >= 0 && static_cast<size_t>(n) != bytes.size()) {
     // A short append (disk full): take the partial entry back off.
     struct stat info {};
-    if (::fstat(fd, &info) == 0) (void)::ftruncate(fd, info.st_size - n);
+    // Best effort: the failure of the append is what gets reported.
+    if (::fstat(fd, &info) == 0 && ::ftruncate(fd, info.st_size - n) != 0) {
+    }
     saved = ENOSPC;
   }
   ::close(fd);
@@ -217,6 +257,18 @@ void AppendToFile(const fs::path& path, std::string_view bytes) {
     if (created) ::unlink(path.c_str());
     errno = saved;
     Fail("cannot append to", path);
+  }
+}
+
+void RemoveLeftoverTemporaryFiles(const fs::path& dir, const LockWaitNotice& notice) {
+  DirLock lock = LockDirectory(dir, notice);
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind_ec;
+    if (IsLeftoverTemporaryName(it->path().filename().string()) &&
+        it->symlink_status(kind_ec).type() == fs::file_type::regular) {
+      ::unlink(it->path().c_str());
+    }
   }
 }
 

@@ -4,8 +4,11 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "base/dir_lock.h"
 
 namespace talwick {
 
@@ -29,6 +32,13 @@ int OpenRegularFile(const std::filesystem::path& path, int flags, mode_t mode = 
 // Everything in the file; RuntimeFailure when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
+// Takes the bytes of a file or of its replacement one piece at a time.
+using ByteSink = std::function<void(std::string_view)>;
+
+// The file's bytes in pieces of at most 64 KiB, in order, each handed to `take`, so that
+// a large file is never held whole. RuntimeFailure when it cannot be read.
+void ReadFileInPieces(const std::filesystem::path& path, const ByteSink& take);
+
 // Replaces the file whole in one step: the bytes go to a temporary file in the same
 // directory, are flushed to disk and renamed over the old file, so either the old or
 // the complete new file stands. Where `path` is a symbolic link, the file it points
@@ -37,6 +47,15 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 // and mode 0644. RuntimeFailure when any step fails, the flush of the directory too (the
 // temporary file is removed), and when the name is not a regular file (it stays).
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+// The same, with the new bytes given piece by piece: `produce` hands each to its sink.
+void ReplaceFileWith(const std::filesystem::path& path,
+                     const std::function<void(const ByteSink&)>& produce);
+
+// Removes what ReplaceFile leaves behind when a process dies in the middle: the
+// temporary files of the program's own files (".NODE.DAT.Ab12Cd" beside NODE.DAT),
+// regular files only. Runs under the directory's lock, so no talwick can be writing one
+// then. What cannot be removed stays.
+void RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir, const LockWaitNotice& notice);
 
 // Appends the bytes in one write, creating the file when missing (owned as NODE.DAT is,
 // as ReplaceFile does). RuntimeFailure when the name is not a regular file.

@@ -60,12 +60,14 @@ std::vector<std::string> ConfigurationValues(std::string_view bytes) {
 }
 
 void WriteConfiguration(const std::filesystem::path& dir, std::string_view address,
-                        std::string_view bbs, std::string_view sysop) {
+                        std::string_view bbs, std::string_view sysop,
+                        const LockWaitNotice& notice) {
   std::string text;
   for (std::string_view value : {address, bbs, sysop}) {
     text += WithoutTrailingBlanks(value);
     text += "\r\n";
   }
+  DirLock lock = LockDirectory(dir, notice);
   ReplaceFile(FindFile(dir, kConfigFileName), text);
 }
 

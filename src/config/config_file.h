@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/dir_lock.h"
 #include "base/program.h"
 
 namespace talwick {
@@ -21,8 +22,8 @@ void LoadConfiguration(Program& program);
 // a line.
 std::vector<std::string> ConfigurationValues(std::string_view bytes);
 // Writes the three lines, each with its trailing blanks removed and CR LF, replacing
-// the file whole.
+// the file whole, under the directory's lock.
 void WriteConfiguration(const std::filesystem::path& dir, std::string_view address,
-                        std::string_view bbs, std::string_view sysop);
+                        std::string_view bbs, std::string_view sysop, const LockWaitNotice& notice);
 
 }  // namespace talwick

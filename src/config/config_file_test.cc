@@ -95,11 +95,11 @@ TEST_F(ConfigFileTest, MissingEmptyOrUnreadableFileFails) {
 }
 
 TEST_F(ConfigFileTest, WritesThreeTrimmedLinesWithCrLf) {
-  WriteConfiguration(program.dir, "1:2/3  ", "  The Board ", "");
+  WriteConfiguration(program.dir, "1:2/3  ", "  The Board ", "", {});
   EXPECT_EQ(ReadWholeFile(program.dir / "TALWICK.CFG"), "1:2/3\r\n  The Board\r\n\r\n");
   // A second write replaces the file whole, under the spelling already there.
   fs::rename(program.dir / "TALWICK.CFG", program.dir / "Talwick.Cfg");
-  WriteConfiguration(program.dir, "2:3/4", "B", "Jane Doe");
+  WriteConfiguration(program.dir, "2:3/4", "B", "Jane Doe", {});
   EXPECT_EQ(ReadWholeFile(program.dir / "Talwick.Cfg"), "2:3/4\r\nB\r\nJane Doe\r\n");
   EXPECT_FALSE(fs::exists(program.dir / "TALWICK.CFG"));
   LoadConfiguration(program);
@@ -109,7 +109,7 @@ TEST_F(ConfigFileTest, WritesThreeTrimmedLinesWithCrLf) {
 TEST_F(ConfigFileTest, WriteIntoAReadOnlyDirectoryFails) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
   ::chmod(program.dir.c_str(), 0555);
-  EXPECT_THROW(WriteConfiguration(program.dir, "a", "b", "c"), RuntimeFailure);
+  EXPECT_THROW(WriteConfiguration(program.dir, "a", "b", "c", {}), RuntimeFailure);
   ::chmod(program.dir.c_str(), 0755);
 }
 

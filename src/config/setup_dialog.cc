@@ -30,7 +30,7 @@ bool AskConfiguration(Program& program) {
     WriteAt(console, 16, 18, kYellow, Blanks(32));
     std::string confirmation = AskAt(console, 16, 18, kYellow, "Is All This Correct? ");
     if (AnswerIs(confirmation, 'N')) continue;
-    WriteConfiguration(program.dir, address, bbs, sysop);
+    WriteConfiguration(program.dir, address, bbs, sysop, ScreenNotice(console));
     return true;
   }
 }

@@ -1,5 +1,7 @@
 #include "nodes/dialog_steps.h"
 
+#include <memory>
+
 #include "nodes/node_list.h"
 
 namespace talwick {
@@ -64,27 +66,36 @@ bool AskHoldAnswers(Console& console, HoldAnswers& answers, bool empty_is_n) {
   return true;
 }
 
+HoldFlags FlagsOf(const HoldAnswers& answers) {
+  return {HoldFlag(answers[0]), HoldFlag(answers[1]), HoldFlag(answers[2]), HoldFlag(answers[3])};
+}
+
 StoreOutcome StoreNewNode(Program& program, std::string_view address, const HoldAnswers& answers) {
-  NodeList list = OpenNodeList(program.dir);
-  int count = NodeCount(list);
-  if (FindNode(list, address, MatchRule::kCaseInsensitive, program.node)) {
-    CloseNodeList(list);
-    ShowDuplicateNode(program.console);
-    return StoreOutcome::kDuplicate;
-  }
-  if (count >= kMaxNodes) {
-    CloseNodeList(list);
-    ShowListFull(program.console);
-    return StoreOutcome::kListFull;
-  }
-  SetAddress(program.node, TrimTrailingBlanks(address));
-  program.node.holdA = HoldFlag(answers[0]);
-  program.node.holdB = HoldFlag(answers[1]);
-  program.node.holdC = HoldFlag(answers[2]);
-  program.node.holdD = HoldFlag(answers[3]);
-  AppendNode(list, program.node);
-  CloseNodeList(list);
-  return StoreOutcome::kStored;
+  StoreOutcome outcome =
+      StoreNode(program.dir, address, FlagsOf(answers), ScreenNotice(program.console));
+  if (outcome == StoreOutcome::kDuplicate) ShowDuplicateNode(program.console);
+  if (outcome == StoreOutcome::kListFull) ShowListFull(program.console);
+  return outcome;
+}
+
+LockWaitNotice ScreenNotice(Console& console) {
+  // The screen and colour before the message, put back once the wait is over.
+  struct Before {
+    Screen screen;
+    Colour colour;
+  };
+  auto before = std::make_shared<Before>();
+  return [&console, before](bool waiting) {
+    if (waiting) {
+      *before = {console.screen, console.colour};
+      WriteAt(console, 23, 1, kLightGrey, Blanks(kScreenCols), false);
+      WriteAt(console, 23, 17, kYellow, "Another talwick is changing NODE.DAT... waiting", false);
+    } else {
+      console.screen = before->screen;
+      console.colour = before->colour;
+    }
+    Present(console);
+  };
 }
 
 }  // namespace talwick

@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/dir_lock.h"
 #include "base/program.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "console/palette.h"
+#include "nodes/node_changes.h"
 
 namespace talwick {
 
@@ -45,10 +47,17 @@ using HoldAnswers = std::array<std::string, 4>;
 // when `empty_is_n`, else stays empty. False once an answer is "Q".
 bool AskHoldAnswers(Console& console, HoldAnswers& answers, bool empty_is_n);
 
-// Appends a node to NODE.DAT through the current record unless the list already holds
-// `address` by the case-insensitive rule (the duplicate screen is shown) or is full (the
-// full screen is shown). What happened:
-enum class StoreOutcome { kStored, kDuplicate, kListFull };
+// The flags stored for the answers (HoldFlag of each).
+HoldFlags FlagsOf(const HoldAnswers& answers);
+
+// Appends a node to NODE.DAT unless the list already holds `address` by the
+// case-insensitive rule (the duplicate screen is shown) or is full (the full screen is
+// shown).
 StoreOutcome StoreNewNode(Program& program, std::string_view address, const HoldAnswers& answers);
+
+// What a dialog tells the sysop while its step waits for another talwick to finish
+// with the directory: "Another talwick is changing NODE.DAT... waiting" on row 23, shown
+// at once; the screen as it was once the step goes on.
+LockWaitNotice ScreenNotice(Console& console);
 
 }  // namespace talwick

@@ -6,10 +6,13 @@
 #include "console/screens.h"
 #include "nodes/dialog_steps.h"
 #include "nodes/node_list.h"
-#include "nodes/remove_node.h"
 
 namespace talwick {
 namespace {
+
+void ShowNodeNotFound(Console& console) {
+  ShowMessageAndWait(console, kRed, "That Node Does Not exist...");
+}
 
 // The node to drop, confirmed and found in the list by the case-insensitive rule.
 // Nothing when the sysop quits.
@@ -33,7 +36,7 @@ std::optional<std::string> AskNodeToDrop(Program& program) {
     bool found = FindNode(list, node, MatchRule::kCaseInsensitive, program.node).has_value();
     CloseNodeList(list);
     if (found) return node;
-    ShowMessageAndWait(console, kRed, "That Node Does Not exist...");
+    ShowNodeNotFound(console);
   }
 }
 
@@ -68,11 +71,18 @@ void AskToRemakeRouteFile(Program& program) {
 }  // namespace
 
 void DropNodeDialog(Program& program) {
-  if (std::optional<std::string> node = AskNodeToDrop(program)) {
-    RemoveNode(program.dir, *node);
-    AskToRemakeRouteFile(program);
-  } else {
-    program.DropAnswer = "Q";
+  for (;;) {
+    std::optional<std::string> node = AskNodeToDrop(program);
+    if (!node) {
+      program.DropAnswer = "Q";
+      break;
+    }
+    // Another talwick may have dropped it since the search: then nothing is written.
+    if (RemoveNode(program.dir, *node, ScreenNotice(program.console)) > 0) {
+      AskToRemakeRouteFile(program);
+      break;
+    }
+    ShowNodeNotFound(program.console);
   }
   ClearScreen(program.console);
   SetColour(program.console, kLightGrey, kBlack);

@@ -12,6 +12,10 @@ namespace {
 
 constexpr int kFlagRows[] = {10, 12, 14, 16};
 
+void ShowNodeNotFound(Console& console) {
+  ShowMessageAndWait(console, kBlinkingRed, "Can Not Find That Node...");
+}
+
 // The node to edit, found by the exact rule; the current record then holds it.
 // Nothing when the sysop quits.
 std::optional<std::string> AskNodeToEdit(Program& program) {
@@ -26,7 +30,7 @@ std::optional<std::string> AskNodeToEdit(Program& program) {
     bool found = FindNode(list, node, MatchRule::kExact, program.node).has_value();
     CloseNodeList(list);
     if (found) return node;
-    ShowMessageAndWait(console, kBlinkingRed, "Can Not Find That Node...");
+    ShowNodeNotFound(console);
   }
 }
 
@@ -57,21 +61,6 @@ bool AskNewFlags(Program& program, HoldAnswers& answers) {
   }
 }
 
-// Writes the four flags over the record found again by the exact rule; its address
-// and place in the list stay as they were.
-void RewriteFlags(Program& program, const std::string& node, const HoldAnswers& answers) {
-  NodeList list = OpenNodeList(program.dir);
-  std::optional<int> k = FindNode(list, node, MatchRule::kExact, program.node);
-  if (k) {
-    program.node.holdA = HoldFlag(answers[0]);
-    program.node.holdB = HoldFlag(answers[1]);
-    program.node.holdC = HoldFlag(answers[2]);
-    program.node.holdD = HoldFlag(answers[3]);
-    RewriteNode(list, *k, program.node);
-  }
-  CloseNodeList(list);
-}
-
 }  // namespace
 
 void EditNodeDialog(Program& program) {
@@ -83,7 +72,12 @@ void EditNodeDialog(Program& program) {
       program.MakeAnswer = "Q";
       break;
     }
-    RewriteFlags(program, *node, answers);
+    // Found again as the rewrite takes place: another talwick may have dropped it since.
+    if (RewriteNodeFlags(program.dir, *node, FlagsOf(answers), ScreenNotice(console)) ==
+        RewriteOutcome::kNotFound) {
+      ShowNodeNotFound(console);
+      continue;
+    }
     program.MakeAnswer = "Y";
 
     ClearScreen(console);

@@ -72,6 +72,30 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The record count without the list's limit: the length over 20, half a record rounding
+// to the even neighbour.
+off_t RecordsInFile(const NodeList& list) {
+  off_t length = FileLength(list);
+  off_t whole = length / kNodeRecordSize;
+  off_t rest = length % kNodeRecordSize;
+  if (rest * 2 > kNodeRecordSize || (rest * 2 == kNodeRecordSize && whole % 2 == 1)) ++whole;
+  return whole;
+}
+
+// The first `count` records in one read; a partial last record reads its missing bytes
+// as blanks.
+std::vector<NodeRecord> ReadRecords(const NodeList& list, size_t count) {
+  std::string bytes(count * kNodeRecordSize, ' ');
+  ReadAt(list, bytes.data(), bytes.size(), 0);
+  std::vector<NodeRecord> records;
+  records.reserve(count);
+  std::string_view all(bytes);
+  for (size_t i = 0; i < count; ++i) {
+    records.push_back(RecordFromBytes(all.substr(i * kNodeRecordSize, kNodeRecordSize)));
+  }
+  return records;
+}
+
 }  // namespace
 
 NodeList& NodeList::operator=(NodeList&& other) noexcept {
@@ -94,11 +118,7 @@ NodeList OpenNodeList(const std::filesystem::path& dir) {
 }
 
 int NodeCount(const NodeList& list) {
-  off_t length = FileLength(list);
-  off_t whole = length / kNodeRecordSize;
-  off_t rest = length % kNodeRecordSize;
-  // Half a record rounds to the even neighbour.
-  if (rest * 2 > kNodeRecordSize || (rest * 2 == kNodeRecordSize && whole % 2 == 1)) ++whole;
+  off_t whole = RecordsInFile(list);
   return whole > kMaxNodes ? kMaxNodes : static_cast<int>(whole);
 }
 
@@ -139,7 +159,9 @@ void AppendNode(NodeList& list, const NodeRecord& current) {
   }
   int saved = n < 0 ? errno : ENOSPC;
   // A short append (disk full) is taken back off, so no partial record stays behind.
-  if (n > 0) (void)::ftruncate(list.fd(), old_length);
+  // Best effort: the failure of the append is what gets reported.
+  if (n > 0 && ::ftruncate(list.fd(), old_length) != 0) {
+  }
   errno = saved;
   Fail("cannot append a record");
 }
@@ -163,17 +185,11 @@ void CloseNodeList(NodeList& list) {
 }
 
 std::vector<NodeRecord> ReadAllNodes(const NodeList& list) {
-  int count = NodeCount(list);
-  std::string bytes(static_cast<size_t>(count) * kNodeRecordSize, ' ');
-  ReadAt(list, bytes.data(), bytes.size(), 0);
-  std::vector<NodeRecord> records;
-  records.reserve(count);
-  std::string_view all(bytes);
-  for (int i = 0; i < count; ++i) {
-    records.push_back(
-        RecordFromBytes(all.substr(static_cast<size_t>(i) * kNodeRecordSize, kNodeRecordSize)));
-  }
-  return records;
+  return ReadRecords(list, static_cast<size_t>(NodeCount(list)));
+}
+
+std::vector<NodeRecord> ReadEveryRecord(const NodeList& list) {
+  return ReadRecords(list, static_cast<size_t>(RecordsInFile(list)));
 }
 
 std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir) {

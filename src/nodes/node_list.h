@@ -61,6 +61,9 @@ void CloseNodeList(NodeList& list);
 // Every record in order, read in one read (the route file writer's pass over the list);
 // a partial last record reads its missing bytes as blanks.
 std::vector<NodeRecord> ReadAllNodes(const NodeList& list);
+// The same, past kMaxNodes too: every record a file longer than the list's limit holds
+// (a rebuild keeps them all).
+std::vector<NodeRecord> ReadEveryRecord(const NodeList& list);
 
 // Every record of NODE.DAT in `dir`, the file only read (it may be read-only); none when
 // there is no such file.

@@ -11,6 +11,7 @@
 #include "console/palette.h"
 #include "console/screens.h"
 #include "nodes/add_dialog.h"
+#include "nodes/dialog_steps.h"
 #include "nodes/drop_dialog.h"
 #include "nodes/edit_dialog.h"
 #include "route/make_command.h"
@@ -60,6 +61,7 @@ bool AsksForSetUp(std::string_view command_line) {
 int RunProgram(Program& program, std::string_view command_line) {
   try {
     ClearScreen(program.console);
+    RemoveLeftoverTemporaryFiles(program.dir, ScreenNotice(program.console));
     if (AsksForSetUp(command_line)) SetUpDialog(program);
     LoadConfiguration(program);
     while (MenuPass(program)) {

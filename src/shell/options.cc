@@ -12,7 +12,7 @@
 #include "base/text.h"
 #include "config/config_file.h"
 #include "nodes/node_list.h"
-#include "route/route_text.h"
+#include "route/route_changes.h"
 
 namespace talwick {
 namespace {
@@ -34,11 +34,11 @@ std::string ListText(const std::filesystem::path& dir, const LocaleText& locale)
   return out;
 }
 
+// Under the directory's lock, as every change is: a session at work there is waited for.
 void MakeRouteFileNow(const std::filesystem::path& dir) {
   std::vector<std::string> config = ReadConfiguration(dir);
   config.resize(3);
-  NodeRecord current;
-  WriteRouteFile(dir, BuildRouteText(dir, config[0], config[1], current));
+  MakeRouteFile(dir, config[0], config[1], {});
 }
 
 // The directory named by -C must be there: a missing one is a failure, not an empty list.

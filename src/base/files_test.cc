@@ -1,0 +1,56 @@
+#include "base/files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "base/lock_test_support.h"
+#include "base/scratch_dir_test_support.h"
+
+namespace talwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ScratchDirTest {
+ protected:
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+};
+
+// Only the temporary files of the program's own files go, and only regular files.
+TEST_F(FilesTest, StartUpCleanupRemovesOnlyLeftoverTemporaryFiles) {
+  const std::set<std::string> leftovers = {
+      ".NODE.DAT.Ab12Cd", ".ROUTE.FD.xyzXYZ", ".TALWICK.CFG.000000", ".RUNIT.BAT.aaaaaa",
+      ".0305.FD.Q1w2E3",  ".node.dat.abcdef", ".Route.Fd.ZZZZZZ",
+  };
+  const std::set<std::string> kept = {
+      "NODE.DAT",          "ROUTE.FD",         "0305.FD",           ".NODE.DAT.abcde",
+      ".NODE.DAT.abcdefg", ".NODE.DAT.abc-ef", "NODE.DAT.abcdef",   ".OTHER.TXT.abcdef",
+      ".305.FD.abcdef",    ".03a5.FD.abcdef",  ".error.txt.abcdef", ".NODE.DAT.",
+  };
+  for (const std::string& name : leftovers) ReplaceFile(dir_ / name, "half written");
+  for (const std::string& name : kept) ReplaceFile(dir_ / name, "keep");
+  fs::create_directory(dir_ / ".ROUTE.FD.dirdir");
+  fs::create_symlink("NODE.DAT", dir_ / ".NODE.DAT.link00");
+
+  WhileLocked run = RunWhileLocked(
+      dir_, [&](const LockWaitNotice& notice) { RemoveLeftoverTemporaryFiles(dir_, notice); });
+
+  EXPECT_EQ(run.notices, (std::vector<bool>{true, false}));
+  EXPECT_EQ(run.files_meanwhile.count(".NODE.DAT.Ab12Cd"), 1u);  // nothing went meanwhile
+  std::set<std::string> expected = kept;
+  expected.insert({".ROUTE.FD.dirdir", ".NODE.DAT.link00"});
+  EXPECT_EQ(Names(), expected);
+}
+
+}  // namespace
+}  // namespace talwick

@@ -1,0 +1,46 @@
+// The changes to NODE.DAT: store, remove and rewrite a node. Each runs under the
+// directory's lock and reads the list afresh under it, so changes made meanwhile by
+// another talwick are kept; none asks or shows anything.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string_view>
+
+#include "base/dir_lock.h"
+
+namespace talwick {
+
+// Hold flags for schedules A to D, as stored.
+using HoldFlags = std::array<char, 4>;
+
+enum class StoreOutcome {
+  kStored,
+  kDuplicate,  // the list holds the address already (case-insensitive rule)
+  kListFull,   // the list holds kMaxNodes records
+};
+
+// Appends the node (the address cut to 16 characters) unless the list holds `address`
+// by the case-insensitive rule, compared whole as typed, or is full.
+StoreOutcome StoreNode(const std::filesystem::path& dir, std::string_view address,
+                       const HoldFlags& flags, const LockWaitNotice& notice);
+
+// Rebuilds NODE.DAT in `dir` without every record whose address matches `text` by the
+// case-insensitive rule; every other record of the file keeps its order and its own
+// hold flags, past the list's limit too. The new list is put in place in one step, so
+// either the old or the complete new list stands. How many records it took out; with
+// none, nothing is written.
+int RemoveNode(const std::filesystem::path& dir, std::string_view text,
+               const LockWaitNotice& notice);
+
+enum class RewriteOutcome {
+  kRewritten,
+  kNotFound,  // no record matches by the exact rule (now): nothing is written
+};
+
+// Writes the four flags over the first record whose address matches `address` by the
+// exact rule, found again now; its address and place in the list stay as they were.
+RewriteOutcome RewriteNodeFlags(const std::filesystem::path& dir, std::string_view address,
+                                const HoldFlags& flags, const LockWaitNotice& notice);
+
+}  // namespace talwick

@@ -1,0 +1,137 @@
+#include "route/route_changes.h"
+
+#include <cstdio>
+#include <string>
+
+#include "route/route_text.h"
+
+namespace talwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kBufferSize = 1 << 16;
+
+std::string BackupName(const DateTime& today) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%02d%02d.FD", today.month % 100, today.day % 100);
+  return name;
+}
+
+// The backup itself, the lock already held.
+BackupOutcome BackUp(const fs::path& dir, const DateTime& today) {
+  fs::path route = FindFile(dir, kRouteFileName);
+  std::error_code ec;
+  // Any trouble with the route file other than its absence shows when it is read.
+  if (fs::status(route, ec).type() == fs::file_type::not_found) return BackupOutcome::kNoRouteFile;
+  ReplaceFileWith(FindFile(dir, BackupName(today)), [&](const ByteSink& write) {
+    BackupForm form(write);
+    ReadFileInPieces(route, [&](std::string_view piece) { form.Take(piece); });
+    form.Finish();
+  });
+  return BackupOutcome::kBackedUp;
+}
+
+std::string BuildText(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
+                      NodeRecord* current) {
+  NodeRecord last;
+  std::string text = BuildRouteText(dir, SystemAddress, BbsName, last);
+  if (current) *current = last;
+  return text;
+}
+
+}  // namespace
+
+void MakeRouteFile(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
+                   const LockWaitNotice& notice, NodeRecord* current) {
+  DirLock lock = LockDirectory(dir, notice);
+  WriteRouteFile(dir, BuildText(dir, SystemAddress, BbsName, current));
+}
+
+BackupOutcome BackupRouteFile(const fs::path& dir, const DateTime& today,
+                              const LockWaitNotice& notice) {
+  DirLock lock = LockDirectory(dir, notice);
+  return BackUp(dir, today);
+}
+
+void RefreshRouteFile(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
+                      const DateTime& today, const LockWaitNotice& notice) {
+  DirLock lock = LockDirectory(dir, notice);
+  std::string text = BuildText(dir, SystemAddress, BbsName, nullptr);
+  BackUp(dir, today);
+  WriteRouteFile(dir, text);
+}
+
+void BackupForm::Take(std::string_view piece) {
+  while (!piece.empty()) {
+    size_t end = piece.find('\n');
+    if (end == std::string_view::npos) {
+      Line(piece);
+      return;
+    }
+    Line(piece.substr(0, end));
+    // The line ends: its trailing blanks and a CR before the LF are left out.
+    pending_blanks_ = 0;
+    pending_cr_ = false;
+    line_started_ = false;
+    Emit("\r\n");
+    piece.remove_prefix(end + 1);
+  }
+}
+
+void BackupForm::Finish() {
+  if (line_started_) {
+    // No LF came: a CR at the end is part of the line, the blanks before it too.
+    if (pending_cr_) {
+      EmitPending();
+      Emit("\r");
+    }
+    Emit("\r\n");
+  }
+  Flush();
+}
+
+// A piece of a line, without LF. Its trailing blanks (and a CR after them) are held back
+// until it is known whether the line ends there.
+void BackupForm::Line(std::string_view piece) {
+  if (piece.empty()) return;
+  line_started_ = true;
+  bool cr = piece.back() == '\r';
+  std::string_view body = cr ? piece.substr(0, piece.size() - 1) : piece;
+  size_t last = body.find_last_not_of(' ');
+  if (pending_cr_ || last != std::string_view::npos) {
+    // Something other than the line end follows what was held back: it is kept.
+    EmitPending();
+    if (pending_cr_) Emit("\r");
+    pending_blanks_ = 0;
+    pending_cr_ = false;
+  }
+  if (last != std::string_view::npos) {
+    Emit(body.substr(0, last + 1));
+    pending_blanks_ = body.size() - last - 1;
+  } else {
+    pending_blanks_ += body.size();
+  }
+  pending_cr_ = cr;
+}
+
+void BackupForm::EmitPending() {
+  for (; pending_blanks_ > 0; --pending_blanks_) Emit(" ");
+}
+
+void BackupForm::Emit(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+  if (bytes.size() >= kBufferSize) {
+    out_(bytes);
+    return;
+  }
+  if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
+  buffer_.append(bytes);
+}
+
+void BackupForm::Flush() {
+  if (!buffer_.empty()) out_(buffer_);
+  buffer_.clear();
+}
+
+}  // namespace talwick

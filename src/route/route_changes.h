@@ -1,0 +1,65 @@
+// The changes to the route file: make it, back it up, refresh it after a node was
+// added. Each runs under the directory's lock and builds from the node list as it is
+// then, so the route file written last always matches the list; none asks or shows
+// anything.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/clock.h"
+#include "base/dir_lock.h"
+#include "base/files.h"
+#include "nodes/node_record.h"
+
+namespace talwick {
+
+// Builds the route text from NODE.DAT in `dir` and replaces ROUTE.FD by it. The last
+// record read is left in `current` where one is given.
+void MakeRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
+                   std::string_view BbsName, const LockWaitNotice& notice,
+                   NodeRecord* current = nullptr);
+
+enum class BackupOutcome {
+  kBackedUp,
+  kNoRouteFile,  // none made so far (or a link to nothing): nothing to keep
+};
+
+// Copies ROUTE.FD to MMDD.FD (the month and day of `today`) with each line's trailing
+// blanks removed; ROUTE.FD stays in place. The copy is streamed, never held whole.
+BackupOutcome BackupRouteFile(const std::filesystem::path& dir, const DateTime& today,
+                              const LockWaitNotice& notice);
+
+// After a node was added, in one step: builds the text from the list as it is now,
+// backs up the old route file and writes the new one. The memory it needs at most is
+// the new text and a few buffers.
+void RefreshRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
+                      std::string_view BbsName, const DateTime& today,
+                      const LockWaitNotice& notice);
+
+// The backup form of a route file given in pieces: every line without its trailing
+// blanks, ended by CR LF. A line ends at CR LF or at a lone LF; a last line without a
+// line end still gets one. A line may be split across pieces anywhere.
+class BackupForm {
+ public:
+  explicit BackupForm(const ByteSink& out) : out_(out) {}
+  void Take(std::string_view piece);
+  // After the last piece: ends a last line that had no line end.
+  void Finish();
+
+ private:
+  void Line(std::string_view piece);
+  void Emit(std::string_view bytes);
+  void EmitPending();
+  void Flush();
+
+  const ByteSink& out_;
+  std::string buffer_;
+  bool line_started_ = false;
+  size_t pending_blanks_ = 0;  // blanks at the end of what the line has so far
+  bool pending_cr_ = false;    // and a CR after them: the line end, if LF follows
+};
+
+}  // namespace talwick

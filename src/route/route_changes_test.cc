@@ -1,0 +1,142 @@
+#include "route/route_changes.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/lock_test_support.h"
+#include "base/scratch_dir_test_support.h"
+#include "nodes/node_record.h"
+#include "route/route_text.h"
+
+namespace talwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string BackupOf(const std::vector<std::string_view>& pieces) {
+  std::string out;
+  ByteSink sink = [&](std::string_view bytes) { out.append(bytes); };
+  BackupForm form(sink);
+  for (std::string_view piece : pieces) form.Take(piece);
+  form.Finish();
+  return out;
+}
+
+// A line may be split anywhere between two reads of the old file: cut at every place,
+// the backup comes out the same.
+TEST(BackupFormTest, SameWhereverTheFileIsCut) {
+  struct Case {
+    std::string route, backup;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a  \r\nb \n c \r\n", "a\r\nb\r\n c\r\n"},
+      {"   \r\n\r\nx", "\r\n\r\nx\r\n"},
+      {"cr\rinside \r\n", "cr\rinside\r\n"},
+      {"a \r \r\n", "a \r\r\n"},
+      {"a\r\r\n", "a\r\r\n"},
+      {"end with cr \r", "end with cr \r\r\n"},
+      {"end with blanks   ", "end with blanks\r\n"},
+      {"two  blanks  inside \r\n;POLL \r\n", "two  blanks  inside\r\n;POLL\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (size_t cut = 0; cut <= c.route.size(); ++cut) {
+      for (size_t second = cut; second <= c.route.size(); ++second) {
+        std::string_view route(c.route);
+        EXPECT_EQ(
+            BackupOf({route.substr(0, cut), route.substr(cut, second - cut), route.substr(second)}),
+            c.backup)
+            << '"' << c.route << "\" cut at " << cut << " and " << second;
+      }
+    }
+  }
+}
+
+TEST(BackupFormTest, ALargeFileComesOutWhole) {
+  std::string line = std::string(100, 'x') + "  \r\n";
+  std::string route, backup;
+  for (int i = 0; i < 5000; ++i) route += line, backup += std::string(100, 'x') + "\r\n";
+  route += std::string(200000, 'y') + " ";
+  backup += std::string(200000, 'y') + "\r\n";
+  std::vector<std::string_view> pieces;
+  for (size_t at = 0; at < route.size(); at += 65536) {
+    pieces.push_back(std::string_view(route).substr(at, 65536));
+  }
+  EXPECT_EQ(BackupOf(pieces), backup);
+}
+
+class RouteChangeTest : public ScratchDirTest {
+ protected:
+  static std::string Nodes(std::initializer_list<std::string_view> addresses) {
+    std::string bytes;
+    for (std::string_view address : addresses) {
+      NodeRecord record;
+      SetAddress(record, address);
+      record.holdA = 'y', record.holdB = 'n', record.holdC = 'y', record.holdD = 'n';
+      bytes += RecordBytes(record);
+    }
+    return bytes;
+  }
+  static std::string Route(const std::string& nodes) {
+    std::vector<NodeRecord> records;
+    for (size_t at = 0; at < nodes.size(); at += kNodeRecordSize) {
+      records.push_back(RecordFromBytes(std::string_view(nodes).substr(at, kNodeRecordSize)));
+    }
+    return RouteText("1:2/3", "The Board", records);
+  }
+
+  const DateTime today_{2024, 3, 5, 12, 0, 0};
+};
+
+// Each change waits while another talwick holds the lock and builds from the list as
+// that other one left it.
+TEST_F(RouteChangeTest, EveryChangeWaitsForTheLockAndBuildsFromTheListAsItIsThen) {
+  const std::string before = Nodes({"1:1/1"}), after = Nodes({"1:1/1", "2:2/2"});
+  struct Case {
+    const char* what;
+    std::function<void(const LockWaitNotice&)> change;
+    std::string route, backup;
+  };
+  const Case cases[] = {
+      {"make", [&](auto& n) { MakeRouteFile(dir_, "1:2/3", "The Board", n); }, Route(after), ""},
+      {"backup", [&](auto& n) { BackupRouteFile(dir_, today_, n); }, "old route\r\n",
+       "old route\r\n"},
+      {"refresh", [&](auto& n) { RefreshRouteFile(dir_, "1:2/3", "The Board", today_, n); },
+       Route(after), "old route\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_ / "0305.FD");
+    ReplaceFile(dir_ / "NODE.DAT", before);
+    ReplaceFile(dir_ / "ROUTE.FD", "old route  \r\n");
+    WhileLocked run = RunWhileLocked(dir_, [&](const LockWaitNotice& notice) {
+      c.change([&](bool waiting) {
+        if (waiting) ReplaceFile(dir_ / "NODE.DAT", after);  // the other talwick's add
+        if (waiting) ReplaceFile(dir_ / "ROUTE.FD", "old route\r\n");
+        notice(waiting);
+      });
+    });
+    EXPECT_EQ(run.notices, (std::vector<bool>{true, false}));
+    EXPECT_EQ(run.files_meanwhile.count("0305.FD"), 0u);
+    EXPECT_EQ(run.files_meanwhile["ROUTE.FD"], "old route\r\n");
+    EXPECT_EQ(ReadWholeFile(dir_ / "ROUTE.FD"), c.route);
+    std::string backup = fs::exists(dir_ / "0305.FD") ? ReadWholeFile(dir_ / "0305.FD") : "";
+    EXPECT_EQ(backup, c.backup);
+  }
+}
+
+TEST_F(RouteChangeTest, BackupSaysWhetherThereWasARouteFile) {
+  EXPECT_EQ(BackupRouteFile(dir_, today_, {}), BackupOutcome::kNoRouteFile);
+  EXPECT_FALSE(fs::exists(dir_ / "0305.FD"));
+  ReplaceFile(dir_ / "Route.Fd", "x \r\n");
+  EXPECT_EQ(BackupRouteFile(dir_, today_, {}), BackupOutcome::kBackedUp);
+  EXPECT_EQ(ReadWholeFile(dir_ / "0305.FD"), "x\r\n");
+}
+
+}  // namespace
+}  // namespace talwick
