@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +57,23 @@ std::optional<std::string> FindRouteFile() {
   }
   ::closedir(dir);
   return found;
+}
+
+// The file opened for reading; -1 when it cannot be read (`why` says why). Only a regular
+// file (or a link to one) is read: the open never waits, on a FIFO say.
+int OpenRouteFile(const std::string& name, std::string& why) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    why = "not a regular file";
+    return -1;
+  }
+  return fd;
 }
 
 // The keys from the terminal, in the order typed, also those typed during a search.
@@ -171,11 +189,12 @@ int RunPager(int in_fd, int out_fd) {
     CharsetChoice choice = ChooseTerminalCharset(terminal);
     terminal.SetCharset(choice.charset);
     std::optional<std::string> name = FindRouteFile();
-    int fd = name ? ::open(name->c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    std::string why;
+    int fd = name ? OpenRouteFile(*name, why) : -1;
     if (!name) {
       ShowMessage(terminal, std::string("No ") + kRouteFileName + " in this directory.");
     } else if (fd < 0) {
-      ShowMessage(terminal, "Cannot read " + *name + ": " + std::strerror(errno) + ".");
+      ShowMessage(terminal, "Cannot read " + *name + ": " + why + ".");
     } else {
       try {
         Pager(terminal, choice, *name, fd).Run();
