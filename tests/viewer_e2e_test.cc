@@ -76,6 +76,27 @@ TEST_F(ViewerTest, FirstScreenShowsTheRouteFileAndItsStatus) {
   ExpectCleanExit("q");
 }
 
+// The viewer asks the terminal which character set it shows, as talwick does: a code page
+// 437 terminal that calls itself xterm gets the PC's bytes, and keys typed while the answer
+// was awaited are its first keys.
+TEST_F(ViewerTest, AsksTheTerminalItsCharacterSet) {
+  WriteFile(dir_.path() / "ROUTE.FD", RouteText());
+  PtyOptions options;
+  options.program = VIEWIT_BINARY;
+  options.dir = dir_.path();
+  options.env = {{"TERM", "xterm"}, {"LANG", "C.UTF-8"}};
+  options.shows_cp437 = true;
+  options.answer_delay = milliseconds(100);
+  session_ = std::make_unique<PtySession>(options);
+  PtySession& s = *session_;
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Output().find("\x1b[6n") != std::string::npos; }));
+  s.Type("\x1b[6~");  // PgDn before the answer
+  ASSERT_TRUE(s.WaitForText(1, 1, "line 25 Send-to 2:250/25 ╔═ ")) << s.ScreenText();
+  EXPECT_EQ(s.Output().find("\xe2\x95\x94"), std::string::npos) << "no UTF-8 ╔";
+  s.Type("q");
+  EXPECT_TRUE(s.WaitExit().ended);
+}
+
 TEST_F(ViewerTest, PagesToTheEndAndBack) {
   WriteFile(dir_.path() / "ROUTE.FD", RouteText());
   PtySession& s = StartViewer();

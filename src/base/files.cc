@@ -198,7 +198,9 @@ void AppendToFile(const fs::path& path, std::string_view bytes) {
   if (n >= 0 && static_cast<size_t>(n) != bytes.size()) {
     // A short append (disk full): take the partial entry back off.
     struct stat info {};
-    if (::fstat(fd, &info) == 0) (void)::ftruncate(fd, info.st_size - n);
+    // Best effort: the failure of the append is what gets reported.
+    if (::fstat(fd, &info) == 0 && ::ftruncate(fd, info.st_size - n) != 0) {
+    }
     saved = ENOSPC;
   }
   ::close(fd);

@@ -128,15 +128,8 @@ TtyTerminal::TtyTerminal(int in_fd, int out_fd, Charset charset) : in_fd_(in_fd)
   if (::tcgetattr(in_fd, &normal) != 0) throw TerminalLost("input is not a terminal");
   int wake[2];
   if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) throw TerminalLost("no wake-up pipe");
-  bool pc_ansi = charset == Charset::kCp437;
-  saved_terminal = SavedTerminal{normal,
-                                 RawFrom(normal),
-                                 in_fd,
-                                 out_fd,
-                                 wake[0],
-                                 wake[1],
-                                 pc_ansi ? kPcAnsiNormalLook : kNormalLook,
-                                 pc_ansi ? kPcAnsiNormalLookCleared : kNormalLookCleared};
+  saved_terminal = SavedTerminal{normal, RawFrom(normal), in_fd, out_fd, wake[0], wake[1], {}, {}};
+  SetCharset(charset);
   redraw_requested = false;
   for (int sig : kEndingSignals) Arm(sig, OnEndingSignal, true);
   Arm(SIGTSTP, OnSuspend, false);
@@ -212,6 +205,17 @@ void TtyTerminal::Reclaim() {
   raw_ = true;
   ::tcsetattr(in_fd_, TCSADRAIN, &saved_terminal.raw);
   RequestRedraw();
+}
+
+void TtyTerminal::SetCharset(Charset charset) {
+  // The handlers read the looks: none may run while they change.
+  sigset_t all, before;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &before);
+  bool pc_ansi = charset == Charset::kCp437;
+  saved_terminal.normal_look = pc_ansi ? kPcAnsiNormalLook : kNormalLook;
+  saved_terminal.normal_look_cleared = pc_ansi ? kPcAnsiNormalLookCleared : kNormalLookCleared;
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TtyTerminal::Restore() {

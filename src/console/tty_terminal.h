@@ -24,6 +24,7 @@ class TtyTerminal : public Terminal {
   bool TakeRedrawRequest() override;
   void Release() override;
   void Reclaim() override;
+  void SetCharset(Charset charset) override;
 
   // Back to the normal mode with colours reset and the cursor shown, the signal
   // handling disarmed. Once done, further calls do nothing.

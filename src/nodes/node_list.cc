@@ -150,7 +150,9 @@ void AppendNode(NodeList& list, const NodeRecord& current) {
   if (n == static_cast<ssize_t>(bytes.size())) return;
   int saved = n < 0 ? errno : ENOSPC;
   // A short append (disk full) is taken back off, so no partial record stays behind.
-  if (n > 0) (void)::ftruncate(list.fd(), old_length);
+  // Best effort: the failure of the append is what gets reported.
+  if (n > 0 && ::ftruncate(list.fd(), old_length) != 0) {
+  }
   errno = saved;
   Fail("cannot append a record");
 }

@@ -12,9 +12,12 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/charset.h"
+#include "console/charset_probe.h"
 #include "console/signal_safe_write.h"
 #include "viewer/frame.h"
 #include "viewer/page_text.h"
@@ -209,8 +212,42 @@ void ShowMessage(PagerTerminal& terminal, const std::string& message) {
   }
 }
 
-void Page(PagerTerminal& terminal, PagerState& state, Charset charset) {
+// The viewer's tty as the console's character set question needs it.
+class ProbeTerminal : public Terminal {
+ public:
+  explicit ProbeTerminal(PagerTerminal& terminal) : terminal_(terminal) {}
+  std::string Read(int timeout_ms) override {
+    std::string bytes;
+    PagerTerminal::Wait wait = terminal_.Read(timeout_ms, bytes);
+    if (wait == PagerTerminal::Wait::kEnded) throw TerminalLost("input ended");
+    resized_ = resized_ || wait == PagerTerminal::Wait::kResized;
+    return bytes;
+  }
+  void Write(std::string_view bytes) override {
+    if (!terminal_.Write(bytes)) throw TerminalLost("output failed");
+  }
+  TerminalSize Size() override {
+    auto [rows, cols] = terminal_.Size();
+    return {rows, cols};
+  }
+  bool TakeRedrawRequest() override { return std::exchange(resized_, false); }
+  void Release() override {}
+  void Reclaim() override {}
+
+ private:
+  PagerTerminal& terminal_;
+  bool resized_ = false;
+};
+
+// `typed`: what came while the character set was asked, the first keys.
+void Page(PagerTerminal& terminal, PagerState& state, Charset charset, std::string_view typed) {
   PagerKeyReader reader(charset);
+  std::vector<PagerKey> first;
+  reader.Feed(typed, first);
+  for (const PagerKey& key : first) {
+    ApplyPagerKey(state, key);
+    if (state.mode == PagerState::Mode::kDone) return;
+  }
   if (!terminal.Write("\x1b[0m\x1b[2J" + RenderPagerFrame(state, charset))) return;
   while (state.mode != PagerState::Mode::kDone) {
     std::string bytes;
@@ -242,9 +279,17 @@ void Page(PagerTerminal& terminal, PagerState& state, Charset charset) {
 }  // namespace
 
 int RunPager(int in_fd, int out_fd) {
-  Charset charset = CharsetFromEnvironment();
-  pc_ansi = charset == Charset::kCp437;
+  pc_ansi = CharsetFromEnvironment() == Charset::kCp437;
   PagerTerminal terminal(in_fd, out_fd);
+  ProbeTerminal probe(terminal);
+  CharsetChoice choice;
+  try {
+    choice = ChooseTerminalCharset(probe);
+  } catch (const TerminalLost&) {
+    return 0;
+  }
+  Charset charset = choice.charset;
+  pc_ansi = charset == Charset::kCp437;
   std::optional<std::string> name = FindRouteFile();
   if (!name) {
     ShowMessage(terminal, std::string("No ") + kRouteFileName + " in this directory.");
@@ -257,7 +302,7 @@ int RunPager(int in_fd, int out_fd) {
   }
   auto [rows, cols] = terminal.Size();
   PagerState state = MakePagerState(*name, SplitTextLines(*bytes), rows, cols);
-  Page(terminal, state, charset);
+  Page(terminal, state, charset, choice.typed);
   return 0;
 }
 
