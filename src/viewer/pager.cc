@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -87,19 +88,28 @@ std::optional<std::string> FindRouteFile() {
   return found;
 }
 
-// The whole file; nothing when it cannot be read (errno says why).
-std::optional<std::string> ReadFile(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+// The whole file; nothing when it cannot be read (`why` says why). Only a regular file
+// (or a link to one) is read: the open never waits, on a FIFO say.
+std::optional<std::string> ReadFile(const std::string& name, std::string& why) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    why = "not a regular file";
+    return std::nullopt;
+  }
   std::string bytes;
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      int saved = errno;
+      why = std::strerror(errno);
       ::close(fd);
-      errno = saved;
       return std::nullopt;
     }
     if (n == 0) break;
@@ -295,9 +305,10 @@ int RunPager(int in_fd, int out_fd) {
     ShowMessage(terminal, std::string("No ") + kRouteFileName + " in this directory.");
     return 0;
   }
-  std::optional<std::string> bytes = ReadFile(*name);
+  std::string why;
+  std::optional<std::string> bytes = ReadFile(*name, why);
   if (!bytes) {
-    ShowMessage(terminal, "Cannot read " + *name + ": " + std::strerror(errno) + ".");
+    ShowMessage(terminal, "Cannot read " + *name + ": " + why + ".");
     return 0;
   }
   auto [rows, cols] = terminal.Size();
