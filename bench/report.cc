@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/charset_probe.h"
 #include "fixtures.h"
 
 namespace talwick::bench {
@@ -134,13 +135,17 @@ int TargetReporter::PrintTables(std::ostream& out) const {
     bytes_at_most("Unchanged menu redraw" + label, menu, "redraw_bytes", 200);
     bytes_at_most("One typed character" + label, menu, "typed_char_bytes", 16);
   }
-  {
-    auto figure = Find("StartUpToMenu");
-    Verdict v{"Start-up to the first menu frame on screen (pty, median)",
-              figure ? Ms(figure->ms) : "n/a", "under 20 ms", std::nullopt};
-    if (figure) v.met = figure->ms < 20.0;
+  auto time_under = [&](std::string what, const std::string& name, double limit_ms) {
+    auto figure = Find(name);
+    Verdict v{std::move(what), figure ? Ms(figure->ms) : "n/a", "under " + Ms(limit_ms),
+              std::nullopt};
+    if (figure) v.met = figure->ms < limit_ms;
     verdicts.push_back(v);
-  }
+  };
+  time_under("Start-up to the first menu frame on screen (pty, median)", "StartUpToMenu/1", 20);
+  // A terminal that never answers the character set question costs the wait, no more.
+  time_under("The same on a terminal that does not answer the character set question",
+             "StartUpToMenu/0", kCharsetAnswerWaitMs + 20);
 
   int missed = 0;
   out << "\n## Targets\n\n| What | Figure | Target | Met |\n|---|---|---|---|\n";
@@ -191,7 +196,7 @@ int TargetReporter::PrintTables(std::ostream& out) const {
         << cell("utf8", "after_previous_bytes") << " | " << cell("cp437", "full_bytes") << " | "
         << cell("cp437", "after_previous_bytes") << " |\n";
   }
-  if (auto startup = Counter("StartUpToMenu", "pty_first_frame_bytes")) {
+  if (auto startup = Counter("StartUpToMenu/1", "pty_first_frame_bytes")) {
     out << "| start-up through the pty, first frame with the tty set-up (UTF-8) | "
         << Count(startup) << " | | | |\n";
   }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "fixtures.h"
 
@@ -30,11 +31,19 @@ constexpr int kLastItemRow = 9;
 constexpr int kLastItemCol = 35;
 constexpr std::string_view kLastItem = "{V}iew ROUTE.FD";
 
-// A 25x80 terminal that takes what the program sends and says what it shows.
+// A 25x80 terminal that takes what the program sends and says what it shows, and
+// answers what a terminal answers (the cursor position report), when it answers.
 class ScreenModel {
  public:
-  ScreenModel() : vt_(vterm_new(25, 80)) {
+  explicit ScreenModel(bool answers) : vt_(vterm_new(25, 80)), answers_(answers) {
     vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(
+        vt_,
+        [](const char* bytes, size_t len, void* user) {
+          auto* model = static_cast<ScreenModel*>(user);
+          if (model->answers_) model->answer_.append(bytes, len);
+        },
+        this);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
   }
@@ -43,6 +52,8 @@ class ScreenModel {
   ScreenModel& operator=(const ScreenModel&) = delete;
 
   void Feed(const char* bytes, size_t size) { vterm_input_write(vt_, bytes, size); }
+  // What the terminal answered since the last call.
+  std::string TakeAnswer() { return std::exchange(answer_, {}); }
 
   // The text at (row, col), counted from 1, as long as `size` characters.
   std::string TextAt(int row, int col, size_t size) const {
@@ -55,6 +66,8 @@ class ScreenModel {
  private:
   VTerm* vt_;
   VTermScreen* screen_;
+  bool answers_;
+  std::string answer_;
 };
 
 // The program on the far side of a pty.
@@ -127,7 +140,10 @@ class Spawned {
   pid_t pid_ = -1;
 };
 
+// Argument 1: the terminal answers the character set question, as terminals do; 0: it
+// answers nothing, and the program waits for the answer as long as it ever does.
 void StartUpToMenu(benchmark::State& state) {
+  bool answers = state.range(0) != 0;
   ScratchDir dir;
   WriteFileOrDie(dir.path() / "TALWICK.CFG", "1:234/56789\r\nThe Benchmark Board\r\nSam Sysop\r\n");
   size_t first_frame_bytes = 0;
@@ -138,7 +154,7 @@ void StartUpToMenu(benchmark::State& state) {
       state.SkipWithError("cannot spawn talwick on a pty");
       return;
     }
-    ScreenModel screen;
+    ScreenModel screen(answers);
     size_t received = 0;
     bool shown = false;
     while (!shown) {
@@ -146,6 +162,7 @@ void StartUpToMenu(benchmark::State& state) {
       if (bytes.empty()) break;
       received += bytes.size();
       screen.Feed(bytes.data(), bytes.size());
+      if (std::string answer = screen.TakeAnswer(); !answer.empty()) program.Send(answer);
       shown = screen.TextAt(kLastItemRow, kLastItemCol, kLastItem.size()) == kLastItem;
     }
     auto seen = Clock::now();
@@ -163,6 +180,8 @@ void StartUpToMenu(benchmark::State& state) {
   state.counters["pty_first_frame_bytes"] = static_cast<double>(first_frame_bytes);
 }
 BENCHMARK(StartUpToMenu)
+    ->Arg(1)
+    ->Arg(0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)

@@ -27,9 +27,10 @@ constexpr int kCols = 80;
 constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // A terminal that knows only what PC-ANSI terminals know: SGR 0, 1, 5, 30-37 and 40-47,
-// cursor position, erase in display and line; every other byte below 32 and every other
-// sequence is noted as a fault. Bytes are code page 437 characters; a PC-ANSI terminal
-// wraps as soon as the last column is written.
+// cursor position, erase in display and line, the cursor position request, carriage
+// return; every other byte below 32 and every other sequence is noted as a fault. Bytes
+// are code page 437 characters; a PC-ANSI terminal wraps as soon as the last column is
+// written.
 class PcAnsiScreen {
  public:
   struct Cell {
@@ -43,6 +44,8 @@ class PcAnsiScreen {
       auto byte = static_cast<std::uint8_t>(bytes[i]);
       if (byte == 0x1b) {
         i = Sequence(bytes, i);
+      } else if (byte == '\r') {
+        cursor.col = 1;
       } else if (byte < 32) {
         faults.push_back("control byte " + std::to_string(byte));
       } else {
@@ -106,6 +109,8 @@ class PcAnsiScreen {
       Erase(1, 1, kRows, kCols);
     } else if (final == 'K' && params.size() == 1 && params[0] == 0) {
       Erase(cursor.row, cursor.col, cursor.row, kCols);
+    } else if (final == 'n' && params.size() == 1 && params[0] == 6) {
+      // The cursor position request: answered by a terminal, it changes nothing shown.
     } else {
       faults.push_back("sequence " + text);
     }
@@ -208,7 +213,9 @@ struct Environment {
 
 class Cp437Test : public ::testing::TestWithParam<Environment> {
  protected:
-  // Starts talwick, keeps the menu, adds the node `address` as typed, and quits.
+  // Starts talwick, keeps the menu, adds the node `address` as typed, and quits. The
+  // PC-ANSI terminal leaves the character set question unanswered, so TERM and the locale
+  // decide.
   RunResult Run(const char* term, const char* lang, bool pc_ansi, std::string_view address) {
     TempDir dir;
     WriteFile(dir.path() / "TALWICK.CFG", kConfig);
@@ -216,6 +223,7 @@ class Cp437Test : public ::testing::TestWithParam<Environment> {
     options.dir = dir.path();
     options.program = TALWICK_BINARY;
     options.env = {{"TERM", term}, {"LANG", lang}};
+    options.answers = !pc_ansi;
     PtySession s(options);
     ShownScreen shown(s, pc_ansi);
     RunResult result;
@@ -330,6 +338,7 @@ TEST_P(Cp437Test, ATerminateSignalRestoresInPcAnsiTerms) {
   options.dir = dir.path();
   options.program = TALWICK_BINARY;
   options.env = {{"TERM", env.term}, {"LANG", env.lang}};
+  options.answers = false;
   PtySession s(options);
   ShownScreen shown(s, true);
   ASSERT_TRUE(s.WaitUntil([&] { return shown.Cursor() == CursorPos{14, 45}; })) << shown.Dump();

@@ -1,11 +1,15 @@
-// What `cmake --install` leaves a sysop with: the two programs, the man page and the
-// README, and nothing else; and a V that works from the installed files alone.
+// What `cmake --install` leaves a sysop with: talwick on the PATH, its viewer in the
+// helper directory, the manual pages compressed, the README with its picture, the
+// copyright file and the changelog, and nothing else; and a V that works from the
+// installed files alone.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "e2e_support.h"
 #include "pty_session.h"
@@ -38,17 +42,69 @@ class InstallTest : public ::testing::Test {
   TempDir prefix_;
 };
 
-TEST_F(InstallTest, InstallsTheProgramsTheManPageAndTheReadmeOnly) {
-  std::set<std::string> expected = {"bin/talwick", "bin/VIEWIT.EXE", "share/man/man1/talwick.1",
-                                    "share/doc/talwick/README.md"};
+TEST_F(InstallTest, InstallsTheProgramsTheManPagesAndTheDocumentsOnly) {
+  std::set<std::string> expected = {"bin/talwick",
+                                    "libexec/talwick/VIEWIT.EXE",
+                                    "share/doc/talwick/README.md",
+                                    "share/doc/talwick/menu.svg",
+                                    "share/doc/talwick/copyright",
+                                    "share/doc/talwick/changelog.gz",
+                                    "share/lintian/overrides/talwick"};
+  std::vector<fs::path> pages;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(fs::path(TALWICK_SOURCE_DIR) / "doc")) {
+    if (entry.path().extension() == ".1") pages.push_back(entry.path());
+  }
+  ASSERT_FALSE(pages.empty());
+  for (const fs::path& page : pages) {
+    expected.insert("share/man/man1/" + page.filename().string() + ".gz");
+  }
   EXPECT_EQ(InstalledFiles(), expected);
-  for (const char* program : {"bin/talwick", "bin/VIEWIT.EXE"}) {
+  for (const char* program : {"bin/talwick", "libexec/talwick/VIEWIT.EXE"}) {
     fs::perms perms = fs::status(prefix_.path() / program).permissions();
     EXPECT_NE(perms & fs::perms::others_exec, fs::perms::none) << program;
   }
 }
 
-// The sysop's PATH knows no VIEWIT.EXE: the installed talwick finds the one beside it.
+// Each manual page is its source, compressed as Debian wants: gzip -9 with neither the
+// file name nor a time stamp in its header, so that a rebuild gives the same bytes.
+TEST_F(InstallTest, ManPagesAreTheirSourcesCompressedWithoutNameOrTime) {
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(fs::path(TALWICK_SOURCE_DIR) / "doc")) {
+    if (entry.path().extension() != ".1") continue;
+    fs::path installed =
+        prefix_.path() / "share/man/man1" / (entry.path().filename().string() + ".gz");
+    SCOPED_TRACE(installed.string());
+    std::string gzipped = ReadFile(installed);
+    ASSERT_GE(gzipped.size(), 10u);
+    EXPECT_EQ(gzipped.substr(0, 3), std::string("\x1f\x8b\x08"));
+    EXPECT_EQ(gzipped[3] & 0x08, 0) << "the header names the file";
+    EXPECT_EQ(gzipped.substr(4, 4), std::string(4, '\0')) << "the header holds a time";
+    EXPECT_EQ(gzipped[8], 2) << "not compressed at the best level (-9)";
+    std::string compare =
+        "gzip -dc '" + installed.string() + "' | cmp -s - '" + entry.path().string() + "'";
+    EXPECT_EQ(std::system(compare.c_str()), 0) << compare;
+  }
+}
+
+// The installed README's links lead to installed files (or out to the web).
+TEST_F(InstallTest, InstalledReadmeLinksOnlyToInstalledFiles) {
+  fs::path doc = prefix_.path() / "share/doc/talwick";
+  std::string readme = ReadFile(doc / "README.md");
+  std::regex link(R"(\]\(([^)\s]+)\))");
+  int local = 0;
+  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), link);
+       it != std::sregex_iterator(); ++it) {
+    std::string target = (*it)[1];
+    if (target.find("://") != std::string::npos || target.starts_with("#")) continue;
+    ++local;
+    EXPECT_TRUE(fs::is_regular_file(doc / target)) << target;
+  }
+  EXPECT_GT(local, 0) << "the README links to no installed file at all";
+}
+
+// The sysop's PATH knows no VIEWIT.EXE: the installed talwick finds the one in its helper
+// directory, relative to its own, under whatever prefix it was installed.
 TEST_F(InstallTest, ViewWorksFromTheInstalledFilesAlone) {
   TempDir mailer;
   TempDir empty_path;

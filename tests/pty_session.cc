@@ -16,6 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "console/cp437.h"
+
 namespace talwick::testing {
 namespace {
 
@@ -24,28 +26,6 @@ using Clock = std::chrono::steady_clock;
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Whatever the emulator would answer (device reports) goes nowhere: the child gets
-// only the keys a test types.
-void DiscardOutput(const char*, size_t, void*) {}
 
 int NoteTermProp(VTermProp prop, VTermValue* value, void* user) {
   if (prop == VTERM_PROP_CURSORVISIBLE) *static_cast<bool*>(user) = value->boolean;
@@ -117,10 +97,24 @@ std::string ExitResult::Describe() const {
   return "exit status " + std::to_string(code);
 }
 
-PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.cols) {
+PtySession::PtySession(PtyOptions options)
+    : rows_(options.rows),
+      cols_(options.cols),
+      shows_cp437_(options.shows_cp437),
+      answers_(options.answers),
+      answer_delay_(options.answer_delay) {
   vterm_ = vterm_new(rows_, cols_);
   vterm_set_utf8(vterm_, 1);
-  vterm_output_set_callback(vterm_, DiscardOutput, nullptr);
+  // What the emulator answers (device reports) goes back as typed, when it answers.
+  vterm_output_set_callback(
+      vterm_,
+      [](const char* bytes, size_t len, void* user) {
+        auto* session = static_cast<PtySession*>(user);
+        if (!session->answers_) return;
+        session->answers_due_.push_back(
+            {Clock::now() + session->answer_delay_, std::string(bytes, len)});
+      },
+      this);
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, &cursor_visible_);
@@ -210,13 +204,43 @@ void PtySession::Type(std::string_view keys) {
 
 void PtySession::Feed(const char* bytes, size_t len) {
   output_.append(bytes, len);
-  vterm_input_write(vterm_, bytes, len);
+  if (!shows_cp437_) {
+    vterm_input_write(vterm_, bytes, len);
+  } else {
+    // Each byte its own character: libvterm is given the byte's code page 437 glyph.
+    std::string shown;
+    for (size_t i = 0; i < len; ++i) {
+      auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte < 0x80) {
+        shown += static_cast<char>(byte);
+      } else {
+        AppendUtf8(shown, Cp437ToUnicode(byte));
+      }
+    }
+    vterm_input_write(vterm_, shown.data(), shown.size());
+  }
+  SendDueAnswers();
+}
+
+void PtySession::SendDueAnswers() {
+  auto now = Clock::now();
+  while (!answers_due_.empty() && answers_due_.front().due <= now) {
+    std::string bytes = std::move(answers_due_.front().bytes);
+    answers_due_.erase(answers_due_.begin());
+    Type(bytes);
+  }
 }
 
 bool PtySession::Pump(milliseconds timeout) {
   if (master_ < 0) return false;
+  SendDueAnswers();
+  if (!answers_due_.empty()) {
+    auto until = std::chrono::ceil<milliseconds>(answers_due_.front().due - Clock::now());
+    timeout = std::max(milliseconds(0), std::min(timeout, until));
+  }
   pollfd pfd{master_, POLLIN, 0};
   int ready = poll(&pfd, 1, static_cast<int>(timeout.count()));
+  SendDueAnswers();
   if (ready <= 0) return false;
   bool any = false;
   char buffer[4096];

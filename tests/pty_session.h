@@ -35,6 +35,13 @@ struct PtyOptions {
       {"TERM", "xterm-256color"},
       {"LANG", "C.UTF-8"},
   };
+  // The emulator shows code page 437, as a PC-ANSI terminal does: every byte is one
+  // character of its own. Otherwise it shows UTF-8.
+  bool shows_cp437 = false;
+  // The emulator answers what a terminal answers (the cursor position report), after
+  // `answer_delay` as over a slow link; otherwise it answers nothing.
+  bool answers = true;
+  milliseconds answer_delay{0};
 };
 
 // A cell's colour as the PC text palette numbers it: 0 black, 1 blue, 2 green, 3 cyan,
@@ -114,6 +121,7 @@ class PtySession {
  private:
   void Start(const PtyOptions& options);
   void Feed(const char* bytes, size_t len);
+  void SendDueAnswers();
   bool ReapNoWait();
   PcColour ToPc(const VTermColor& fg, const VTermColor& bg, bool bold, bool blink,
                 bool reverse) const;
@@ -128,6 +136,14 @@ class PtySession {
   VTermScreen* screen_ = nullptr;
   bool cursor_visible_ = true;
   std::string output_;
+  bool shows_cp437_;
+  bool answers_;
+  milliseconds answer_delay_;
+  struct Answer {
+    std::chrono::steady_clock::time_point due;
+    std::string bytes;
+  };
+  std::vector<Answer> answers_due_;
 };
 
 }  // namespace talwick::testing

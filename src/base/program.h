@@ -18,7 +18,8 @@ struct Program {
   // Where the program's files live: the current directory when run for a sysop.
   std::filesystem::path dir;
   Clock clock;
-  // Where the talwick executable lies; the supplied viewer is found beside it.
+  // Where the talwick executable lies; the supplied viewer is found beside it, or in the
+  // helper directory it is installed in, relative to this one.
   std::filesystem::path install_dir;
 
   // Lines 1-3 of TALWICK.CFG.

@@ -42,6 +42,15 @@ bool IsPcAnsiTerm(const char* term) {
          std::any_of(std::begin(kBbsClientTerms), std::end(kBbsClientTerms), matches);
 }
 
+// A character set name lower-cased, with '-' and '_' dropped ("IBM-437" is "ibm437").
+std::string CharsetName(std::string_view name) {
+  std::string out;
+  for (char c : Lower(name)) {
+    if (c != '-' && c != '_') out += c;
+  }
+  return out;
+}
+
 // The part of a locale name such as "en_US.IBM437@euro" after the dot, up to the modifier.
 std::string_view CharsetPart(std::string_view locale) {
   size_t dot = locale.find('.');
@@ -66,6 +75,13 @@ Charset ChooseCharset(const char* term, const char* lc_all, const char* lc_ctype
   return Charset::kUtf8;
 }
 
+std::optional<Charset> ForcedCharset(const char* value) {
+  if (value == nullptr) return std::nullopt;
+  if (CharsetName(value) == "utf8") return Charset::kUtf8;
+  if (IsCp437Name(value)) return Charset::kCp437;
+  return std::nullopt;
+}
+
 Charset CharsetFromEnvironment() {
   return ChooseCharset(std::getenv("TERM"), std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
                        std::getenv("LANG"));
@@ -77,10 +93,7 @@ std::string LocaleCharsetName(const char* lc_all, const char* lc_ctype, const ch
 }
 
 bool IsCp437Name(std::string_view charset) {
-  std::string name;
-  for (char c : Lower(charset)) {
-    if (c != '-' && c != '_') name += c;
-  }
+  std::string name = CharsetName(charset);
   return name == "cp437" || name == "ibm437" || name == "437" || name == "csibm437" ||
          name == "cspc8codepage437";
 }

@@ -1,6 +1,7 @@
 // Which character set the terminal speaks.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,13 @@ Charset ChooseCharset(const char* term, const char* lc_all, const char* lc_ctype
 
 // The same, from the process environment.
 Charset CharsetFromEnvironment();
+
+// The setting by which the sysop overrides what the terminal answers and the rule above.
+inline constexpr const char* kCharsetVariable = "TALWICK_CHARSET";
+
+// The character set a value of that setting names: "utf8" or "cp437" (also "utf-8",
+// "437", "ibm437"; any letter case); nullopt for unset, empty or anything else.
+std::optional<Charset> ForcedCharset(const char* value);
 
 // The character set the locale names, as written ("ISO-8859-1" for "de_DE.ISO-8859-1@euro"),
 // from the first of LC_ALL, LC_CTYPE and LANG that is set and not empty; empty when it

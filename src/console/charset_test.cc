@@ -102,5 +102,20 @@ TEST(ChooseCharsetTest, ReadsTheEnvironment) {
   }
 }
 
+TEST(ForcedCharsetTest, NamesTheSysopMayGive) {
+  struct Case {
+    const char* value;
+    std::optional<Charset> forced;
+  };
+  const Case cases[] = {
+      {"utf8", kUtf8},         {"UTF-8", kUtf8},       {"cp437", kCp437},        {"CP437", kCp437},
+      {"437", kCp437},         {"IBM437", kCp437},     {"ibm-437", kCp437},      {"", std::nullopt},
+      {nullptr, std::nullopt}, {"auto", std::nullopt}, {"latin1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ForcedCharset(c.value), c.forced) << (c.value ? c.value : "(unset)");
+  }
+}
+
 }  // namespace
 }  // namespace talwick

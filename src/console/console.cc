@@ -16,8 +16,27 @@ void Refresh(Console& console) {
   console.renderer.Present(console.screen);
 }
 
+void UseCharset(Console& console, Charset charset) {
+  console.renderer.SetCharset(charset);
+  console.decoder.SetCharset(charset);
+  console.terminal.SetCharset(charset);
+}
+
+// The terminal's answer to the start-up question, when it comes after the first screen:
+// it still decides, and the screen is sent again in the character set it tells.
+void TakeLateAnswer(Console& console) {
+  std::optional<int> column = console.decoder.TakeCursorReport();
+  if (!column || !console.charset_answer_awaited) return;
+  console.charset_answer_awaited = false;
+  if (auto charset = CharsetFromReportColumn(*column)) UseCharset(console, *charset);
+}
+
+void Queue(Console& console, const std::vector<Key>& keys) {
+  console.typed.insert(console.typed.end(), keys.begin(), keys.end());
+}
+
 // Reads the terminal once, waiting at most `timeout_ms`, and queues the keys it gave.
-// False when the wait ran out with nothing typed.
+// False when the wait ran out with nothing come and nothing waiting to be completed.
 bool ReadKeys(Console& console, int timeout_ms) {
   std::vector<Key> keys;
   std::string bytes = console.terminal.Read(timeout_ms);
@@ -28,8 +47,9 @@ bool ReadKeys(Console& console, int timeout_ms) {
   } else {
     console.decoder.Feed(bytes, keys);
   }
-  console.typed.insert(console.typed.end(), keys.begin(), keys.end());
-  return !keys.empty();
+  TakeLateAnswer(console);
+  Queue(console, keys);
+  return true;
 }
 
 // The next key, typed ahead or waited for. The terminal is brought up to date first.
@@ -66,6 +86,14 @@ struct Echo {
 };
 
 }  // namespace
+
+Console::Console(Terminal& terminal, const CharsetChoice& choice)
+    : Console(terminal, choice.charset) {
+  charset_answer_awaited = choice.answer_awaited;
+  std::vector<Key> keys;
+  decoder.Feed(choice.typed, keys);
+  Queue(*this, keys);
+}
 
 void ClearScreen(Console& console) { console.screen.Clear(console.colour); }
 

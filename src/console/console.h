@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/charset_probe.h"
 #include "console/keys.h"
 #include "console/picture.h"
 #include "console/renderer.h"
@@ -16,6 +17,9 @@ namespace talwick {
 struct Console {
   Console(Terminal& terminal, Charset charset)
       : terminal(terminal), renderer(terminal, charset), decoder(charset) {}
+  // On the character set the start-up asked for: what was typed while the answer was
+  // awaited is typed ahead, and an answer that comes later still decides.
+  Console(Terminal& terminal, const CharsetChoice& choice);
   Terminal& terminal;
   Renderer renderer;
   KeyDecoder decoder;
@@ -23,6 +27,7 @@ struct Console {
   Colour colour;          // what Set colour chose
   PictureState picture;   // the picture stream's own rendition
   std::deque<Key> typed;  // keys typed ahead, read by the next prompt
+  bool charset_answer_awaited = false;
 };
 
 // Blanks every cell in the current background; cursor to row 1, column 1.

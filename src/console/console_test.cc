@@ -21,6 +21,41 @@ class ConsoleTest : public ::testing::Test {
   Console console{terminal, Charset::kUtf8};
 };
 
+// What was typed while the character set was asked is read first; an answer that comes
+// later still decides, is no key, and the screen goes out again in its character set.
+TEST(ConsoleCharsetTest, LateAnswerSwitchesTheCharsetAndIsNoKey) {
+  FakeTerminal terminal;
+  Console console(terminal, CharsetChoice{Charset::kUtf8, true, "a"});
+  console.screen.at(5, 5).ch = 0xB0;
+  terminal.Type("b\x1b[1;3R");
+  terminal.Type("\x82\r");  // é as a code page 437 terminal sends it
+  EXPECT_EQ(ReadAnswer(console, ""), "ab\x82");
+  EXPECT_FALSE(console.charset_answer_awaited);
+  Present(console);
+  size_t again = terminal.output().rfind("\x1b[2J");
+  ASSERT_NE(again, std::string::npos) << "sent again whole";
+  std::string resent = terminal.output().substr(again);
+  EXPECT_NE(resent.find('\xb0'), std::string::npos) << "in code page 437";
+  EXPECT_EQ(resent.find("\xe2\x96\x91"), std::string::npos) << "not in UTF-8";
+
+  // Once answered, a further report is no key either and changes nothing.
+  terminal.output().clear();
+  terminal.Type("\x1b[1;2Rc\r");
+  EXPECT_EQ(ReadAnswer(console, ""), "c");
+  Present(console);
+  EXPECT_EQ(terminal.output().find("\x1b[2J"), std::string::npos);
+}
+
+TEST(ConsoleCharsetTest, AnsweredInTimeTheTypedKeysComeFirst) {
+  FakeTerminal terminal;
+  Console console(terminal, CharsetChoice{Charset::kCp437, false, "x\x82\ry"});
+  terminal.Type("\x1b[1;2R\r");  // a report now is not the start-up's answer
+  EXPECT_EQ(ReadAnswer(console, ""), "x\x82");
+  EXPECT_EQ(ReadAnswer(console, ""), "y");
+  Present(console);
+  EXPECT_EQ(terminal.output().find("\xe2"), std::string::npos) << "no UTF-8";
+}
+
 TEST_F(ConsoleTest, ClearUsesTheCurrentBackground) {
   SetColour(console, 14, 1);
   WriteText(console, "x");

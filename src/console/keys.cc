@@ -1,5 +1,7 @@
 #include "console/keys.h"
 
+#include <algorithm>
+
 #include "console/cp437.h"
 
 namespace talwick {
@@ -26,19 +28,84 @@ size_t EscapeLength(std::string_view s) {
   return 2;                                         // Alt with a key
 }
 
+bool IsReportByte(char c) { return (c >= '0' && c <= '9') || c == ';'; }
+
+// The start of a cursor position report, far enough to tell it from a key: ESC [ and
+// a digit, then only digits and semicolons.
+bool IsCutReport(std::string_view s) {
+  if (s.size() < 3 || s[0] != kEsc || s[1] != '[' || s[2] < '0' || s[2] > '9') return false;
+  for (char c : s.substr(3)) {
+    if (!IsReportByte(c)) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<int> CursorReportColumn(std::string_view sequence) {
+  if (sequence.size() < 6 || sequence.substr(0, 2) != "\x1b[" || sequence.back() != 'R') {
+    return std::nullopt;
+  }
+  std::string_view params = sequence.substr(2, sequence.size() - 3);
+  size_t semicolon = params.find(';');
+  if (semicolon == std::string_view::npos || semicolon == 0 || semicolon + 1 == params.size()) {
+    return std::nullopt;
+  }
+  int column = 0;
+  for (size_t i = 0; i < params.size(); ++i) {
+    char c = params[i];
+    if (i == semicolon) continue;
+    if (c < '0' || c > '9') return std::nullopt;
+    if (i > semicolon) column = std::min(column * 10 + (c - '0'), 100000);
+  }
+  return column;
+}
+
+std::optional<CursorReport> FindCursorReport(std::string_view bytes) {
+  for (size_t i = bytes.find('\x1b'); i != std::string_view::npos; i = bytes.find('\x1b', i + 1)) {
+    if (i + 1 >= bytes.size() || bytes[i + 1] != '[') continue;
+    size_t end = i + 2;
+    while (end < bytes.size() && IsReportByte(bytes[end])) ++end;
+    if (end == bytes.size()) return std::nullopt;  // its rest has not come yet
+    std::string_view sequence = bytes.substr(i, end + 1 - i);
+    if (auto column = CursorReportColumn(sequence)) {
+      return CursorReport{i, sequence.size(), *column};
+    }
+  }
+  return std::nullopt;
+}
+
+// The digits, semicolons and final R of a report whose start was flushed; they are no
+// keys. Returns how many bytes of `bytes` belong to it.
+size_t KeyDecoder::SkipRestOfCutReport(std::string_view bytes) {
+  size_t n = 0;
+  while (n < bytes.size() && IsReportByte(bytes[n])) ++n;
+  cut_report_.append(bytes.substr(0, n));
+  if (n < bytes.size()) {
+    if (bytes[n] == 'R') {
+      ++n;
+      report_column_ = CursorReportColumn(cut_report_ + 'R');
+    }
+    cut_report_.clear();
+  }
+  return n;
+}
 
 void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
   pending_.append(bytes);
   std::string_view s = pending_;
-  size_t used = 0;
+  size_t used = cut_report_.empty() ? 0 : SkipRestOfCutReport(s);
   while (used < s.size()) {
     std::string_view rest = s.substr(used);
     unsigned char c = rest[0];
     if (c == kEsc) {
       size_t length = EscapeLength(rest);
       if (length == 0) break;  // wait for the rest, or for Flush
-      keys.push_back(Of(Key::Kind::kOther));
+      if (auto column = CursorReportColumn(rest.substr(0, length))) {
+        report_column_ = column;
+      } else {
+        keys.push_back(Of(Key::Kind::kOther));
+      }
       used += length;
       continue;
     }
@@ -81,11 +148,19 @@ void KeyDecoder::Flush(std::vector<Key>& keys) {
   if (pending_.empty()) return;
   std::string rest;
   rest.swap(pending_);
-  if (static_cast<unsigned char>(rest[0]) == kEsc) {
+  if (IsCutReport(rest)) {
+    cut_report_ = rest;
+  } else if (static_cast<unsigned char>(rest[0]) == kEsc) {
     keys.push_back(Of(rest.size() == 1 ? Key::Kind::kEscape : Key::Kind::kOther));
   } else {
     keys.push_back(Of(Key::Kind::kRefused));  // a UTF-8 character cut short
   }
+}
+
+std::optional<int> KeyDecoder::TakeCursorReport() {
+  std::optional<int> column = report_column_;
+  report_column_.reset();
+  return column;
 }
 
 }  // namespace talwick

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,22 +26,45 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
+// The column of a cursor position report, ESC [ row ; col R, that is the whole of
+// `sequence`; nullopt for anything else.
+std::optional<int> CursorReportColumn(std::string_view sequence);
+
+struct CursorReport {
+  size_t start = 0;  // where it stands in the bytes searched
+  size_t length = 0;
+  int column = 0;
+};
+// The first complete cursor position report among `bytes`.
+std::optional<CursorReport> FindCursorReport(std::string_view bytes);
+
 // Decodes a byte stream piece by piece; a sequence cut between two reads is completed
 // by the next. A lone ESC is a key only once `Flush` says no more bytes followed it.
+// A cursor position report is the terminal answering the character set question, never
+// a key, whenever it comes: it is taken out of the stream and kept for
+// `TakeCursorReport`, even when it is cut in two by a pause longer than the wait for
+// the rest of a sequence.
 class KeyDecoder {
  public:
   explicit KeyDecoder(Charset charset) : charset_(charset) {}
+  void SetCharset(Charset charset) { charset_ = charset; }
   // Appends the keys completed by `bytes` to `keys`.
   void Feed(std::string_view bytes, std::vector<Key>& keys);
   // Bytes are waiting for the rest of a sequence.
   bool Pending() const { return !pending_.empty(); }
   // No more bytes came in time: what is waiting counts as typed on its own.
   void Flush(std::vector<Key>& keys);
+  // The column of the last cursor position report seen, once.
+  std::optional<int> TakeCursorReport();
 
  private:
+  size_t SkipRestOfCutReport(std::string_view bytes);
+
   Charset charset_;
   std::string pending_;
   bool after_cr_ = false;
+  std::string cut_report_;  // a report's start flushed as cut off: its rest follows
+  std::optional<int> report_column_;
 };
 
 }  // namespace talwick

@@ -23,6 +23,12 @@ class Renderer {
   void Present(const Screen& screen);
   // The terminal's content is unknown: the next Present sends everything.
   void Invalidate() { known_ = false; }
+  // The terminal turned out to show another character set: the next Present sends
+  // everything in it.
+  void SetCharset(Charset charset) {
+    if (charset != charset_) known_ = false;
+    charset_ = charset;
+  }
 
  private:
   // The terminal's current graphic rendition; -1 is unknown. On UTF-8 terminals `fg` is

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/charset.h"
+
 namespace talwick {
 
 struct TerminalSize {
@@ -37,6 +39,9 @@ class Terminal {
   // and takes it back again afterwards.
   virtual void Release() = 0;
   virtual void Reclaim() = 0;
+  // The character set the terminal was found to show; it decides what the terminal is
+  // given back with.
+  virtual void SetCharset(Charset) {}
 };
 
 }  // namespace talwick

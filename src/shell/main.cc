@@ -50,13 +50,14 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
 
-  Charset charset = CharsetFromEnvironment();
-  TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, charset);
-  Console console(terminal, charset);
-  Program program(console, ".", SystemClock);
-  if (!ec) program.install_dir = self.parent_path();
+  TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, CharsetFromEnvironment());
   int status = 1;
   try {
+    CharsetChoice choice = ChooseTerminalCharset(terminal);
+    terminal.SetCharset(choice.charset);
+    Console console(terminal, choice);
+    Program program(console, ".", SystemClock);
+    if (!ec) program.install_dir = self.parent_path();
     status = RunProgram(program, line.words);
   } catch (const TerminalLost&) {
     status = 1;  // nobody is left to answer

@@ -31,7 +31,8 @@ constexpr std::string_view kBatchText = "@ECHO OFF\r\nCLS\r\nVIEWIT.EXE #$*\r\nC
 constexpr const char* kViewerCommand = "exec VIEWIT.EXE '#$*'";
 
 // The viewer's search path: the sysop's PATH first, then the directory of the talwick
-// executable, where the supplied viewer lies.
+// executable (the build tree keeps the viewer there), then the helper directory the
+// viewer is installed in, found from talwick's own place so that any prefix works.
 std::string ViewerSearchPath(const char* path, const fs::path& install_dir) {
   std::string search;
   if (path != nullptr) {
@@ -45,10 +46,14 @@ std::string ViewerSearchPath(const char* path, const fs::path& install_dir) {
       search.resize(size - 1);
     }
   }
-  std::string dir = install_dir.string();
-  // An empty entry would mean the current directory; a colon cannot be written in one.
-  if (dir.empty() || dir.find(':') != std::string::npos) return search;
-  return search.empty() ? dir : search + ":" + dir;
+  if (install_dir.empty()) return search;
+  for (const fs::path& dir : {install_dir, (install_dir / TALWICK_VIEWER_DIR).lexically_normal()}) {
+    std::string entry = dir.string();
+    // A colon cannot be written in an entry.
+    if (entry.find(':') != std::string::npos) continue;
+    search += search.empty() ? entry : ":" + entry;
+  }
+  return search;
 }
 
 // The process environment with PATH replaced; talwick's own stays untouched.

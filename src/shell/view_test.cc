@@ -76,6 +76,8 @@ class ViewRouteFileTest : public ::testing::Test {
   fs::path path_dir() const { return root_ / "bin"; }
   fs::path install() const { return root_ / "install"; }
   fs::path out() const { return root_ / "out"; }
+  // Where the installed viewer lies, relative to talwick's directory.
+  fs::path helper() const { return (install() / TALWICK_VIEWER_DIR).lexically_normal(); }
 
   // A stand-in viewer that records what it was given and where it ran, tagged with
   // where it lies. It runs with nothing but its own PATH, so it names its tools fully.
@@ -145,15 +147,33 @@ TEST_F(ViewRouteFileTest, ViewingTwiceWritesTheSameFileOverAnyOldOne) {
 }
 
 TEST_F(ViewRouteFileTest, SuppliedViewerRunsWhenNoneIsOnThePath) {
-  WriteViewer(install(), "install");
+  // Beside talwick in the build tree, in the helper directory once installed.
+  for (const fs::path& dir : {install(), helper()}) {
+    SCOPED_TRACE(dir.string());
+    fs::remove_all(out());
+    fs::create_directory(out());
+    fs::remove(install() / "VIEWIT.EXE");
+    fs::create_directories(dir);
+    WriteViewer(dir, "supplied");
+    FakeTerminal terminal;
+    View(terminal);
+    EXPECT_EQ(Slurp(out() / "which"), "supplied\n");
+    EXPECT_EQ(Slurp(out() / "args"), "1\n[#$*]\n");
+    // The viewer's PATH is the sysop's with both places at the end; talwick's own
+    // environment is left alone.
+    EXPECT_EQ(Slurp(out() / "path"),
+              path_dir().string() + ":" + install().string() + ":" + helper().string() + "\n");
+    EXPECT_EQ(std::string(std::getenv("PATH")), path_dir().string());
+  }
+}
+
+TEST_F(ViewRouteFileTest, ViewerBesideTalwickComesBeforeTheInstalledHelper) {
+  fs::create_directories(helper());
+  WriteViewer(install(), "beside");
+  WriteViewer(helper(), "helper");
   FakeTerminal terminal;
   View(terminal);
-  EXPECT_EQ(Slurp(out() / "which"), "install\n");
-  EXPECT_EQ(Slurp(out() / "args"), "1\n[#$*]\n");
-  // The viewer's PATH is the sysop's with the install directory at the end; talwick's
-  // own environment is left alone.
-  EXPECT_EQ(Slurp(out() / "path"), path_dir().string() + ":" + install().string() + "\n");
-  EXPECT_EQ(std::string(std::getenv("PATH")), path_dir().string());
+  EXPECT_EQ(Slurp(out() / "which"), "beside\n");
 }
 
 TEST_F(ViewRouteFileTest, ViewerOnThePathComesBeforeTheSuppliedOne) {
