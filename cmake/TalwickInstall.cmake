@@ -33,8 +33,17 @@ endfunction()
 # A program, installed into `destination`. Stripping (`cmake --install --strip`, and cpack
 # with CPACK_STRIP_FILES) also drops the sections strip alone leaves: the compiler's
 # .comment, which the C runtime's start files bring in, and .note.
+# A program installed anywhere but the bin directory is a helper that users do not run
+# themselves; its name is kept in the global property TALWICK_HELPERS.
 function(talwick_install_program target destination)
   install(TARGETS ${target} RUNTIME DESTINATION ${destination})
+  if(NOT destination STREQUAL CMAKE_INSTALL_BINDIR)
+    get_target_property(name ${target} OUTPUT_NAME)
+    if(NOT name)
+      set(name ${target})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TALWICK_HELPERS ${name})
+  endif()
   if(IS_ABSOLUTE "${destination}")
     set(installed "\$ENV{DESTDIR}${destination}/$<TARGET_FILE_NAME:${target}>")
   else()

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -40,6 +41,15 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file) {
     lines.push_back(line);
   }
   return lines;
+}
+
+std::string BackupNameToday() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char name[16];
+  std::strftime(name, sizeof name, "%m%d.FD", &local);
+  return name;
 }
 
 PtySession& ProgramTest::StartTalwick(std::vector<std::string> args) {

@@ -32,6 +32,9 @@ std::string ReadFile(const std::filesystem::path& file);
 // A text file's lines without their line ends (CR LF or LF).
 std::vector<std::string> ReadLines(const std::filesystem::path& file);
 
+// MMDD.FD for the local date now: the name of the day's backup of the route file.
+std::string BackupNameToday();
+
 // A configuration of three lines, as the set-up dialog writes it.
 inline constexpr std::string_view kConfig = "1:234/5\r\nThe Test Board\r\nSam Sysop\r\n";
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
-#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -60,16 +59,6 @@ std::string BackupOf(std::string_view route) {
     backup.append("\r\n");
   }
   return backup;
-}
-
-// MMDD.FD for the local date now.
-std::string BackupNameToday() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char name[16];
-  std::strftime(name, sizeof name, "%m%d.FD", &local);
-  return name;
 }
 
 class SessionTest : public ProgramTest {

@@ -44,7 +44,7 @@ class ViewerTest : public ::testing::Test {
     return session_->WaitUntil([&] { return Status() == text; });
   }
 
-  // Leaves with `keys` and checks the terminal came back as it was.
+  // Leaves with `keys` and checks the terminal came back as it was, the screen empty.
   void ExpectCleanExit(std::string_view keys, int code = 0, int signal = 0) {
     session_->Type(keys);
     ExitResult result = session_->WaitExit();
@@ -55,12 +55,14 @@ class ViewerTest : public ::testing::Test {
     EXPECT_TRUE(modes.c_lflag & ICANON);
     EXPECT_TRUE(modes.c_lflag & ECHO);
     EXPECT_TRUE(modes.c_iflag & ICRNL);
+    EXPECT_TRUE(session_->CursorVisible());
     const std::string& output = session_->Output();
-    EXPECT_TRUE(output.ends_with("\x1b[0m\x1b[?25h\x1b[2J\x1b[H"))
+    EXPECT_TRUE(output.ends_with("\x1b[0m\x1b[?25h"))
         << output.substr(output.size() > 40 ? output.size() - 40 : 0);
     for (int row = 1; row <= session_->rows(); ++row) {
       EXPECT_EQ(session_->RowText(row), std::string(session_->cols(), ' ')) << row;
     }
+    EXPECT_EQ(session_->Cursor(), (CursorPos{1, 1}));
   }
 
   TempDir dir_;
@@ -132,12 +134,7 @@ TEST_F(ViewerTest, SearchBringsTheHitIntoViewAndNextGoesOn) {
   s.Type("n");
   ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 90-113 of 174  Not found: Files-to"))
       << s.ScreenText();
-  // Esc while typing a search only cancels it; Esc again leaves.
-  s.Type("/x");
-  ASSERT_TRUE(WaitForStatus("/x")) << s.ScreenText();
-  s.Type("\x1b");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 90-113 of 174")) << s.ScreenText();
-  ExpectCleanExit("\x1b");
+  ExpectCleanExit("q");
 }
 
 TEST_F(ViewerTest, FindsTheFileUnderAnySpellingAndFollowsAResize) {
@@ -157,11 +154,109 @@ TEST_F(ViewerTest, NoRouteFileSaysSoAndLeavesOnAnyKey) {
   ExpectCleanExit("x");
 }
 
-TEST_F(ViewerTest, InterruptRestoresTheTerminal) {
-  WriteFile(dir_.path() / "ROUTE.FD", RouteText());
+// Every key, typed one after the other on a 25x80 terminal, and the status line after it.
+TEST_F(ViewerTest, KeysMoveSearchAndShowHelp) {
+  std::string text = RouteText();
+  text.replace(0, 0, std::string(150, '=') + "\r\n");  // a long first line
+  WriteFile(dir_.path() / "ROUTE.FD", text);
   PtySession& s = StartViewer();
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
-  ExpectCleanExit("\x03", 128 + SIGINT);
+  auto lines = [](int first) {
+    return "ROUTE.FD  lines " + std::to_string(first) + "-" + std::to_string(first + 23) +
+           " of 175";
+  };
+  struct Step {
+    const char* keys;
+    std::string status;
+  };
+  const Step steps[] = {
+      {"", lines(1)},
+      {"j", lines(2)},
+      {"e", lines(3)},
+      {"\r", lines(4)},
+      {"\x1b[B", lines(5)},
+      {"k", lines(4)},
+      {"y", lines(3)},
+      {"\x1b[A", lines(2)},
+      {"f", lines(26)},
+      {"b", lines(2)},
+      {" ", lines(26)},
+      {"\x1b[6~", lines(50)},
+      {"\x1b[5~", lines(26)},
+      {"d", lines(38)},
+      {"u", lines(26)},
+      {"G", lines(152)},
+      {"g", lines(1)},
+      {">", lines(152)},
+      {"<", lines(1)},
+      {"\x1b[F", lines(152)},
+      {"\x1b[H", lines(1)},
+      {"50g", lines(50)},
+      {"100G", lines(100)},
+      {"5j", lines(105)},
+      {"3\x1b[A", lines(102)},
+      // Line N reads "line N-1 Send-to 2:250/N-1": the long line came first.
+      {"g/line 17 s", "/line 17 s"},
+      {"\r", lines(18)},
+      {"n", lines(18) + "  Not found: line 17 s"},
+      {"/250/17\r", lines(18)},  // a new search starts on the first line shown
+      {"n", lines(152)},         // 2:250/170 on line 171, the window at the end
+      {"N", lines(18)},
+      {"?250/2\r", lines(3)},
+      {"N", lines(21)},
+      {"g\x1b[C", lines(1) + "  columns 41-120"},
+      {"\x1b[C", lines(1) + "  columns 81-160"},
+      {"\x1b[C", lines(1) + "  columns 81-160"},
+      {"\x1b[D\x1b[D", lines(1)},
+      {"h", "Help  lines 1-24 of 26  q leaves the help"},
+      {"G", "Help  lines 3-26 of 26  q leaves the help"},
+      {"q", lines(1)},
+      // Ctrl-C, Escape and a cancelled search change nothing; the keys after them count.
+      {"\x03j", lines(2)},
+      {"\x1bj", lines(3)},
+      {"/x\x1b", lines(3)},
+      {"/x\x03", lines(3)},
+      {"7\x1bj", lines(4)},
+      {"Zj", lines(5)},
+  };
+  for (const Step& step : steps) {
+    s.Type(step.keys);
+    ASSERT_TRUE(WaitForStatus(step.status))
+        << ::testing::PrintToString(std::string(step.keys)) << "\n"
+        << s.ScreenText();
+  }
+  EXPECT_EQ(s.CellText(1, 1, 10), "line 4 Sen");
+  // Ctrl-L sends the whole screen again.
+  size_t sent = s.Output().size();
+  s.Type("\x0c");
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Output().find("\x1b[2J", sent) != std::string::npos; }));
+  ASSERT_TRUE(WaitForStatus(lines(5))) << s.ScreenText();
+  ExpectCleanExit("q");
+}
+
+TEST_F(ViewerTest, EveryQuitKeyLeaves) {
+  WriteFile(dir_.path() / "ROUTE.FD", RouteText());
+  for (const char* keys : {"q", "Q", ":q", ":Q", "ZZ"}) {
+    SCOPED_TRACE(keys);
+    PtySession& s = StartViewer();
+    ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+    ExpectCleanExit(keys);
+  }
+}
+
+// A search through a file too large to search in an instant, cancelled by the Ctrl-C
+// typed right behind it; the key after that still counts.
+TEST_F(ViewerTest, CtrlCCancelsARunningSearch) {
+  std::string text;
+  for (int i = 0; i < 400000; ++i) text += "Send-to 1:234/" + std::to_string(i) + "\r\n";
+  WriteFile(dir_.path() / "ROUTE.FD", text);
+  PtySession& s = StartViewer();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 400000")) << s.ScreenText();
+  s.Type("/Files-to\r\x03j");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 2-25 of 400000")) << s.ScreenText();
+  s.Type("/Files-to\r");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 2-25 of 400000  Not found: Files-to"))
+      << s.ScreenText();
+  ExpectCleanExit("q");
 }
 
 TEST_F(ViewerTest, HangUpEndsTheViewer) {

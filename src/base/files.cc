@@ -74,6 +74,44 @@ class SignalsHeld {
   sigset_t before_;
 };
 
+[[noreturn]] void FailNotRegular(const fs::path& path) {
+  throw RuntimeFailure(path.string() + " is not a regular file");
+}
+
+// A new file takes the owner and group of the directory's NODE.DAT, so that the files of
+// one node stay one user's whoever runs the program (root through sudo, say). Only root
+// may give a file away: others keep their own, silently.
+void TakeNodeListOwner(int fd, const fs::path& dir) {
+  struct stat list {};
+  if (::stat(FindFile(dir, kNodeFileName).c_str(), &list) != 0 || !S_ISREG(list.st_mode)) return;
+  if (::fchown(fd, list.st_uid, list.st_gid) != 0) {
+    // not permitted: the file stays the process's own
+  }
+}
+
+// The replacement gets the old file's owner, group and mode (owner first: a change of
+// owner may clear the set-id bits); a new file NODE.DAT's owner and group, mode 0644.
+void TakeOverLooks(int fd, const struct stat* old, const fs::path& dir) {
+  if (old == nullptr) {
+    TakeNodeListOwner(fd, dir);
+  } else if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+    // not permitted (not root): the replacement is the process's own
+  }
+  ::fchmod(fd, old == nullptr ? 0644 : old->st_mode & 07777);
+}
+
+void FlushDirectory(const fs::path& dir) {
+  int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) Fail("cannot open the directory", dir);
+  if (::fsync(dir_fd) != 0) {
+    int saved = errno;
+    ::close(dir_fd);
+    errno = saved;
+    Fail("cannot flush the directory", dir);
+  }
+  ::close(dir_fd);
+}
+
 // The suffix mkstemp puts on a temporary name: a dot and six letters or digits.
 constexpr size_t kTemporarySuffix = 7;
 
@@ -115,6 +153,17 @@ fs::path FindFile(const fs::path& dir, std::string_view name) {
   return exact;
 }
 
+int OpenRegularFile(const fs::path& path, int flags, mode_t mode) {
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    FailNotRegular(path);
+  }
+  return fd;
+}
+
 std::string ReadWholeFile(const fs::path& path) {
   std::string bytes;
   struct stat info {};
@@ -124,7 +173,7 @@ std::string ReadWholeFile(const fs::path& path) {
 }
 
 void ReadFileInPieces(const fs::path& path, const ByteSink& take) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularFile(path, O_RDONLY);
   if (fd < 0) Fail("cannot open", path);
   char buffer[65536];
   try {
@@ -152,14 +201,15 @@ void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSi
   std::string temp_name(".");
   temp_name.append(target.filename().string()).append(".XXXXXX");
   std::string temp = (dir / temp_name).string();
+  // A device, FIFO, socket or directory under the name is never replaced.
+  struct stat old {};
+  bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (replacing && !S_ISREG(old.st_mode)) FailNotRegular(target);
   SignalsHeld held;
   int fd = ::mkstemp(temp.data());
   if (fd < 0) Fail("cannot create a temporary file for", target);
   try {
-    struct stat old {};
-    mode_t mode = 0644;
-    if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
-    ::fchmod(fd, mode);
+    TakeOverLooks(fd, replacing ? &old : nullptr, dir);
     produce([&](std::string_view bytes) { WriteAll(fd, bytes, target); });
     if (::fsync(fd) != 0) Fail("cannot flush", target);
     if (::close(fd) != 0) {
@@ -173,23 +223,22 @@ void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSi
     ::unlink(temp.c_str());
     throw;
   }
-  int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
-  }
+  // The new name must be on the disk as well before anything built on it is written.
+  FlushDirectory(dir);
 }
 
 void AppendToFile(const fs::path& path, std::string_view bytes) {
   // A file made here is taken away again when the write fails: a full disk leaves no
   // empty log behind.
   bool created = false;
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  int fd = OpenRegularFile(path, O_WRONLY | O_APPEND);
   if (fd < 0 && errno == ENOENT) {
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL);
     created = fd >= 0;
   }
   if (fd < 0) Fail("cannot open", path);
+  if (created)
+    TakeNodeListOwner(fd, path.parent_path().empty() ? fs::path(".") : path.parent_path());
   ssize_t n;
   do {
     n = ::write(fd, bytes.data(), bytes.size());
@@ -224,6 +273,8 @@ void RemoveLeftoverTemporaryFiles(const fs::path& dir, const LockWaitNotice& not
 }
 
 void RemoveFile(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) FailNotRegular(path);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail("cannot remove", path);
 }
 

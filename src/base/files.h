@@ -1,6 +1,8 @@
 // The program's files: fixed names in one directory, matched without regard to case.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +22,13 @@ inline constexpr std::string_view kBatchFileName = "RUNIT.BAT";
 // as given.
 std::filesystem::path FindFile(const std::filesystem::path& dir, std::string_view name);
 
+// Opens a file of the program: `flags` with O_NONBLOCK and O_CLOEXEC added, so that no
+// open waits (on a FIFO, say), then checks what was opened. A regular file, or a link to
+// one, gives its descriptor; anything else under the name (a device, a FIFO, a socket, a
+// directory) is closed again unused and is a RuntimeFailure. -1 with errno set when the
+// open itself fails. `mode` is for a file that O_CREAT makes.
+int OpenRegularFile(const std::filesystem::path& path, int flags, mode_t mode = 0644);
+
 // Everything in the file; RuntimeFailure when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
@@ -33,7 +42,10 @@ void ReadFileInPieces(const std::filesystem::path& path, const ByteSink& take);
 // Replaces the file whole in one step: the bytes go to a temporary file in the same
 // directory, are flushed to disk and renamed over the old file, so either the old or
 // the complete new file stands. Where `path` is a symbolic link, the file it points
-// to is replaced. RuntimeFailure when any step fails (the temporary file is removed).
+// to is replaced. The replacement keeps the old file's owner, group and mode where the
+// process may set them (root may); a new file gets those of the directory's NODE.DAT
+// and mode 0644. RuntimeFailure when any step fails, the flush of the directory too (the
+// temporary file is removed), and when the name is not a regular file (it stays).
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 // The same, with the new bytes given piece by piece: `produce` hands each to its sink.
 void ReplaceFileWith(const std::filesystem::path& path,
@@ -45,10 +57,12 @@ void ReplaceFileWith(const std::filesystem::path& path,
 // then. What cannot be removed stays.
 void RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir, const LockWaitNotice& notice);
 
-// Appends the bytes in one write, creating the file when missing.
+// Appends the bytes in one write, creating the file when missing (owned as NODE.DAT is,
+// as ReplaceFile does). RuntimeFailure when the name is not a regular file.
 void AppendToFile(const std::filesystem::path& path, std::string_view bytes);
 
-// Removes the file; a missing file is no failure.
+// Removes the file; a missing file is no failure, a name that leads to anything but a
+// regular file is one (and stays).
 void RemoveFile(const std::filesystem::path& path);
 
 }  // namespace talwick

@@ -101,7 +101,7 @@ void OnSuspend(int) {
   errno = saved_errno;
 }
 
-termios RawFrom(const termios& normal) {
+termios RawFrom(const termios& normal, bool interrupt_as_key) {
   termios raw = normal;
   // Every byte as typed: no line editing, no echo, no flow control, Enter stays CR.
   // Ctrl-C and Ctrl-Z still raise their signals.
@@ -112,6 +112,7 @@ termios RawFrom(const termios& normal) {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  if (interrupt_as_key) raw.c_cc[VINTR] = _POSIX_VDISABLE;
   return raw;
 }
 
@@ -123,12 +124,14 @@ void DrainWake() {
 
 }  // namespace
 
-TtyTerminal::TtyTerminal(int in_fd, int out_fd, Charset charset) : in_fd_(in_fd), out_fd_(out_fd) {
+TtyTerminal::TtyTerminal(int in_fd, int out_fd, Charset charset, bool interrupt_as_key)
+    : in_fd_(in_fd), out_fd_(out_fd) {
   termios normal{};
   if (::tcgetattr(in_fd, &normal) != 0) throw TerminalLost("input is not a terminal");
   int wake[2];
   if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) throw TerminalLost("no wake-up pipe");
-  saved_terminal = SavedTerminal{normal, RawFrom(normal), in_fd, out_fd, wake[0], wake[1], {}, {}};
+  saved_terminal = SavedTerminal{
+      normal, RawFrom(normal, interrupt_as_key), in_fd, out_fd, wake[0], wake[1], {}, {}};
   SetCharset(charset);
   redraw_requested = false;
   for (int sig : kEndingSignals) Arm(sig, OnEndingSignal, true);

@@ -13,7 +13,10 @@ class TtyTerminal : public Terminal {
   // resize). The fds must be a terminal; only one TtyTerminal lives at a time. A code
   // page 437 terminal speaks PC-ANSI, which has no sequence to show the cursor: it is
   // never hidden there, so only the colours are reset on the way out.
-  TtyTerminal(int in_fd, int out_fd, Charset charset = Charset::kUtf8);
+  // With `interrupt_as_key` the interrupt key (Ctrl-C) is read as its byte instead of
+  // ending the program: for a program where it stops what is going on (a long search).
+  TtyTerminal(int in_fd, int out_fd, Charset charset = Charset::kUtf8,
+              bool interrupt_as_key = false);
   ~TtyTerminal() override;
   TtyTerminal(const TtyTerminal&) = delete;
   TtyTerminal& operator=(const TtyTerminal&) = delete;

@@ -50,6 +50,12 @@ ssize_t WriteAt(const NodeList& list, std::string_view bytes, off_t offset) {
   return n;
 }
 
+// A stored record is on the disk before the route file built from it replaces the old
+// one: after a power loss the route file never names a node the list has lost.
+void Flush(const NodeList& list) {
+  if (::fsync(list.fd()) != 0) Fail("cannot flush");
+}
+
 std::string_view WithoutTrailingBlanks(std::string_view text) {
   size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
@@ -106,7 +112,7 @@ NodeList::~NodeList() {
 
 NodeList OpenNodeList(const std::filesystem::path& dir) {
   std::filesystem::path path = FindFile(dir, kNodeFileName);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = OpenRegularFile(path, O_RDWR | O_CREAT);
   if (fd < 0) Fail("cannot open " + path.string());
   return NodeList(fd);
 }
@@ -147,7 +153,10 @@ void AppendNode(NodeList& list, const NodeRecord& current) {
   std::string bytes(static_cast<size_t>(offset - start), ' ');
   bytes += RecordBytes(current);
   ssize_t n = WriteAt(list, bytes, start);
-  if (n == static_cast<ssize_t>(bytes.size())) return;
+  if (n == static_cast<ssize_t>(bytes.size())) {
+    Flush(list);
+    return;
+  }
   int saved = n < 0 ? errno : ENOSPC;
   // A short append (disk full) is taken back off, so no partial record stays behind.
   // Best effort: the failure of the append is what gets reported.
@@ -162,7 +171,10 @@ void RewriteNode(NodeList& list, int k, const NodeRecord& current) {
     throw RuntimeFailure("NODE.DAT: no record " + std::to_string(k) + " to rewrite");
   }
   ssize_t n = WriteAt(list, RecordBytes(current), RecordOffset(k));
-  if (n == kNodeRecordSize) return;
+  if (n == kNodeRecordSize) {
+    Flush(list);
+    return;
+  }
   if (n >= 0) errno = ENOSPC;
   Fail("cannot rewrite record " + std::to_string(k));
 }
@@ -182,7 +194,7 @@ std::vector<NodeRecord> ReadEveryRecord(const NodeList& list) {
 
 std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir) {
   std::filesystem::path path = FindFile(dir, kNodeFileName);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularFile(path, O_RDONLY);
   if (fd < 0 && errno == ENOENT) return {};
   if (fd < 0) Fail("cannot open " + path.string());
   NodeList list(fd);

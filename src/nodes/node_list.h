@@ -39,6 +39,7 @@ class NodeList {
 };
 
 // Opens NODE.DAT in `dir` for reading and writing; a missing file is created empty.
+// RuntimeFailure when the name leads to anything but a regular file.
 NodeList OpenNodeList(const std::filesystem::path& dir);
 // The record count: the file length over 20, rounded half to even, at most kMaxNodes.
 int NodeCount(const NodeList& list);
@@ -48,10 +49,11 @@ void ReadNode(const NodeList& list, int k, NodeRecord& current);
 // or nothing after the last record.
 std::optional<int> FindNode(const NodeList& list, std::string_view text, MatchRule rule,
                             NodeRecord& current);
-// Writes `current` as record count+1, in one write. RuntimeFailure when the list is full
-// (the dialogs check NodeCount first) or the write falls short; nothing partial remains.
+// Writes `current` as record count+1, in one write, and flushes it to disk. RuntimeFailure
+// when the list is full (the dialogs check NodeCount first), the write falls short
+// (nothing partial remains) or the flush fails.
 void AppendNode(NodeList& list, const NodeRecord& current);
-// Writes `current` over record k, in one write.
+// Writes `current` over record k, in one write, and flushes it to disk.
 void RewriteNode(NodeList& list, int k, const NodeRecord& current);
 // Closes the file; RuntimeFailure when the system reports a failure at the close.
 void CloseNodeList(NodeList& list);

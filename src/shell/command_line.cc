@@ -18,6 +18,9 @@ constexpr Option kOptions[] = {
     {"--version", Command::kVersion, 0, ""},
     {"--list", Command::kList, 0, ""},
     {"--make", Command::kMake, 0, ""},
+    {"--add", Command::kAdd, 2, "ADDRESS FLAGS"},
+    {"--drop", Command::kDrop, 1, "ADDRESS"},
+    {"--edit", Command::kEdit, 2, "ADDRESS FLAGS"},
 };
 
 CommandLine Wrong(std::string reason) {
@@ -64,16 +67,26 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
 std::string UsageText() {
   return "Usage: talwick [-C DIR] [INSTALL]\n"
          "       talwick [-C DIR] --list | --make\n"
+         "       talwick [-C DIR] --add ADDRESS FLAGS | --edit ADDRESS FLAGS\n"
+         "       talwick [-C DIR] --drop ADDRESS\n"
          "       talwick --help | --version\n"
          "\n"
          "Without an option talwick runs full-screen on the terminal; INSTALL starts it\n"
          "with the set-up dialog. The options need no terminal and wait for nothing:\n"
-         "  -C DIR     work on the files in DIR instead of the current directory\n"
-         "  --list     print the nodes in list order: the address, a tab and the hold\n"
-         "             flags for schedules A to D\n"
-         "  --make     write ROUTE.FD anew from NODE.DAT, as the menu's M does (no backup)\n"
-         "  --help     print this text\n"
-         "  --version  print the version\n"
+         "  -C DIR                work on the files in DIR, not the current directory\n"
+         "  --list                print the nodes in list order: the address, a tab and\n"
+         "                        the hold flags for schedules A to D\n"
+         "  --make                write ROUTE.FD anew, as the menu's M does (no backup)\n"
+         "  --add ADDRESS FLAGS   add a node unless the list has it in any letter case;\n"
+         "                        then MMDD.FD keeps the old ROUTE.FD, a new one is made\n"
+         "  --drop ADDRESS        drop every node of that address in any letter case;\n"
+         "                        then the backup and a new ROUTE.FD\n"
+         "  --edit ADDRESS FLAGS  set the hold flags of the node of that address, letter\n"
+         "                        case as stored; then the backup and a new ROUTE.FD\n"
+         "  --help                print this text\n"
+         "  --version             print the version\n"
+         "FLAGS is four characters, the hold answers for schedules A to D, each stored as\n"
+         "given: N or n releases the node's mail in that schedule, anything else holds it.\n"
          "Exit status: 0 done, 1 refused or a file failed (one line on standard error\n"
          "says why), 2 a wrong command line.\n";
 }

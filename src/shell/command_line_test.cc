@@ -14,6 +14,7 @@ TEST(CommandLineTest, OptionsAndTheFullScreenWords) {
     std::vector<std::string_view> args;
     Command command;
     std::string dir, words;
+    std::string address = {}, flags = {};
   };
   const Case cases[] = {
       {{}, Command::kFullScreen, "", ""},
@@ -28,6 +29,10 @@ TEST(CommandLineTest, OptionsAndTheFullScreenWords) {
       {{"--version"}, Command::kVersion, "", ""},
       {{"--list"}, Command::kList, "", ""},
       {{"-C", "/srv/fido", "--make"}, Command::kMake, "/srv/fido", ""},
+      {{"--add", "1:234/5", "NNyy"}, Command::kAdd, "", "", "1:234/5", "NNyy"},
+      {{"-C", "d", "--drop", "1:234/5"}, Command::kDrop, "d", "", "1:234/5"},
+      {{"--edit", " 1:2/3 ", "n n "}, Command::kEdit, "", "", " 1:2/3 ", "n n "},  // as given
+      {{"--drop", "--list"}, Command::kDrop, "", "", "--list"},  // an address, whatever it says
   };
   for (const Case& c : cases) {
     CommandLine line = Parse(c.args);
@@ -35,6 +40,8 @@ TEST(CommandLineTest, OptionsAndTheFullScreenWords) {
     EXPECT_EQ(line.command, c.command);
     EXPECT_EQ(line.dir, c.dir);
     EXPECT_EQ(line.words, c.words);
+    EXPECT_EQ(line.address, c.address);
+    EXPECT_EQ(line.flags, c.flags);
   }
 }
 
@@ -53,6 +60,9 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong) {
       {{"-C", ""}, "-C needs a directory"},
       {{"-C", "a", "-C", "b", "--list"}, "-C comes once, before the command"},
       {{"--list", "-C", "dir"}, "--list takes nothing after it"},
+      {{"--add", "1:2/3"}, "--add takes ADDRESS FLAGS"},
+      {{"--edit", "1:2/3", "nnnn", "x"}, "--edit takes ADDRESS FLAGS"},
+      {{"--drop"}, "--drop takes ADDRESS"},
   };
   for (const Case& c : cases) {
     CommandLine line = Parse(c.args);
@@ -63,7 +73,9 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong) {
 
 TEST(CommandLineTest, UsageNamesEveryOptionAndVersionTheProgram) {
   std::string usage = UsageText();
-  for (std::string_view option : {"-C DIR", "--list", "--make", "--help", "--version", "INSTALL"}) {
+  for (std::string_view option :
+       {"-C DIR", "--list", "--make", "--add ADDRESS FLAGS", "--drop ADDRESS",
+        "--edit ADDRESS FLAGS", "--help", "--version", "INSTALL"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

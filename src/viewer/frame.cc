@@ -1,96 +1,73 @@
 #include "viewer/frame.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "viewer/page_text.h"
 
 namespace talwick {
 namespace {
 
-constexpr int kTabWidth = 8;
-
-void AppendByte(std::string& out, unsigned char byte, Charset charset) {
-  if (charset == Charset::kUtf8) {
-    AppendUtf8(out, Cp437ToUnicode(byte));
-  } else {
-    // A PC-ANSI terminal would act on control bytes instead of showing them.
-    out += static_cast<char>(byte < 0x20 || byte == 0x7F ? '.' : byte);
-  }
-}
-
-// Reverse video and the cursor's visibility as each kind of terminal takes them: PC-ANSI
-// terminals know no reverse or cursor sequences, so they get black on light grey.
-const char* ReverseOn(Charset charset) {
-  return charset == Charset::kUtf8 ? "\x1b[7m" : "\x1b[0;30;47m";
-}
-const char* ReverseOff(Charset charset) {
-  return charset == Charset::kUtf8 ? "\x1b[27m" : "\x1b[0m";
-}
-const char* HideCursor(Charset charset) { return charset == Charset::kUtf8 ? "\x1b[?25l" : ""; }
-const char* ShowCursor(Charset charset) { return charset == Charset::kUtf8 ? "\x1b[?25h" : ""; }
-
-void MoveTo(std::string& out, int row, int col) {
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
-
-// A text row: tabs expanded, cut at the terminal's width, hits marked.
-void AppendLine(std::string& out, std::string_view line, std::string_view search, int cols,
-                Charset charset) {
+// One text row: the line from column `shift` on, as wide as the screen, hits marked.
+void DrawLine(Screen& screen, int row, std::string_view line, std::string_view search,
+              size_t shift) {
   std::vector<bool> marked(line.size(), false);
   for (std::optional<size_t> at = FindInLine(line, search); at;
        at = FindInLine(line, search, *at + search.size())) {
-    for (size_t i = 0; i < search.size(); ++i) marked[*at + i] = true;
+    std::fill_n(marked.begin() + static_cast<long>(*at), search.size(), true);
   }
-  int col = 0;
-  bool reverse = false;
-  for (size_t i = 0; i < line.size() && col < cols; ++i) {
-    if (marked[i] != reverse) {
-      reverse = marked[i];
-      out += reverse ? ReverseOn(charset) : ReverseOff(charset);
+  size_t cols = static_cast<size_t>(screen.cols());
+  size_t col = 0;  // on the line, from 0; shown once at or past `shift`
+  auto put = [&](std::uint8_t ch, bool mark) {
+    if (col >= shift && col < shift + cols) {
+      screen.at(row, static_cast<int>(col - shift) + 1) =
+          Cell{ch, mark ? kMarkedColour : kTextColour};
     }
-    unsigned char byte = static_cast<unsigned char>(line[i]);
-    if (byte == '\t') {
-      do {
-        out += ' ';
-      } while (++col < cols && col % kTabWidth != 0);
-      continue;
-    }
-    AppendByte(out, byte, charset);
     ++col;
+  };
+  for (size_t i = 0; i < line.size() && col < shift + cols; ++i) {
+    if (line[i] == '\t') {
+      do {
+        put(' ', marked[i]);
+      } while (col % kTabWidth != 0);
+    } else {
+      put(static_cast<std::uint8_t>(line[i]), marked[i]);
+    }
   }
-  if (reverse) out += ReverseOff(charset);
+}
+
+void DrawStatus(Screen& screen, const std::string& status, bool typing) {
+  int row = screen.rows();
+  int cols = screen.cols();
+  Colour colour = typing ? kTextColour : kMarkedColour;
+  int shown = std::min(static_cast<int>(status.size()), cols);
+  for (int col = 1; col <= cols; ++col) {
+    std::uint8_t ch = col <= shown ? static_cast<std::uint8_t>(status[col - 1]) : ' ';
+    screen.at(row, col) = Cell{ch, colour};
+  }
+  screen.MoveTo(row, std::min(shown + 1, cols));
 }
 
 }  // namespace
 
-std::string RenderPagerFrame(const PagerState& state, Charset charset) {
-  std::string out = HideCursor(charset);
-  out += "\x1b[0m";
-  int text_rows = TextRows(state);
-  for (int row = 0; row < text_rows; ++row) {
-    MoveTo(out, row + 1, 1);
-    out += "\x1b[K";
-    size_t index = state.top + static_cast<size_t>(row);
-    if (index < state.lines.size()) {
-      AppendLine(out, state.lines[index], state.search, state.cols, charset);
+void DrawPager(const PagerState& state, TextFile& file, Screen& screen) {
+  screen.Clear(kTextColour);
+  int text_rows = std::min(TextRows(state), screen.rows() - 1);
+  size_t keep = state.shift + static_cast<size_t>(screen.cols()) + state.search.size();
+  if (state.mode == PagerState::Mode::kHelp) {
+    const auto& help = HelpLines();
+    for (int row = 0; row < text_rows && state.help_top + row < help.size(); ++row) {
+      DrawLine(screen, row + 1, help[state.help_top + row], "", 0);
+    }
+  } else {
+    std::vector<std::string> lines =
+        file.ReadLines(state.top, static_cast<size_t>(text_rows), keep);
+    for (size_t row = 0; row < lines.size(); ++row) {
+      DrawLine(screen, static_cast<int>(row) + 1, lines[row], state.search, state.shift);
     }
   }
-  MoveTo(out, state.rows, 1);
-  out += "\x1b[K";
-  std::string status = PagerStatusText(state);
-  if (status.size() > static_cast<size_t>(state.cols)) status.resize(state.cols);
-  if (state.mode == PagerState::Mode::kTypingSearch) {
-    // The text being typed, with the cursor after it.
-    for (unsigned char byte : status) AppendByte(out, byte, charset);
-    out += ShowCursor(charset);
-  } else {
-    status.resize(state.cols, ' ');
-    out += ReverseOn(charset);
-    for (unsigned char byte : status) AppendByte(out, byte, charset);
-    out += "\x1b[0m";
-  }
-  return out;
+  DrawStatus(screen, PagerStatusText(state, file), state.mode == PagerState::Mode::kTypingSearch);
 }
 
 }  // namespace talwick

@@ -1,16 +1,18 @@
-// One whole screen of the viewer as the bytes a terminal is sent.
+// One screen of the viewer, drawn into cells for the console's renderer.
 #pragma once
 
-#include <string>
-
-#include "console/charset.h"
+#include "console/screen.h"
 #include "viewer/pager_state.h"
+#include "viewer/text_file.h"
 
 namespace talwick {
 
-// Every text row and the status line, each written over in full, so a frame needs
-// nothing from the one before it. Code page 437 goes out as UTF-8 or as it is, per
-// `charset`; hits of the last search stand in reverse video.
-std::string RenderPagerFrame(const PagerState& state, Charset charset);
+inline constexpr Colour kTextColour{7, false, 0};
+// The status line and the hits of the last search: black on light grey.
+inline constexpr Colour kMarkedColour{0, false, 7};
+
+// Fills `screen` (as large as the terminal) with the lines shown, tabs expanded and hits
+// marked, and the status line; the cursor stands after the status text.
+void DrawPager(const PagerState& state, TextFile& file, Screen& screen);
 
 }  // namespace talwick

@@ -1,79 +1,94 @@
 #include "viewer/frame.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "console/screen_test_support.h"
 
 namespace talwick {
 namespace {
 
-PagerState Small(std::vector<std::string> lines, int rows = 4, int cols = 10) {
-  return MakePagerState("ROUTE.FD", std::move(lines), rows, cols);
+int FileOf(std::string_view bytes) {
+  int fd = ::memfd_create("route", MFD_CLOEXEC);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  return fd;
 }
 
-TEST(RenderPagerFrameTest, WritesEveryRowAndAReverseStatusLine) {
-  PagerState state = Small({"one", "two", "three", "four"});
-  EXPECT_EQ(RenderPagerFrame(state, Charset::kUtf8),
-            "\x1b[?25l\x1b[0m"
-            "\x1b[1;1H\x1b[Kone"
-            "\x1b[2;1H\x1b[Ktwo"
-            "\x1b[3;1H\x1b[Kthree"
-            "\x1b[4;1H\x1b[K\x1b[7mROUTE.FD  \x1b[0m");
+// The colours of a row as letters: `.` plain, `#` marked.
+std::string Marks(const Screen& screen, int row) {
+  std::string marks;
+  for (int col = 1; col <= screen.cols(); ++col) {
+    marks += screen.at(row, col).colour == kMarkedColour ? '#' : '.';
+  }
+  return marks;
 }
 
-TEST(RenderPagerFrameTest, RowsPastTheEndAreBlank) {
-  PagerState state = Small({"only"}, 4, 30);
-  EXPECT_EQ(RenderPagerFrame(state, Charset::kUtf8),
-            "\x1b[?25l\x1b[0m"
-            "\x1b[1;1H\x1b[Konly"
-            "\x1b[2;1H\x1b[K"
-            "\x1b[3;1H\x1b[K"
-            "\x1b[4;1H\x1b[K\x1b[7mROUTE.FD  lines 1-1 of 1      \x1b[0m");
+struct Drawn {
+  Screen screen;
+  TextFile file;
+  PagerState state;
+  Drawn(std::string_view text, int rows, int cols)
+      : screen(rows, cols), file(FileOf(text)), state(MakePagerState("ROUTE.FD", rows, cols)) {}
+  void Draw() { DrawPager(state, file, screen); }
+};
+
+TEST(DrawPagerTest, TextRowsThenAMarkedStatusLineWithTheCursorAfterIt) {
+  Drawn d("one\r\ntwo\r\n", 4, 30);
+  d.Draw();
+  EXPECT_EQ(Text(d.screen, 1, 1, 4), "one ");
+  EXPECT_EQ(Text(d.screen, 2, 1, 4), "two ");
+  EXPECT_TRUE(Text(d.screen, 3, 1, 30) == std::string(30, ' '));  // past the end: blank
+  EXPECT_EQ(Text(d.screen, 4, 1, 30), "ROUTE.FD  lines 1-2 of 2      ");
+  EXPECT_EQ(Marks(d.screen, 4), std::string(30, '#'));
+  EXPECT_EQ(Marks(d.screen, 1), std::string(30, '.'));
+  EXPECT_EQ(d.screen.cursor_row(), 4);
+  EXPECT_EQ(d.screen.cursor_col(), 25);
 }
 
-TEST(RenderPagerFrameTest, CodePage437ShownPerCharset) {
-  PagerState state = Small({"\xC9\xCD\x01"}, 2, 10);
-  std::string utf8 = RenderPagerFrame(state, Charset::kUtf8);
-  EXPECT_NE(utf8.find("\x1b[1;1H\x1b[K\u2554\u2550\u263A\x1b[2;1H"), std::string::npos) << utf8;
-  std::string cp437 = RenderPagerFrame(state, Charset::kCp437);
-  EXPECT_NE(cp437.find("\x1b[1;1H\x1b[K\xC9\xCD.\x1b[2;1H"), std::string::npos) << cp437;
+TEST(DrawPagerTest, LongLinesAreCutTabsExpandedAndShiftedSideways) {
+  Drawn d("0123456789abcdef\r\na\tb\r\n\t\tx\r\n", 4, 12);
+  d.Draw();
+  EXPECT_EQ(Text(d.screen, 1, 1, 12), "0123456789ab");
+  EXPECT_EQ(Text(d.screen, 2, 1, 12), "a       b   ");
+  EXPECT_EQ(Text(d.screen, 3, 1, 12), "            ");
+  d.state.shift = 6;
+  d.Draw();
+  EXPECT_EQ(Text(d.screen, 1, 1, 12), "6789abcdef  ");
+  EXPECT_EQ(Text(d.screen, 2, 1, 12), "  b         ");
+  EXPECT_EQ(Text(d.screen, 3, 1, 12), "          x ");
 }
 
-TEST(RenderPagerFrameTest, LongLinesAreCutAndTabsExpanded) {
-  PagerState state = Small({"0123456789abc", "a\tb", "\t\tx"}, 4, 12);
-  std::string frame = RenderPagerFrame(state, Charset::kUtf8);
-  EXPECT_NE(frame.find("\x1b[1;1H\x1b[K0123456789ab\x1b[2;1H"), std::string::npos) << frame;
-  EXPECT_NE(frame.find("\x1b[2;1H\x1b[Ka       b\x1b[3;1H"), std::string::npos) << frame;
-  EXPECT_NE(frame.find("\x1b[3;1H\x1b[K            \x1b[4;1H"), std::string::npos) << frame;
+TEST(DrawPagerTest, HitsOfTheLastSearchAreMarkedAlsoWhenShifted) {
+  Drawn d("hold 1 HOLD\r\nnone\r\n", 3, 20);
+  d.state.search = "hold";
+  d.Draw();
+  EXPECT_EQ(Marks(d.screen, 1), "####...####.........");
+  EXPECT_EQ(Marks(d.screen, 2), std::string(20, '.'));
+  d.state.shift = 2;
+  d.Draw();
+  EXPECT_EQ(Marks(d.screen, 1), "##...####...........");
 }
 
-TEST(RenderPagerFrameTest, HitsOfTheLastSearchStandOut) {
-  PagerState state = Small({"hold 1 HOLD", "none"}, 3, 20);
-  state.search = "hold";
-  std::string frame = RenderPagerFrame(state, Charset::kUtf8);
-  EXPECT_NE(frame.find("\x1b[1;1H\x1b[K\x1b[7mhold\x1b[27m 1 \x1b[7mHOLD\x1b[27m\x1b[2;1H"),
-            std::string::npos)
-      << frame;
-  EXPECT_NE(frame.find("\x1b[2;1H\x1b[Knone\x1b[3;1H"), std::string::npos) << frame;
+TEST(DrawPagerTest, SearchTextIsTypedOnAPlainStatusLine) {
+  Drawn d("a\r\n", 3, 20);
+  ApplyPagerKey(d.state, d.file, {PagerKey::Kind::kCharacter, '?'});
+  ApplyPagerKey(d.state, d.file, {PagerKey::Kind::kCharacter, 'x'});
+  d.Draw();
+  EXPECT_EQ(Text(d.screen, 3, 1, 4), "?x  ");
+  EXPECT_EQ(Marks(d.screen, 3), std::string(20, '.'));
+  EXPECT_EQ(d.screen.cursor_col(), 3);
 }
 
-TEST(RenderPagerFrameTest, SearchTextIsTypedOnTheStatusLineWithTheCursorShown) {
-  PagerState state = Small({"a"}, 3, 20);
-  ApplyPagerKey(state, {PagerKey::Kind::kCharacter, '/'});
-  ApplyPagerKey(state, {PagerKey::Kind::kCharacter, 'x'});
-  std::string frame = RenderPagerFrame(state, Charset::kUtf8);
-  EXPECT_TRUE(frame.ends_with("\x1b[3;1H\x1b[K/x\x1b[?25h")) << frame;
-}
-
-TEST(RenderPagerFrameTest, PcAnsiTerminalsGetOnlyColoursPositionsAndErase) {
-  PagerState state = Small({"one hit", "two"});
-  state.search = "hit";
-  EXPECT_EQ(RenderPagerFrame(state, Charset::kCp437),
-            "\x1b[0m"
-            "\x1b[1;1H\x1b[Kone \x1b[0;30;47mhit\x1b[0m"
-            "\x1b[2;1H\x1b[Ktwo"
-            "\x1b[3;1H\x1b[K"
-            "\x1b[4;1H\x1b[K\x1b[0;30;47mROUTE.FD  \x1b[0m");
-  state.mode = PagerState::Mode::kTypingSearch;
-  EXPECT_EQ(RenderPagerFrame(state, Charset::kCp437).find("\x1b[?"), std::string::npos);
+TEST(DrawPagerTest, HelpTakesThePlaceOfTheText) {
+  Drawn d("text line\r\n", 6, 80);
+  ApplyPagerKey(d.state, d.file, {PagerKey::Kind::kCharacter, 'h'});
+  d.Draw();
+  EXPECT_EQ(Text(d.screen, 1, 1, 18), std::string(HelpLines()[0]));
+  EXPECT_EQ(Text(d.screen, 6, 1, 4), "Help");
+  ApplyPagerKey(d.state, d.file, {PagerKey::Kind::kCharacter, 'q'});
+  d.Draw();
+  EXPECT_EQ(Text(d.screen, 1, 1, 9), "text line");
 }
 
 }  // namespace

@@ -2,26 +2,27 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <termios.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
+#include "base/runtime_failure.h"
 #include "console/charset.h"
 #include "console/charset_probe.h"
-#include "console/signal_safe_write.h"
+#include "console/renderer.h"
+#include "console/screen.h"
+#include "console/tty_terminal.h"
 #include "viewer/frame.h"
-#include "viewer/page_text.h"
+#include "viewer/pager_keys.h"
 #include "viewer/pager_state.h"
+#include "viewer/text_file.h"
 
 namespace talwick {
 namespace {
@@ -29,37 +30,8 @@ namespace {
 constexpr const char* kRouteFileName = "ROUTE.FD";
 // How long the rest of an escape sequence may take before ESC counts as a key alone.
 constexpr int kEscapeWaitMs = 50;
-constexpr char kRestoreScreen[] = "\x1b[0m\x1b[?25h\x1b[2J\x1b[H";
-// PC-ANSI terminals know no cursor visibility sequence (and never lose the cursor).
-constexpr char kRestorePcAnsiScreen[] = "\x1b[0m\x1b[2J\x1b[H";
-
-// What the signal handlers need to give the terminal back.
-struct termios saved_modes;
-volatile sig_atomic_t have_saved_modes = 0;
-int saved_in_fd = 0;
-int saved_out_fd = 1;
-volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t pc_ansi = 0;
-
-std::string_view RestoreText() {
-  return pc_ansi ? std::string_view(kRestorePcAnsiScreen) : std::string_view(kRestoreScreen);
-}
-
-void RestoreTerminal() {
-  if (have_saved_modes) ::tcsetattr(saved_in_fd, TCSADRAIN, &saved_modes);
-  ssize_t ignored = ::write(saved_out_fd, RestoreText().data(), RestoreText().size());
-  (void)ignored;
-}
-
-// Ends within a moment even when nobody reads the terminal: nothing here waits for the
-// output to drain.
-void OnEndingSignal(int sig) {
-  if (have_saved_modes) ::tcsetattr(saved_in_fd, TCSANOW, &saved_modes);
-  WriteWithoutWaiting(saved_out_fd, RestoreText());
-  ::_exit(128 + sig);
-}
-
-void OnResize(int) { resized = 1; }
+// The viewer leaves an empty screen behind; the program that started it draws anew.
+constexpr char kClearScreen[] = "\x1b[0m\x1b[2J\x1b[H";
 
 bool SameNameIgnoringCase(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
@@ -87,222 +59,153 @@ std::optional<std::string> FindRouteFile() {
   return found;
 }
 
-// The whole file; nothing when it cannot be read (errno says why).
-std::optional<std::string> ReadFile(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int saved = errno;
-      ::close(fd);
-      errno = saved;
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
+// The file opened for reading; -1 when it cannot be read (`why` says why). Only a regular
+// file (or a link to one) is read: the open never waits, on a FIFO say.
+int OpenRouteFile(const std::string& name, std::string& why) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return -1;
   }
-  ::close(fd);
-  return bytes;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    why = "not a regular file";
+    return -1;
+  }
+  return fd;
 }
 
-// The tty on the viewer's descriptors for as long as it runs: keys one by one without
-// echo, signals still typed as signals, and everything given back on every way out.
-class PagerTerminal {
+// The keys from the terminal, in the order typed, also those typed during a search.
+class KeyQueue {
  public:
-  PagerTerminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
-    saved_in_fd = in_fd;
-    saved_out_fd = out_fd;
-    struct sigaction ending {};
-    ending.sa_handler = OnEndingSignal;
-    sigemptyset(&ending.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &ending, nullptr);
-    // A resize is taken only while waiting for a key, so it never cuts a write short.
-    struct sigaction resize {};
-    resize.sa_handler = OnResize;
-    sigemptyset(&resize.sa_mask);
-    ::sigaction(SIGWINCH, &resize, nullptr);
-    sigset_t winch;
-    sigemptyset(&winch);
-    sigaddset(&winch, SIGWINCH);
-    ::sigprocmask(SIG_BLOCK, &winch, &mask_before_);
-    wait_mask_ = mask_before_;
-    sigdelset(&wait_mask_, SIGWINCH);
-
-    struct termios modes {};
-    if (::tcgetattr(in_fd, &modes) == 0) {
-      saved_modes = modes;
-      have_saved_modes = 1;
-      modes.c_lflag &= ~(ICANON | ECHO | IEXTEN);
-      modes.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR);
-      modes.c_cc[VMIN] = 1;
-      modes.c_cc[VTIME] = 0;
-      // A suspended viewer would leave the terminal to its caller in this mode.
-      modes.c_cc[VSUSP] = _POSIX_VDISABLE;
-      ::tcsetattr(in_fd, TCSADRAIN, &modes);
-    }
+  // `typed`: what came while the character set was asked, the first keys.
+  KeyQueue(Terminal& terminal, Charset charset, std::string_view typed)
+      : terminal_(terminal), reader_(charset) {
+    Queue(typed);
   }
-  ~PagerTerminal() {
-    RestoreTerminal();
-    ::sigprocmask(SIG_SETMASK, &mask_before_, nullptr);
-  }
-  PagerTerminal(const PagerTerminal&) = delete;
-  PagerTerminal& operator=(const PagerTerminal&) = delete;
 
-  // False once the terminal can no longer be written.
-  bool Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(out_fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      bytes.remove_prefix(static_cast<size_t>(n));
+  // Waits at most `timeout_ms` (negative: for ever) for keys; true when one is queued.
+  bool Wait(int timeout_ms) {
+    if (!keys_.empty()) return true;
+    bool pending = reader_.Pending();
+    std::string bytes = terminal_.Read(pending ? kEscapeWaitMs : timeout_ms);
+    if (!bytes.empty()) {
+      Queue(bytes);
+    } else if (pending) {
+      std::vector<PagerKey> keys;
+      reader_.Flush(keys);
+      keys_.insert(keys_.end(), keys.begin(), keys.end());
     }
+    return !keys_.empty();
+  }
+  PagerKey Take() {
+    PagerKey key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  // Takes in what was typed so far without waiting; true when a Ctrl-C is queued, which
+  // is taken away. The other keys stay queued.
+  bool Interrupted() {
+    Queue(terminal_.Read(0));
+    auto interrupt = std::find(keys_.begin(), keys_.end(), PagerKey{PagerKey::Kind::kInterrupt, 0});
+    if (interrupt == keys_.end()) return false;
+    keys_.erase(interrupt);
     return true;
   }
 
-  // Rows and columns; 24 by 80 when the terminal does not say.
-  std::pair<int, int> Size() const {
-    struct winsize size {};
-    for (int fd : {out_fd_, in_fd_}) {
-      if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        return {size.ws_row, size.ws_col};
-      }
-    }
-    return {24, 80};
+ private:
+  void Queue(std::string_view bytes) {
+    std::vector<PagerKey> keys;
+    reader_.Feed(bytes, keys);
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
   }
 
-  enum class Wait { kBytes, kTimeout, kResized, kEnded };
-  // Waits for typed bytes (appended to `bytes`), at most `timeout_ms` (negative: for ever).
-  Wait Read(int timeout_ms, std::string& bytes) {
-    for (;;) {
-      if (resized) {
-        resized = 0;
-        return Wait::kResized;
+  Terminal& terminal_;
+  PagerKeyReader reader_;
+  std::deque<PagerKey> keys_;
+};
+
+class Pager {
+ public:
+  Pager(TtyTerminal& terminal, const CharsetChoice& choice, std::string name, int fd)
+      : terminal_(terminal),
+        renderer_(terminal, choice.charset),
+        keys_(terminal, choice.charset, choice.typed),
+        file_(fd) {
+    TerminalSize size = terminal_.Size();
+    state_ = MakePagerState(std::move(name), size.rows, size.cols);
+  }
+
+  void Run() {
+    Draw();
+    while (state_.mode != PagerState::Mode::kDone) {
+      // The index pass goes on while nobody types; a key is served at once.
+      if (!keys_.Wait(file_.indexed() ? -1 : 0)) {
+        bool was_indexed = file_.indexed();
+        if (!was_indexed) file_.IndexStep();
+        if (was_indexed || file_.indexed()) Draw();  // a resize, or the count of lines known
+        continue;
       }
-      pollfd input{in_fd_, POLLIN, 0};
-      timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-      int ready = ::ppoll(&input, 1, timeout_ms < 0 ? nullptr : &limit, &wait_mask_);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready < 0) return Wait::kEnded;
-      if (ready == 0) return Wait::kTimeout;
-      char buffer[256];
-      ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n <= 0) return Wait::kEnded;  // end of input or the terminal gone
-      bytes.append(buffer, static_cast<size_t>(n));
-      return Wait::kBytes;
+      ApplyPagerKey(state_, file_, keys_.Take(), [this] { return keys_.Interrupted(); });
+      if (state_.redraw) {
+        state_.redraw = false;
+        renderer_.Invalidate();
+      }
+      if (state_.mode != PagerState::Mode::kDone) Draw();
     }
   }
 
  private:
-  int in_fd_;
-  int out_fd_;
-  sigset_t mask_before_;
-  sigset_t wait_mask_;
+  void Draw() {
+    TerminalSize size = terminal_.Size();
+    if (size.rows != state_.rows || size.cols != state_.cols) {
+      ResizePager(state_, file_, size.rows, size.cols);
+    }
+    Screen screen(state_.rows, state_.cols);
+    DrawPager(state_, file_, screen);
+    renderer_.Present(screen);
+  }
+
+  TtyTerminal& terminal_;
+  Renderer renderer_;
+  KeyQueue keys_;
+  TextFile file_;
+  PagerState state_;
 };
 
 // Shows one line and waits for any key.
-void ShowMessage(PagerTerminal& terminal, const std::string& message) {
-  if (!terminal.Write("\x1b[0m\x1b[2J\x1b[H" + message + " Press any key.")) return;
-  std::string bytes;
-  while (terminal.Read(-1, bytes) == PagerTerminal::Wait::kResized) {
-  }
-}
-
-// The viewer's tty as the console's character set question needs it.
-class ProbeTerminal : public Terminal {
- public:
-  explicit ProbeTerminal(PagerTerminal& terminal) : terminal_(terminal) {}
-  std::string Read(int timeout_ms) override {
-    std::string bytes;
-    PagerTerminal::Wait wait = terminal_.Read(timeout_ms, bytes);
-    if (wait == PagerTerminal::Wait::kEnded) throw TerminalLost("input ended");
-    resized_ = resized_ || wait == PagerTerminal::Wait::kResized;
-    return bytes;
-  }
-  void Write(std::string_view bytes) override {
-    if (!terminal_.Write(bytes)) throw TerminalLost("output failed");
-  }
-  TerminalSize Size() override {
-    auto [rows, cols] = terminal_.Size();
-    return {rows, cols};
-  }
-  bool TakeRedrawRequest() override { return std::exchange(resized_, false); }
-  void Release() override {}
-  void Reclaim() override {}
-
- private:
-  PagerTerminal& terminal_;
-  bool resized_ = false;
-};
-
-// `typed`: what came while the character set was asked, the first keys.
-void Page(PagerTerminal& terminal, PagerState& state, Charset charset, std::string_view typed) {
-  PagerKeyReader reader(charset);
-  std::vector<PagerKey> first;
-  reader.Feed(typed, first);
-  for (const PagerKey& key : first) {
-    ApplyPagerKey(state, key);
-    if (state.mode == PagerState::Mode::kDone) return;
-  }
-  if (!terminal.Write("\x1b[0m\x1b[2J" + RenderPagerFrame(state, charset))) return;
-  while (state.mode != PagerState::Mode::kDone) {
-    std::string bytes;
-    std::vector<PagerKey> keys;
-    switch (terminal.Read(reader.Pending() ? kEscapeWaitMs : -1, bytes)) {
-      case PagerTerminal::Wait::kEnded:
-        return;
-      case PagerTerminal::Wait::kResized: {
-        auto [rows, cols] = terminal.Size();
-        ResizePager(state, rows, cols);
-        if (!terminal.Write("\x1b[0m\x1b[2J")) return;
-        break;
-      }
-      case PagerTerminal::Wait::kTimeout:
-        reader.Flush(keys);
-        break;
-      case PagerTerminal::Wait::kBytes:
-        reader.Feed(bytes, keys);
-        break;
-    }
-    for (const PagerKey& key : keys) {
-      ApplyPagerKey(state, key);
-      if (state.mode == PagerState::Mode::kDone) return;
-    }
-    if (!terminal.Write(RenderPagerFrame(state, charset))) return;
+void ShowMessage(Terminal& terminal, const std::string& message) {
+  terminal.Write(std::string(kClearScreen) + message + " Press any key.");
+  while (terminal.Read(-1).empty()) {
   }
 }
 
 }  // namespace
 
 int RunPager(int in_fd, int out_fd) {
-  pc_ansi = CharsetFromEnvironment() == Charset::kCp437;
-  PagerTerminal terminal(in_fd, out_fd);
-  ProbeTerminal probe(terminal);
-  CharsetChoice choice;
   try {
-    choice = ChooseTerminalCharset(probe);
+    TtyTerminal terminal(in_fd, out_fd, CharsetFromEnvironment(), /*interrupt_as_key=*/true);
+    CharsetChoice choice = ChooseTerminalCharset(terminal);
+    terminal.SetCharset(choice.charset);
+    std::optional<std::string> name = FindRouteFile();
+    std::string why;
+    int fd = name ? OpenRouteFile(*name, why) : -1;
+    if (!name) {
+      ShowMessage(terminal, std::string("No ") + kRouteFileName + " in this directory.");
+    } else if (fd < 0) {
+      ShowMessage(terminal, "Cannot read " + *name + ": " + why + ".");
+    } else {
+      try {
+        Pager(terminal, choice, *name, fd).Run();
+      } catch (const RuntimeFailure& failure) {
+        ShowMessage(terminal, "Cannot read " + *name + ": " + failure.what() + ".");
+      }
+    }
+    terminal.Write(kClearScreen);
   } catch (const TerminalLost&) {
-    return 0;
+    // Nobody is left to show anything to.
   }
-  Charset charset = choice.charset;
-  pc_ansi = charset == Charset::kCp437;
-  std::optional<std::string> name = FindRouteFile();
-  if (!name) {
-    ShowMessage(terminal, std::string("No ") + kRouteFileName + " in this directory.");
-    return 0;
-  }
-  std::optional<std::string> bytes = ReadFile(*name);
-  if (!bytes) {
-    ShowMessage(terminal, "Cannot read " + *name + ": " + std::strerror(errno) + ".");
-    return 0;
-  }
-  auto [rows, cols] = terminal.Size();
-  PagerState state = MakePagerState(*name, SplitTextLines(*bytes), rows, cols);
-  Page(terminal, state, charset, choice.typed);
   return 0;
 }
 

@@ -14,6 +14,10 @@ Kind CsiKey(std::string_view params, char final_byte) {
       return Kind::kUp;
     case 'B':
       return Kind::kDown;
+    case 'C':
+      return Kind::kRight;
+    case 'D':
+      return Kind::kLeft;
     case 'H':
       return Kind::kHome;
     case 'F':
@@ -35,6 +39,10 @@ Kind Ss3Key(char final_byte) {
       return Kind::kUp;
     case 'B':
       return Kind::kDown;
+    case 'C':
+      return Kind::kRight;
+    case 'D':
+      return Kind::kLeft;
     case 'H':
       return Kind::kHome;
     case 'F':
@@ -90,6 +98,10 @@ bool PagerKeyReader::DecodeOne(std::vector<PagerKey>& keys) {
     key.kind = Kind::kEnter;
   } else if (first == 0x7F || first == 0x08) {
     key.kind = Kind::kBackspace;
+  } else if (first == 0x03) {
+    key.kind = Kind::kInterrupt;
+  } else if (first == 0x0C) {
+    key.kind = Kind::kRedraw;
   } else if (first >= 0x20 && first < 0x7F) {
     key = {Kind::kCharacter, first};
   } else if (first >= 0x80 && charset_ == Charset::kCp437) {

@@ -19,10 +19,14 @@ struct PagerKey {
     kPageDown,
     kHome,
     kEnd,
+    kLeft,
+    kRight,
     kEnter,
     kBackspace,
-    kEscape,  // a lone Escape key
-    kOther,   // anything else: no meaning to the viewer
+    kEscape,     // a lone Escape key
+    kInterrupt,  // Ctrl-C, taken as a key: it cancels a search
+    kRedraw,     // Ctrl-L
+    kOther,      // anything else: no meaning to the viewer
   };
   Kind kind = Kind::kOther;
   std::uint8_t ch = 0;

@@ -28,7 +28,9 @@ TEST(PagerKeyReaderTest, DecodesTheKeysTerminalsSend) {
       {"\x1b[8~", Kind::kEnd},  {"\x1bOF", Kind::kEnd},     {"\r", Kind::kEnter},
       {"\n", Kind::kEnter},     {"\x7f", Kind::kBackspace}, {"\x08", Kind::kBackspace},
       {"\x1b", Kind::kEscape},  {"\x1b[1;5A", Kind::kUp},   {"\x1b[2~", Kind::kOther},
-      {"\x1b[C", Kind::kOther}, {"\x01", Kind::kOther},
+      {"\x1b[C", Kind::kRight}, {"\x1bOC", Kind::kRight},   {"\x1b[D", Kind::kLeft},
+      {"\x1bOD", Kind::kLeft},  {"\x03", Kind::kInterrupt}, {"\x0c", Kind::kRedraw},
+      {"\x01", Kind::kOther},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Decode(c.bytes), (std::vector<PagerKey>{{c.kind, 0}}))

@@ -2,11 +2,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "viewer/pager_keys.h"
+#include "viewer/text_file.h"
 
 namespace talwick {
 
@@ -14,33 +18,47 @@ struct PagerState {
   enum class Mode {
     kBrowsing,
     kTypingSearch,  // the search text is being typed on the status line
+    kHelp,          // the help screen of the keys
     kDone,
   };
   std::string name;  // the file's name as it lies in the directory
-  std::vector<std::string> lines;
   // The whole terminal: every row but the last shows text, the last is the status line.
   int rows = 24;
   int cols = 80;
-  size_t top = 0;  // the first line shown
+  size_t top = 0;    // the first line shown
+  size_t shift = 0;  // columns scrolled off to the left
   Mode mode = Mode::kBrowsing;
   std::string typed;          // the search text so far, while typing
+  bool typed_forward = true;  // typed after `/` rather than `?`
   std::string search;         // the last text searched for
+  bool search_forward = true;
   std::optional<size_t> hit;  // the line of the last hit
   std::string message;        // shown on the status line until the next key
+  std::string count;          // digits typed before a command
+  std::uint8_t prefix = 0;    // `:` or `Z`, waiting for the `q` or `Z` that leaves
+  size_t help_top = 0;        // the first help line shown
+  bool redraw = false;        // the whole screen is to be sent anew (Ctrl-L)
 };
 
-PagerState MakePagerState(std::string name, std::vector<std::string> lines, int rows, int cols);
+// Asked between stretches of a long search; true stops it.
+using SearchCancelled = std::function<bool()>;
+
+PagerState MakePagerState(std::string name, int rows, int cols);
 
 int TextRows(const PagerState& state);
-// The highest first line: the one that shows the file's end on the last text row.
-size_t LastTop(const PagerState& state);
 
 // The terminal's new size; the window stays where it was as far as it can.
-void ResizePager(PagerState& state, int rows, int cols);
+void ResizePager(PagerState& state, TextFile& file, int rows, int cols);
 
-void ApplyPagerKey(PagerState& state, const PagerKey& key);
+void ApplyPagerKey(PagerState& state, TextFile& file, const PagerKey& key,
+                   const SearchCancelled& cancelled = {});
 
-// "ROUTE.FD  lines 1-24 of 174", any message after it; "/text" while a search is typed.
-std::string PagerStatusText(const PagerState& state);
+// "ROUTE.FD  lines 1-24 of 174", with the columns when scrolled sideways and any
+// message after it; "/text" or "?text" while a search is typed. The count of lines
+// is left out until the whole file is indexed.
+std::string PagerStatusText(const PagerState& state, TextFile& file);
+
+// The help screen, one line each.
+const std::vector<std::string_view>& HelpLines();
 
 }  // namespace talwick

@@ -1,166 +1,313 @@
 #include "viewer/pager_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <map>
 
 namespace talwick {
 namespace {
 
 using Kind = PagerKey::Kind;
 using Mode = PagerState::Mode;
-
-std::vector<std::string> NumberedLines(int count) {
-  std::vector<std::string> lines;
-  for (int i = 1; i <= count; ++i) lines.push_back("line " + std::to_string(i));
-  return lines;
-}
+using Keys = std::vector<PagerKey>;
 
 PagerKey Char(char c) { return {Kind::kCharacter, static_cast<std::uint8_t>(c)}; }
 PagerKey K(Kind kind) { return {kind, 0}; }
+Keys Chars(std::string_view text) {
+  Keys keys;
+  for (char c : text) keys.push_back(Char(c));
+  return keys;
+}
 
-void Type(PagerState& state, std::string_view text) {
-  for (char c : text) ApplyPagerKey(state, Char(c));
+// "line 1" to "line N", with some lines given other text; CR LF ends.
+int FileOf(int count, const std::map<int, std::string>& lines = {}) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    auto other = lines.find(i);
+    text += (other != lines.end() ? other->second : "line " + std::to_string(i)) + "\r\n";
+  }
+  int fd = ::memfd_create("route", MFD_CLOEXEC);
+  EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  return fd;
 }
 
 // 174 lines on a 25-row terminal: 24 text rows, the last first line is 150 (0-based).
 class PagerStateTest : public ::testing::Test {
  protected:
-  PagerState state = MakePagerState("ROUTE.FD", NumberedLines(174), 25, 80);
+  explicit PagerStateTest(int fd = FileOf(174)) : file(fd) {}
+  void Apply(const Keys& keys, const SearchCancelled& cancelled = {}) {
+    for (const PagerKey& key : keys) ApplyPagerKey(state, file, key, cancelled);
+  }
+  std::string Status() { return PagerStatusText(state, file); }
+
+  TextFile file;
+  PagerState state = MakePagerState("ROUTE.FD", 25, 80);
 };
 
 TEST_F(PagerStateTest, StatusLineNamesFileRangeAndCount) {
-  EXPECT_EQ(PagerStatusText(state), "ROUTE.FD  lines 1-24 of 174");
-  PagerState short_file = MakePagerState("route.fd", NumberedLines(3), 25, 80);
-  EXPECT_EQ(PagerStatusText(short_file), "route.fd  lines 1-3 of 3");
-  PagerState empty = MakePagerState("ROUTE.FD", {}, 25, 80);
-  EXPECT_EQ(PagerStatusText(empty), "ROUTE.FD  empty");
+  file.LineCount();
+  EXPECT_EQ(Status(), "ROUTE.FD  lines 1-24 of 174");
+  TextFile short_file(FileOf(3));
+  short_file.LineCount();
+  EXPECT_EQ(PagerStatusText(MakePagerState("route.fd", 25, 80), short_file),
+            "route.fd  lines 1-3 of 3");
+  TextFile empty(FileOf(0));
+  empty.LineCount();
+  EXPECT_EQ(PagerStatusText(state, empty), "ROUTE.FD  empty");
 }
 
 TEST_F(PagerStateTest, KeysMoveTheWindowWithinTheFile) {
   struct Step {
-    PagerKey key;
+    Keys keys;
     size_t top;
   };
   const Step steps[] = {
-      {K(Kind::kUp), 0},        {K(Kind::kDown), 1},
-      {K(Kind::kPageDown), 25}, {Char(' '), 49},
-      {K(Kind::kPageUp), 25},   {K(Kind::kEnd), 150},
-      {K(Kind::kDown), 150},    {K(Kind::kPageDown), 150},
-      {Char(' '), 150},         {K(Kind::kUp), 149},
-      {K(Kind::kHome), 0},      {K(Kind::kPageUp), 0},
-      {K(Kind::kEnter), 1},     {Char('x'), 1},
-      {K(Kind::kOther), 1},
+      {{K(Kind::kUp)}, 0},
+      {{K(Kind::kDown)}, 1},
+      {{K(Kind::kPageDown)}, 25},
+      {Chars(" "), 49},
+      {{K(Kind::kPageUp)}, 25},
+      {{K(Kind::kEnd)}, 150},
+      {{K(Kind::kDown)}, 150},
+      {{K(Kind::kPageDown)}, 150},
+      {Chars(" "), 150},
+      {{K(Kind::kUp)}, 149},
+      {{K(Kind::kHome)}, 0},
+      {{K(Kind::kPageUp)}, 0},
+      {{K(Kind::kEnter)}, 1},
+      {Chars("x"), 1},
+      {{K(Kind::kOther)}, 1},
+      {Chars("j"), 2},
+      {Chars("e"), 3},
+      {Chars("k"), 2},
+      {Chars("y"), 1},
+      {Chars("f"), 25},
+      {Chars("b"), 1},
+      {Chars("d"), 13},
+      {Chars("u"), 1},
+      {Chars("G"), 150},
+      {Chars("g"), 0},
+      {Chars(">"), 150},
+      {Chars("<"), 0},
+      // A number typed first: that many lines, or that line.
+      {Chars("5j"), 5},
+      {Chars("3k"), 2},
+      {{Char('4'), K(Kind::kDown)}, 6},
+      {{Char('2'), K(Kind::kUp)}, 4},
+      {Chars("50g"), 49},
+      {Chars("12G"), 11},
+      {Chars("0g"), 0},
+      {Chars("170g"), 150},
+      {Chars("99999999999999999999g"), 150},
+      // Escape and Ctrl-C drop a number being typed.
+      {{Char('7'), K(Kind::kEscape), Char('g')}, 0},
+      {{Char('7'), K(Kind::kInterrupt), Char('j')}, 1},
   };
   for (const Step& step : steps) {
-    ApplyPagerKey(state, step.key);
-    EXPECT_EQ(state.top, step.top) << "after key " << static_cast<int>(step.key.kind);
+    Apply(step.keys);
+    EXPECT_EQ(state.top, step.top) << "after " << testing::PrintToString(step.keys.size())
+                                   << " keys, first " << static_cast<int>(step.keys[0].ch);
   }
   EXPECT_EQ(state.mode, Mode::kBrowsing);
 }
 
 TEST_F(PagerStateTest, PagingReachesTheEndAndStopsThere) {
-  for (int i = 0; i < 10; ++i) ApplyPagerKey(state, Char(' '));
-  EXPECT_EQ(PagerStatusText(state), "ROUTE.FD  lines 151-174 of 174");
+  Apply(Keys(10, Char(' ')));
+  EXPECT_EQ(Status(), "ROUTE.FD  lines 151-174 of 174");
   // A file shorter than the window never moves.
-  PagerState short_file = MakePagerState("ROUTE.FD", NumberedLines(5), 25, 80);
-  ApplyPagerKey(short_file, K(Kind::kPageDown));
-  ApplyPagerKey(short_file, K(Kind::kEnd));
-  EXPECT_EQ(short_file.top, 0u);
+  TextFile short_file(FileOf(5));
+  for (PagerKey key : {K(Kind::kPageDown), K(Kind::kEnd), Char('d')}) {
+    ApplyPagerKey(state, short_file, key);
+    EXPECT_EQ(state.top, 0u);
+  }
 }
 
-TEST_F(PagerStateTest, SearchShowsTheHitAndNextGoesOn) {
-  state.lines[39] = "Send-to 2:250/1";
-  state.lines[99] = "send-to 2:250/2";
-  state.lines[169] = "SEND-TO 2:250/3";
-  ApplyPagerKey(state, Char('/'));
+TEST_F(PagerStateTest, QuitKeysLeaveAndNothingElseDoes) {
+  struct Case {
+    Keys keys;
+    bool leaves;
+  };
+  const Case cases[] = {
+      {Chars("q"), true},
+      {Chars("Q"), true},
+      {Chars(":q"), true},
+      {Chars(":Q"), true},
+      {Chars("ZZ"), true},
+      {{K(Kind::kEscape)}, false},
+      {{K(Kind::kInterrupt)}, false},
+      {Chars("Zq"), true},
+      {Chars(":x"), false},
+      {Chars("Z"), false},
+      {Chars("/q"), false},
+  };
+  for (const Case& c : cases) {
+    state = MakePagerState("ROUTE.FD", 25, 80);
+    Apply(c.keys);
+    EXPECT_EQ(state.mode == Mode::kDone, c.leaves) << testing::PrintToString(c.keys.size());
+  }
+}
+
+TEST_F(PagerStateTest, RightMovesWhileALineReachesPastTheEdge) {
+  TextFile wide(FileOf(30, {{3, std::string(100, 'w')}, {40, "never shown"}}));
+  state = MakePagerState("ROUTE.FD", 25, 40);
+  auto apply = [&](Kind kind) { ApplyPagerKey(state, wide, K(kind)); };
+  apply(Kind::kRight);
+  EXPECT_EQ(state.shift, 20u);
+  apply(Kind::kRight);
+  apply(Kind::kRight);
+  EXPECT_EQ(state.shift, 60u);
+  apply(Kind::kRight);  // column 100 is the last: nothing lies past 61-100
+  EXPECT_EQ(state.shift, 60u);
+  EXPECT_EQ(PagerStatusText(state, wide), "ROUTE.FD  lines 1-24 of 30  columns 61-100");
+  apply(Kind::kLeft);
+  apply(Kind::kLeft);
+  apply(Kind::kLeft);
+  apply(Kind::kLeft);
+  EXPECT_EQ(state.shift, 0u);
+  EXPECT_EQ(PagerStatusText(state, wide), "ROUTE.FD  lines 1-24 of 30");
+}
+
+class SearchTest : public PagerStateTest {
+ protected:
+  SearchTest()
+      : PagerStateTest(FileOf(174, {{2, "Files-to 1"},
+                                    {40, "Send-to 2:250/1"},
+                                    {100, "send-to 2:250/2"},
+                                    {170, "SEND-TO 2:250/3"}})) {}
+};
+
+TEST_F(SearchTest, SearchShowsTheHitAndNextGoesOn) {
+  Apply(Chars("/"));
   EXPECT_EQ(state.mode, Mode::kTypingSearch);
-  Type(state, "send-tx");
-  ApplyPagerKey(state, K(Kind::kBackspace));
-  Type(state, "o");
-  EXPECT_EQ(PagerStatusText(state), "/send-to");
-  ApplyPagerKey(state, K(Kind::kEnter));
+  Apply(Chars("send-tx"));
+  Apply({K(Kind::kBackspace)});
+  Apply(Chars("o"));
+  EXPECT_EQ(Status(), "/send-to");
+  Apply({K(Kind::kEnter)});
   EXPECT_EQ(state.mode, Mode::kBrowsing);
   EXPECT_EQ(state.top, 39u);
   EXPECT_EQ(state.hit, 39u);
 
-  ApplyPagerKey(state, Char('n'));
+  Apply(Chars("n"));
   EXPECT_EQ(state.top, 99u);
   // The last hit lies near the end: the window stops at the end with the hit in view.
-  ApplyPagerKey(state, Char('n'));
+  Apply(Chars("n"));
   EXPECT_EQ(state.hit, 169u);
   EXPECT_EQ(state.top, 150u);
-  ApplyPagerKey(state, Char('n'));
+  Apply(Chars("n"));
   EXPECT_EQ(state.top, 150u);
-  EXPECT_EQ(PagerStatusText(state), "ROUTE.FD  lines 151-174 of 174  Not found: send-to");
+  EXPECT_EQ(Status(), "ROUTE.FD  lines 151-174 of 174  Not found: send-to");
   // The message goes with the next key.
-  ApplyPagerKey(state, K(Kind::kUp));
-  EXPECT_EQ(PagerStatusText(state), "ROUTE.FD  lines 150-173 of 174");
-  // Away from the last hit, `n` searches on from the first line shown.
-  ApplyPagerKey(state, K(Kind::kHome));
-  ApplyPagerKey(state, Char('n'));
+  Apply({K(Kind::kUp)});
+  EXPECT_EQ(Status(), "ROUTE.FD  lines 150-173 of 174");
+  // N goes the other way, from the hit in view; away from it, from the window.
+  Apply(Chars("N"));
+  EXPECT_EQ(state.hit, 99u);
+  EXPECT_EQ(state.top, 99u);
+  Apply({K(Kind::kHome)});
+  Apply(Chars("n"));
   EXPECT_EQ(state.top, 39u);
 }
 
-TEST_F(PagerStateTest, SearchThatFindsNothingLeavesTheWindow) {
-  ApplyPagerKey(state, K(Kind::kPageDown));
-  ApplyPagerKey(state, Char('/'));
-  Type(state, "Files-to");
-  ApplyPagerKey(state, K(Kind::kEnter));
+TEST_F(SearchTest, BackwardSearchStartsAboveTheWindowAndNGoesOnDown) {
+  Apply({K(Kind::kEnd)});
+  Apply(Chars("?SEND-TO"));
+  EXPECT_EQ(Status(), "?SEND-TO");
+  Apply({K(Kind::kEnter)});
+  EXPECT_EQ(state.hit, 99u);  // 170 is in view, the search begins above it
+  EXPECT_EQ(state.top, 99u);
+  Apply(Chars("n"));
+  EXPECT_EQ(state.top, 39u);
+  Apply(Chars("n"));
+  EXPECT_EQ(Status(), "ROUTE.FD  lines 40-63 of 174  Not found: SEND-TO");
+  Apply(Chars("N"));
+  EXPECT_EQ(state.top, 99u);
+}
+
+TEST_F(SearchTest, SearchThatFindsNothingLeavesTheWindow) {
+  Apply({K(Kind::kPageDown)});
+  Apply(Chars("/Files-to"));
+  Apply({K(Kind::kEnter)});
   EXPECT_EQ(state.top, 24u);
-  EXPECT_EQ(PagerStatusText(state), "ROUTE.FD  lines 25-48 of 174  Not found: Files-to");
   // Earlier lines are not searched: the search goes forward only.
-  state.lines[0] = "Files-to here";
-  ApplyPagerKey(state, Char('n'));
+  EXPECT_EQ(Status(), "ROUTE.FD  lines 25-48 of 174  Not found: Files-to");
+  Apply(Chars("n"));
   EXPECT_EQ(state.top, 24u);
+  Apply(Chars("N"));
+  EXPECT_EQ(state.top, 1u);
+}
+
+TEST_F(SearchTest, CancelledSearchLeavesTheWindow) {
+  Apply({K(Kind::kPageDown)});
+  Apply(Chars("/send-to"));
+  Apply({K(Kind::kEnter)}, [] { return true; });
+  EXPECT_EQ(state.top, 24u);
+  EXPECT_EQ(Status(), "ROUTE.FD  lines 25-48 of 174  Search cancelled");
 }
 
 TEST_F(PagerStateTest, NextWithoutSearchSaysSo) {
-  ApplyPagerKey(state, Char('n'));
-  EXPECT_EQ(state.top, 0u);
-  EXPECT_EQ(PagerStatusText(state),
-            "ROUTE.FD  lines 1-24 of 174  Nothing to search for: press / first");
+  for (char key : {'n', 'N'}) {
+    Apply({Char(key)});
+    EXPECT_EQ(state.top, 0u);
+    EXPECT_EQ(Status(), "ROUTE.FD  lines 1-24 of 174  Nothing to search for: press / first");
+  }
 }
 
-TEST_F(PagerStateTest, EscapeOrEmptyBackspaceCancelsTheSearchText) {
-  for (PagerKey cancel : {K(Kind::kEscape), K(Kind::kBackspace)}) {
-    ApplyPagerKey(state, Char('/'));
-    if (cancel.kind == Kind::kEscape) Type(state, "line 9");
-    ApplyPagerKey(state, cancel);
+TEST_F(PagerStateTest, EscapeCtrlCOrEmptyBackspaceCancelsTheSearchText) {
+  for (PagerKey cancel : {K(Kind::kEscape), K(Kind::kInterrupt), K(Kind::kBackspace)}) {
+    Apply(Chars("/"));
+    if (cancel.kind != Kind::kBackspace) Apply(Chars("line 9"));
+    Apply({cancel});
     EXPECT_EQ(state.mode, Mode::kBrowsing);
     EXPECT_EQ(state.top, 0u);
     EXPECT_EQ(state.search, "");
   }
   // Letters typed for the search are not keys: `q` does not leave.
-  ApplyPagerKey(state, Char('/'));
-  Type(state, "q");
+  Apply(Chars("/q"));
   EXPECT_EQ(state.mode, Mode::kTypingSearch);
 }
 
 TEST_F(PagerStateTest, EmptySearchTextRepeatsTheLastSearch) {
-  ApplyPagerKey(state, Char('/'));
-  Type(state, "line 5");  // lines 5, 50-59, 150-159 ...
-  ApplyPagerKey(state, K(Kind::kEnter));
+  Apply(Chars("/line 5"));  // lines 5, 50-59, 150-159 ...
+  Apply({K(Kind::kEnter)});
   EXPECT_EQ(state.top, 4u);
-  ApplyPagerKey(state, Char('/'));
-  ApplyPagerKey(state, K(Kind::kEnter));
+  Apply(Chars("/"));
+  Apply({K(Kind::kEnter)});
   EXPECT_EQ(state.top, 49u);
+  Apply(Chars("?"));
+  Apply({K(Kind::kEnter)});
+  EXPECT_EQ(state.top, 4u);
 }
 
-TEST_F(PagerStateTest, QOrEscapeLeaves) {
-  for (PagerKey leave : {Char('q'), Char('Q'), K(Kind::kEscape)}) {
-    PagerState fresh = MakePagerState("ROUTE.FD", NumberedLines(3), 25, 80);
-    ApplyPagerKey(fresh, leave);
-    EXPECT_EQ(fresh.mode, Mode::kDone);
-  }
+TEST_F(PagerStateTest, HelpShowsTheKeysAndQGoesBack) {
+  Apply({Char('5'), Char('j'), Char('h')});
+  EXPECT_EQ(state.mode, Mode::kHelp);
+  size_t help = HelpLines().size();
+  ASSERT_GT(help, 24u);
+  EXPECT_EQ(Status(), "Help  lines 1-24 of " + std::to_string(help) + "  q leaves the help");
+  Apply({K(Kind::kEnd)});
+  EXPECT_EQ(state.help_top, help - 24);
+  Apply(Chars("g"));
+  EXPECT_EQ(state.help_top, 0u);
+  Apply({K(Kind::kRedraw)});
+  EXPECT_TRUE(state.redraw);
+  Apply(Chars("q"));
+  EXPECT_EQ(state.mode, Mode::kBrowsing);
+  EXPECT_EQ(state.top, 5u);
+  Apply(Chars("Hq"));
+  EXPECT_EQ(state.mode, Mode::kBrowsing);
 }
 
 TEST_F(PagerStateTest, ResizeKeepsTheWindowInsideTheFile) {
-  ApplyPagerKey(state, K(Kind::kEnd));
-  ResizePager(state, 50, 100);
+  Apply({K(Kind::kEnd)});
+  ResizePager(state, file, 50, 100);
   EXPECT_EQ(state.top, 125u);
-  EXPECT_EQ(PagerStatusText(state), "ROUTE.FD  lines 126-174 of 174");
-  ResizePager(state, 10, 40);
+  EXPECT_EQ(Status(), "ROUTE.FD  lines 126-174 of 174");
+  ResizePager(state, file, 10, 40);
   EXPECT_EQ(state.top, 125u);
-  EXPECT_EQ(PagerStatusText(state), "ROUTE.FD  lines 126-134 of 174");
+  EXPECT_EQ(Status(), "ROUTE.FD  lines 126-134 of 174");
 }
 
 }  // namespace

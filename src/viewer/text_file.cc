@@ -1,0 +1,200 @@
+#include "viewer/text_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "base/runtime_failure.h"
+
+namespace talwick {
+namespace {
+
+// Every 32nd line start is kept: a few hundred kilobytes for a million lines, and no
+// more than 31 lines to step over to find any line.
+constexpr size_t kStride = 32;
+constexpr size_t kIndexStep = 256 * 1024;
+constexpr size_t kReadStep = 16 * 1024;
+constexpr size_t kSearchStep = 1024 * 1024;
+
+unsigned char Folded(unsigned char byte) { return byte >= 'a' && byte <= 'z' ? byte - 32 : byte; }
+
+void Fold(std::string& bytes) {
+  for (char& c : bytes) c = static_cast<char>(Folded(static_cast<unsigned char>(c)));
+}
+
+// Where `needle` starts in `bytes` from `from` on; npos when nowhere.
+size_t FindBytes(std::string_view bytes, std::string_view needle, size_t from = 0) {
+  if (from > bytes.size()) return std::string_view::npos;
+  const void* hit =
+      ::memmem(bytes.data() + from, bytes.size() - from, needle.data(), needle.size());
+  return hit == nullptr ? std::string_view::npos
+                        : static_cast<size_t>(static_cast<const char*>(hit) - bytes.data());
+}
+
+}  // namespace
+
+TextFile::TextFile(int fd) : fd_(fd) {
+  struct stat info {};
+  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode))
+    size_ = static_cast<std::uint64_t>(info.st_size);
+  if (size_ > 0) {
+    known_lines_ = 1;
+    checkpoints_.push_back(0);
+  }
+}
+
+TextFile::~TextFile() { ::close(fd_); }
+
+std::string TextFile::ReadAt(std::uint64_t offset, size_t size) {
+  if (offset >= size_) return {};
+  size = static_cast<size_t>(std::min<std::uint64_t>(size, size_ - offset));
+  std::string bytes(size, '\0');
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::pread(fd_, bytes.data() + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw RuntimeFailure(std::string("reading the file: ") + std::strerror(errno));
+    if (n == 0) break;  // the file was cut short since it was opened
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+void TextFile::AddLineEnds(std::string_view bytes, std::uint64_t from) {
+  const char* begin = bytes.data();
+  const char* end = begin + bytes.size();
+  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));) {
+    ++p;
+    std::uint64_t start = from + static_cast<std::uint64_t>(p - begin);
+    if (start >= size_) break;  // a line end as the file's last byte starts no line
+    if (known_lines_ % kStride == 0) checkpoints_.push_back(start);
+    ++known_lines_;
+  }
+}
+
+void TextFile::IndexStep() {
+  if (indexed()) return;
+  std::string bytes = ReadAt(indexed_to_, kIndexStep);
+  if (bytes.empty()) {
+    size_ = indexed_to_;  // shorter than it was: what was read is the file
+    return;
+  }
+  AddLineEnds(bytes, indexed_to_);
+  indexed_to_ += bytes.size();
+}
+
+void TextFile::IndexThrough(size_t line) {
+  while (known_lines_ <= line && !indexed()) IndexStep();
+}
+
+size_t TextFile::LineCount() {
+  while (!indexed()) IndexStep();
+  return known_lines_;
+}
+
+std::uint64_t TextFile::LineStart(size_t line) {
+  std::uint64_t at = checkpoints_[line / kStride];
+  for (size_t skip = line % kStride; skip > 0;) {
+    std::string bytes = ReadAt(at, kReadStep);
+    if (bytes.empty()) break;
+    size_t pos = 0;
+    while (skip > 0 && (pos = bytes.find('\n', pos)) != std::string::npos) {
+      ++pos;
+      --skip;
+    }
+    at += skip == 0 ? pos : bytes.size();
+  }
+  return at;
+}
+
+size_t TextFile::LineAt(std::uint64_t offset) {
+  auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset);
+  size_t index = static_cast<size_t>(after - checkpoints_.begin()) - 1;
+  size_t line = index * kStride;
+  for (std::uint64_t at = checkpoints_[index]; at < offset;) {
+    std::string bytes =
+        ReadAt(at, static_cast<size_t>(std::min<std::uint64_t>(kReadStep, offset - at)));
+    if (bytes.empty()) break;
+    line += static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    at += bytes.size();
+  }
+  return line;
+}
+
+std::vector<std::string> TextFile::ReadLines(size_t first, size_t count, size_t keep) {
+  std::vector<std::string> lines;
+  if (count == 0) return lines;
+  IndexThrough(first + count - 1);
+  if (first >= known_lines_) return lines;
+  std::uint64_t at = LineStart(first);
+  std::string line;
+  std::uint64_t length = 0;  // of the whole line, not only the part kept
+  while (lines.size() < count) {
+    std::string bytes = ReadAt(at, kReadStep);
+    if (bytes.empty()) {
+      if (length > 0) lines.push_back(std::move(line));  // the last line, without an end
+      break;
+    }
+    std::string_view rest = bytes;
+    while (!rest.empty() && lines.size() < count) {
+      size_t end = rest.find('\n');
+      std::string_view piece = rest.substr(0, end);
+      if (line.size() < keep) line.append(piece.substr(0, keep - line.size()));
+      length += piece.size();
+      if (end == std::string_view::npos) break;
+      if (length <= keep && !line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(std::move(line));
+      line.clear();
+      length = 0;
+      rest.remove_prefix(end + 1);
+    }
+    at += bytes.size();
+  }
+  return lines;
+}
+
+TextFile::Search TextFile::Find(std::string_view text, size_t from, bool forward,
+                                const std::function<bool()>& cancelled) {
+  size_t count = LineCount();
+  if (text.empty() || count == 0) return {};
+  std::string needle(text);
+  Fold(needle);
+  size_t step = std::max(kSearchStep, 2 * needle.size());
+  size_t overlap = needle.size() - 1;
+  if (forward) {
+    if (from >= count) return {};
+    for (std::uint64_t at = LineStart(from); at < size_;) {
+      if (cancelled && cancelled()) return {Outcome::kCancelled, 0};
+      std::string bytes = ReadAt(at, step);
+      if (bytes.size() < needle.size()) break;
+      Fold(bytes);
+      size_t hit = FindBytes(bytes, needle);
+      if (hit != std::string::npos) return {Outcome::kFound, LineAt(at + hit)};
+      if (at + bytes.size() >= size_) break;
+      at += bytes.size() - overlap;
+    }
+    return {};
+  }
+  std::uint64_t end = from + 1 < count ? LineStart(from + 1) : size_;
+  while (end >= needle.size()) {
+    if (cancelled && cancelled()) return {Outcome::kCancelled, 0};
+    std::uint64_t begin = end > step ? end - step : 0;
+    std::string bytes = ReadAt(begin, static_cast<size_t>(end - begin));
+    Fold(bytes);
+    size_t last = std::string::npos;
+    for (size_t hit = FindBytes(bytes, needle); hit != std::string::npos;
+         hit = FindBytes(bytes, needle, hit + 1)) {
+      last = hit;
+    }
+    if (last != std::string::npos) return {Outcome::kFound, LineAt(begin + last)};
+    if (begin == 0) break;
+    end = begin + overlap;
+  }
+  return {};
+}
+
+}  // namespace talwick

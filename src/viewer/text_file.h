@@ -1,0 +1,68 @@
+// The viewed file, left on disk: an index of line starts made in one pass, and the text
+// read as it is shown or searched, so a file of any size costs little memory.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talwick {
+
+class TextFile {
+ public:
+  // Takes over `fd`, open for reading. The size is the file's when opened; nothing is
+  // read yet. Lines end with LF or CR LF; a last line without an end counts too.
+  explicit TextFile(int fd);
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // One step of the index pass (a few hundred kilobytes); nothing once the end is reached.
+  void IndexStep();
+  bool indexed() const { return indexed_to_ >= size_; }
+  // The lines whose start is known so far: all of them once indexed().
+  size_t known_lines() const { return known_lines_; }
+  // Indexes on until line `line` (from 0) is known or the file has ended.
+  void IndexThrough(size_t line);
+  // Every line of the file; indexes the rest first.
+  size_t LineCount();
+
+  // Up to `count` lines from line `first`, their ends removed, each cut after `keep` bytes.
+  std::vector<std::string> ReadLines(size_t first, size_t count, size_t keep);
+
+  enum class Outcome { kFound, kNotFound, kCancelled };
+  struct Search {
+    Outcome outcome = Outcome::kNotFound;
+    size_t line = 0;  // the line of the hit, when found
+  };
+  // The nearest line holding `text` (ASCII letters without regard to case) at or after
+  // line `from`, or at or before it when not `forward`. `cancelled` is asked between
+  // stretches of the file; when it says yes the search stops.
+  Search Find(std::string_view text, size_t from, bool forward,
+              const std::function<bool()>& cancelled);
+
+ private:
+  // Byte offset where line `line` starts; the line must be known.
+  std::uint64_t LineStart(size_t line);
+  // The line that byte `offset` lies in; the file must be indexed.
+  size_t LineAt(std::uint64_t offset);
+  // Reads up to `size` bytes at `offset`, fewer only at the end of the file.
+  std::string ReadAt(std::uint64_t offset, size_t size);
+  // Offsets of the line ends (LF) in [from, from + bytes.size()) of `bytes`.
+  void AddLineEnds(std::string_view bytes, std::uint64_t from);
+
+  int fd_;
+  std::uint64_t size_ = 0;
+  std::uint64_t indexed_to_ = 0;
+  size_t known_lines_ = 0;
+  // The start of every kStride-th line: line i * kStride starts at checkpoints_[i].
+  std::vector<std::uint64_t> checkpoints_;
+};
+
+}  // namespace talwick

@@ -1,0 +1,129 @@
+#include "viewer/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace talwick {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Outcome = TextFile::Outcome;
+
+// A file of `bytes` that lives in memory only.
+int FileOf(std::string_view bytes) {
+  int fd = ::memfd_create("text", MFD_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  return fd;
+}
+
+// Lines "line N" plus N dots, so that each has its own length, CR LF ends.
+std::string NumberedText(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "line " + std::to_string(i) + std::string(i % 37, '.') + "\r\n";
+  }
+  return text;
+}
+
+std::string NumberedLine(int i) { return "line " + std::to_string(i) + std::string(i % 37, '.'); }
+
+TEST(TextFileTest, CutsAtEveryLineEnd) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"empty file", "", {}},
+      {"CR LF ends", "one\r\ntwo\r\n", {"one", "two"}},
+      {"LF ends", "one\ntwo\n", {"one", "two"}},
+      {"mixed ends", "one\r\ntwo\nthree\r\n", {"one", "two", "three"}},
+      {"last line without an end", "one\r\ntwo", {"one", "two"}},
+      {"empty lines kept", "\r\n\r\nx\r\n", {"", "", "x"}},
+      {"lone CR stays in the line", "a\rb\r\n", {"a\rb"}},
+      {"CR at the very end without LF", "a\r", {"a\r"}},
+      {"code page 437 bytes unchanged", "\xC9\xCD\xBB\r\n", {"\xC9\xCD\xBB"}},
+  };
+  for (const Case& c : cases) {
+    TextFile file(FileOf(c.bytes));
+    EXPECT_EQ(file.ReadLines(0, 100, 1000), c.lines) << c.name;
+    EXPECT_EQ(file.LineCount(), c.lines.size()) << c.name;
+    EXPECT_TRUE(file.indexed()) << c.name;
+  }
+}
+
+TEST(TextFileTest, LongLinesAreCutWhereAsked) {
+  std::string text = std::string(40000, 'x') + "\r\n" + "short\r\n" + std::string(5, 'y') + "\r\n";
+  TextFile file(FileOf(text));
+  EXPECT_EQ(file.ReadLines(0, 3, 5), (Lines{"xxxxx", "short", "yyyyy"}));
+  EXPECT_EQ(file.ReadLines(1, 1, 4), (Lines{"shor"}));
+  // A line exactly as long as kept loses its CR; one a byte longer keeps no CR either.
+  EXPECT_EQ(file.ReadLines(2, 1, 6), (Lines{"yyyyy"}));
+}
+
+TEST(TextFileTest, AnyLineReadsTheSameWhileAndAfterIndexing) {
+  constexpr int kCount = 30000;  // more than one step of the index pass
+  std::string text = NumberedText(kCount);
+  TextFile file(FileOf(text));
+  EXPECT_EQ(file.ReadLines(0, 2, 100), (Lines{NumberedLine(0), NumberedLine(1)}));
+  // The first page needs only the start of the file.
+  EXPECT_FALSE(file.indexed());
+  EXPECT_LT(file.known_lines(), static_cast<size_t>(kCount));
+  for (int first : {0, 1, 31, 32, 33, 1000, 12345, kCount - 3, kCount - 1}) {
+    Lines want;
+    for (int i = first; i < std::min(first + 3, kCount); ++i) want.push_back(NumberedLine(i));
+    EXPECT_EQ(file.ReadLines(first, 3, 100), want) << first;
+  }
+  EXPECT_EQ(file.LineCount(), static_cast<size_t>(kCount));
+  EXPECT_EQ(file.ReadLines(kCount, 3, 100), Lines{});
+}
+
+TEST(TextFileTest, FindsTheNearestLineEitherWay) {
+  // Far enough apart that the hits lie in different stretches of the search.
+  constexpr int kCount = 120000;
+  std::string text = NumberedText(kCount);
+  auto mark = [&](int line, std::string_view with) {
+    text.replace(text.find("line " + std::to_string(line) + "."), 4, with);
+  };
+  mark(10, "Send");
+  mark(70001, "sEND");
+  mark(119999, "SEND");
+  TextFile file(FileOf(text));
+  struct Case {
+    const char* text;
+    size_t from;
+    bool forward;
+    Outcome outcome;
+    size_t line;
+  };
+  const Case cases[] = {
+      {"send", 0, true, Outcome::kFound, 10},
+      {"send", 10, true, Outcome::kFound, 10},
+      {"send", 11, true, Outcome::kFound, 70001},
+      {"send", 70002, true, Outcome::kFound, 119999},
+      {"send", 119999, false, Outcome::kFound, 119999},
+      {"send", 119998, false, Outcome::kFound, 70001},
+      {"send", 70000, false, Outcome::kFound, 10},
+      {"send", 9, false, Outcome::kNotFound, 0},
+      {"send", kCount + 5, false, Outcome::kFound, 119999},
+      {"send", kCount, true, Outcome::kNotFound, 0},
+      {"files-to", 0, true, Outcome::kNotFound, 0},
+      {"1...", 0, true, Outcome::kFound, 11},
+  };
+  for (const Case& c : cases) {
+    TextFile::Search found = file.Find(c.text, c.from, c.forward, {});
+    EXPECT_EQ(found.outcome, c.outcome) << c.text << " from " << c.from;
+    if (c.outcome == Outcome::kFound) {
+      EXPECT_EQ(found.line, c.line) << c.text << " from " << c.from;
+    }
+  }
+  int asked = 0;
+  TextFile::Search stopped = file.Find("files-to", 0, true, [&] { return ++asked == 2; });
+  EXPECT_EQ(stopped.outcome, Outcome::kCancelled);
+  EXPECT_EQ(asked, 2);
+}
+
+}  // namespace
+}  // namespace talwick
