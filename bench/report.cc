@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "console/charset_probe.h"
 #include "fixtures.h"
@@ -205,6 +206,44 @@ int TargetReporter::PrintTables(std::ostream& out) const {
   time_under("The same on a terminal that does not answer the character set question",
              "StartUpToMenu/0", kCharsetAnswerWaitMs + 20);
 
+  // The viewer against less in the same run: VIEWIT.EXE is argument 0, less 1.
+  auto viewer = [&](const std::string& counter, int which) {
+    return Counter("ViewerKeys/" + std::to_string(which), counter);
+  };
+  auto against_less = [&](std::string what, std::optional<double> ours, std::optional<double> less,
+                          double limit, bool bytes) {
+    auto show = [&](std::optional<double> v) { return bytes ? Bytes(v) : Ms(v); };
+    Verdict v{std::move(what), show(ours) + " vs " + show(less), "at most " + Ratio(limit),
+              std::nullopt};
+    if (ours && less && *less > 0) {
+      v.figure += " (" + Ratio(*ours / *less) + ")";
+      v.met = *ours <= limit * *less;
+    }
+    verdicts.push_back(v);
+  };
+  against_less("Viewer: first page of the 23.7 MB route file, vs less", ms("ViewerFirstPage/0"),
+               ms("ViewerFirstPage/1"), 2.0, false);
+  {
+    auto peak = viewer("peak_bytes", 0), file = viewer("file_bytes", 0);
+    Verdict v{"Viewer: peak memory, vs the file", Bytes(peak) + " vs " + Bytes(file),
+              "at most 0.50x", std::nullopt};
+    if (peak && file && *file > 0) {
+      v.figure += " (" + Ratio(*peak / *file) + ")";
+      v.met = *peak <= 0.5 * *file;
+    }
+    verdicts.push_back(v);
+  }
+  // less seeks to the end as well: both are as quick as the terminal's round trip.
+  against_less("Viewer: End at once, vs less", viewer("end_at_once_ms", 0),
+               viewer("end_at_once_ms", 1), 1.5, false);
+  against_less("Viewer: End after a look at the first page, vs less", viewer("end_ms", 0),
+               viewer("end_ms", 1), 1.5, false);
+  against_less("Viewer: a search to the end of the file, vs less", viewer("search_to_end_ms", 0),
+               viewer("search_to_end_ms", 1), 0.1, false);
+  bytes_at_most("Viewer: a character typed into a search", "ViewerKeys/0", "search_char_bytes", 32);
+  against_less("Viewer: a page turn, vs less", viewer("page_turn_bytes", 0),
+               viewer("page_turn_bytes", 1), 1.25, true);
+
   int missed = 0;
   out << "\n## Targets\n\n| What | Figure | Target | Met |\n|---|---|---|---|\n";
   for (const Verdict& v : verdicts) {
@@ -263,6 +302,25 @@ int TargetReporter::PrintTables(std::ostream& out) const {
     if (figure) {
       out << "\nRenderer time for a full menu draw (" << charset << "): " << Ms(figure->ms) << "\n";
     }
+  }
+
+  out << "\n## The viewer and less on the route file of 32,767 nodes (80x25 pty)\n\n"
+         "| What | VIEWIT.EXE | less |\n|---|--:|--:|\n";
+  out << "| First page | " << Ms(ms("ViewerFirstPage/0")) << " | " << Ms(ms("ViewerFirstPage/1"))
+      << " |\n";
+  for (auto [label, counter] : {std::pair{"End at once", "end_at_once_ms"},
+                                std::pair{"End after a look at the first page", "end_ms"},
+                                std::pair{"Search to the end of the file", "search_to_end_ms"}}) {
+    out << "| " << label << " | " << Ms(viewer(counter, 0)) << " | " << Ms(viewer(counter, 1))
+        << " |\n";
+  }
+  for (auto [label, counter] :
+       {std::pair{"Bytes for a page turn", "page_turn_bytes"},
+        std::pair{"Bytes for a line down", "line_bytes"},
+        std::pair{"Bytes for a character typed into a search", "search_char_bytes"},
+        std::pair{"Peak memory (resident)", "peak_bytes"}}) {
+    out << "| " << label << " | " << Bytes(viewer(counter, 0)) << " | " << Bytes(viewer(counter, 1))
+        << " |\n";
   }
 
   if (!errors_.empty()) {
