@@ -118,6 +118,8 @@ int TargetReporter::PrintTables(std::ostream& out) const {
     verdicts.push_back(v);
   }
 
+  time_ratio("`talwick --make` of 32,767 nodes, the whole process, vs the atomic write floor",
+             "MakeOptionProcess" + largest, "AtomicWriteFloor" + largest, 1.5);
   time_ratio("Adding one node to 32,766, vs building and writing 32,767", "AddOneNode/32766",
              "BuildAndWriteRouteFile" + largest, 3.0);
 

@@ -17,6 +17,7 @@
 #include "heap_counter.h"
 #include "nodes/node_list.h"
 #include "route/make_command.h"
+#include "route/route_changes.h"
 #include "route/route_text.h"
 
 namespace talwick::bench {
@@ -96,23 +97,19 @@ void AtomicWriteFloor(benchmark::State& state) {
 }
 BENCHMARK(AtomicWriteFloor)->Apply(FileListSizes);
 
-// What the Make command does between its messages: read NODE.DAT, build, replace ROUTE.FD.
+// What the Make command does between its messages: under the directory's lock, read
+// NODE.DAT, build the text and replace ROUTE.FD by it.
 void BuildAndWriteRouteFile(benchmark::State& state) {
   ScratchDir dir;
   WriteFileOrDie(dir.path() / kNodeFileName,
                  NodeFileBytes(MakeNodes(static_cast<int>(state.range(0)))));
-  std::string text;
-  for (auto _ : state) {
-    NodeRecord current;
-    text = BuildRouteText(dir.path(), kSystemAddress, kBbsName, current);
-    WriteRouteFile(dir.path(), text);
-  }
-  SetTextCounters(state, text);
+  for (auto _ : state) MakeRouteFile(dir.path(), kSystemAddress, kBbsName, {});
+  SetTextCounters(state, ReadWholeFile(dir.path() / kRouteFileName));
 }
 BENCHMARK(BuildAndWriteRouteFile)->Apply(FileListSizes);
 
-// The most memory held at once while the route file is built and written, against the
-// size of the text itself.
+// The most memory held at once while the Make command builds and writes the route file,
+// against the size of the text itself.
 void BuildPeakMemory(benchmark::State& state) {
   ScratchDir dir;
   WriteFileOrDie(dir.path() / kNodeFileName,
@@ -121,14 +118,10 @@ void BuildPeakMemory(benchmark::State& state) {
   std::size_t text_size = 0;
   for (auto _ : state) {
     HeapPeakSinceLastCall();
-    {
-      NodeRecord current;
-      std::string text = BuildRouteText(dir.path(), kSystemAddress, kBbsName, current);
-      WriteRouteFile(dir.path(), text);
-      text_size = text.size();
-    }
+    MakeRouteFile(dir.path(), kSystemAddress, kBbsName, {});
     peak = std::max(peak, HeapPeakSinceLastCall());
   }
+  text_size = ReadWholeFile(dir.path() / kRouteFileName).size();
   state.counters["text_bytes"] = static_cast<double>(text_size);
   state.counters["peak_bytes"] = static_cast<double>(peak);
   state.counters["peak_per_text"] = static_cast<double>(peak) / static_cast<double>(text_size);

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "nodes/node_list.h"
 #include "route/route_text.h"
 
 namespace talwick {
@@ -32,12 +34,11 @@ BackupOutcome BackUp(const fs::path& dir, const DateTime& today) {
   return BackupOutcome::kBackedUp;
 }
 
-std::string BuildText(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
-                      NodeRecord* current) {
-  NodeRecord last;
-  std::string text = BuildRouteText(dir, SystemAddress, BbsName, last);
-  if (current) *current = last;
-  return text;
+// The list as it is now; the last record read is left in `current` where one is given.
+std::vector<NodeRecord> ReadList(const fs::path& dir, NodeRecord* current) {
+  std::vector<NodeRecord> nodes = ReadNodeList(dir);
+  if (current) *current = nodes.empty() ? NodeRecord() : nodes.back();
+  return nodes;
 }
 
 }  // namespace
@@ -45,7 +46,9 @@ std::string BuildText(const fs::path& dir, std::string_view SystemAddress, std::
 void MakeRouteFile(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
                    const LockWaitNotice& notice, NodeRecord* current) {
   DirLock lock = LockDirectory(dir, notice);
-  WriteRouteFile(dir, BuildText(dir, SystemAddress, BbsName, current));
+  // The text goes to the file as it is made: a large list never takes its whole text
+  // in memory.
+  WriteRouteFile(dir, SystemAddress, BbsName, ReadList(dir, current));
 }
 
 BackupOutcome BackupRouteFile(const fs::path& dir, const DateTime& today,
@@ -57,9 +60,9 @@ BackupOutcome BackupRouteFile(const fs::path& dir, const DateTime& today,
 void RefreshRouteFile(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
                       const DateTime& today, const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
-  std::string text = BuildText(dir, SystemAddress, BbsName, nullptr);
+  std::vector<NodeRecord> nodes = ReadList(dir, nullptr);
   BackUp(dir, today);
-  WriteRouteFile(dir, text);
+  WriteRouteFile(dir, SystemAddress, BbsName, nodes);
 }
 
 void BackupForm::Take(std::string_view piece) {
