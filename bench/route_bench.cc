@@ -31,9 +31,13 @@ void ListSizes(benchmark::internal::Benchmark* b) {
 }
 
 // The file writes wait on the disk: the median of a few runs steadies them.
+void FileRuns(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+}
+
 void FileListSizes(benchmark::internal::Benchmark* b) {
   ListSizes(b);
-  b->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+  FileRuns(b);
 }
 
 std::string TextFor(int count) {
@@ -139,12 +143,7 @@ void MakeOptionProcess(benchmark::State& state) {
   }
   posix_spawn_file_actions_destroy(&actions);
 }
-BENCHMARK(MakeOptionProcess)
-    ->Arg(32767)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->UseRealTime();
+BENCHMARK(MakeOptionProcess)->Arg(32767)->Apply(FileRuns);
 
 // The most memory held at once while the Make command builds and writes the route file,
 // against the size of the text itself.
@@ -212,12 +211,7 @@ void AddOneNode(benchmark::State& state) {
     RefreshRouteFile(program);
   }
 }
-BENCHMARK(AddOneNode)
-    ->Arg(32766)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->UseRealTime();
+BENCHMARK(AddOneNode)->Arg(32766)->Apply(FileRuns);
 
 }  // namespace
 }  // namespace talwick::bench

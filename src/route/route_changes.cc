@@ -41,6 +41,18 @@ std::vector<NodeRecord> ReadList(const fs::path& dir, NodeRecord* current) {
   return nodes;
 }
 
+// How many bytes of whole lines at the start of `piece` are in backup form already:
+// each ends in CR LF with no blank before the CR.
+size_t CleanLines(std::string_view piece) {
+  size_t at = 0;
+  for (;;) {
+    size_t end = piece.find('\n', at);
+    if (end == std::string_view::npos || end == at || piece[end - 1] != '\r') return at;
+    if (end - at >= 2 && piece[end - 2] == ' ') return at;
+    at = end + 1;
+  }
+}
+
 }  // namespace
 
 void MakeRouteFile(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
@@ -67,6 +79,19 @@ void RefreshRouteFile(const fs::path& dir, std::string_view SystemAddress, std::
 
 void BackupForm::Take(std::string_view piece) {
   while (!piece.empty()) {
+    if (!line_started_) {
+      // Runs of lines already in backup form are handed on whole: in a route file this
+      // program wrote, only four lines change.
+      size_t clean = CleanLines(piece);
+      if (clean >= kBufferSize / 2) {
+        Flush();
+        out_(piece.substr(0, clean));
+      } else {
+        Emit(piece.substr(0, clean));
+      }
+      piece.remove_prefix(clean);
+      if (piece.empty()) return;
+    }
     size_t end = piece.find('\n');
     if (end == std::string_view::npos) {
       Line(piece);

@@ -233,7 +233,7 @@ class StreamWriter {
   }
 
  private:
-    const ByteSink& out;
+  const ByteSink& out;
   LineBlock block;
 };
 
@@ -360,9 +360,8 @@ void WriteRouteFile(const std::filesystem::path& dir, std::string_view text) {
 
 void WriteRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
                     std::string_view BbsName, std::span<const NodeRecord> nodes) {
-  ReplaceFileWith(FindFile(dir, kRouteFileName), [&](const ByteSink& out) {
-    WriteRouteText(SystemAddress, BbsName, nodes, out);
-  });
+  ReplaceFileWith(FindFile(dir, kRouteFileName),
+                  [&](const ByteSink& out) { WriteRouteText(SystemAddress, BbsName, nodes, out); });
 }
 
 }  // namespace talwick
