@@ -27,7 +27,7 @@ constexpr int kCols = 80;
 constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // A terminal that knows only what PC-ANSI terminals know: SGR 0, 1, 5, 30-37 and 40-47,
-// cursor position, erase in display and line, the cursor position request, carriage
+// cursor position and forward, erase in display and line, the cursor position request, carriage
 // return; every other byte below 32 and every other sequence is noted as a fault. Bytes
 // are code page 437 characters; a PC-ANSI terminal wraps as soon as the last column is
 // written.
@@ -109,6 +109,8 @@ class PcAnsiScreen {
       Erase(1, 1, kRows, kCols);
     } else if (final == 'K' && params.size() == 1 && params[0] == 0) {
       Erase(cursor.row, cursor.col, cursor.row, kCols);
+    } else if (final == 'C' && params.size() == 1) {
+      cursor.col = std::min(kCols, cursor.col + std::max(params[0], 1));
     } else if (final == 'n' && params.size() == 1 && params[0] == 6) {
       // The cursor position request: answered by a terminal, it changes nothing shown.
     } else {

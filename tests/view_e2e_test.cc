@@ -104,9 +104,9 @@ TEST_F(ViewTest, ViewerOnThePathGetsTheBatchFileAndOneArgument) {
   ExpectQuitWithNothingLogged();
 }
 
-// A talwick with no viewer beside it and none on the PATH: the shell says so, and the
-// menu comes back at once as after any viewer.
-TEST_F(ViewTest, MissingViewerReturnsToTheMenu) {
+// A talwick with no viewer beside it and none on the PATH: the shell says so, and its
+// words stay on the screen until the space bar brings the menu back.
+TEST_F(ViewTest, MissingViewerIsShownUntilTheSpaceBar) {
   fs::path program = bin_.path() / "talwick";
   fs::copy_file(TALWICK_BINARY, program);
   fs::permissions(program, fs::perms::owner_all);
@@ -115,11 +115,15 @@ TEST_F(ViewTest, MissingViewerReturnsToTheMenu) {
 
   for (int call = 1; call <= 2; ++call) {
     SCOPED_TRACE(call);
-    size_t shown = s.Output().size();
     ASSERT_TRUE(Choose(s, "v"));
     ASSERT_TRUE(s.WaitUntil([&] {
-      return s.Output().find("VIEWIT.EXE", shown) != std::string::npos;
+      return ScreenHas(s, "VIEWIT.EXE: not found") &&
+             ScreenHas(s, "Hit Space Bar to Continue....");
     })) << s.ScreenText();
+    s.Type("x\r");
+    ASSERT_TRUE(s.WaitForQuiet(milliseconds(200)));
+    EXPECT_TRUE(ScreenHas(s, "VIEWIT.EXE: not found")) << s.ScreenText();
+    s.Type(" ");
     ASSERT_TRUE(BackAtTheMenu("not found"));
     EXPECT_TRUE(s.Running());
   }

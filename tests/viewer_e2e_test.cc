@@ -1,8 +1,10 @@
 // The supplied viewer VIEWIT.EXE on a real pseudo terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -152,6 +154,20 @@ TEST_F(ViewerTest, NoRouteFileSaysSoAndLeavesOnAnyKey) {
   ASSERT_TRUE(s.WaitForText(1, 1, "No ROUTE.FD in this directory. Press any key."))
       << s.ScreenText();
   ExpectCleanExit("x");
+}
+
+// A FIFO would keep the open waiting for a writer; a directory cannot be shown.
+TEST_F(ViewerTest, ARouteFileThatIsNoRegularFileSaysSoAndLeavesOnAnyKey) {
+  for (bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a directory");
+    std::filesystem::path route = dir_.path() / "ROUTE.FD";
+    std::filesystem::remove_all(route);
+    ASSERT_EQ(fifo ? ::mkfifo(route.c_str(), 0644) : ::mkdir(route.c_str(), 0755), 0);
+    PtySession& s = StartViewer();
+    ASSERT_TRUE(s.WaitForText(1, 1, "Cannot read ROUTE.FD: not a regular file. Press any key."))
+        << s.ScreenText();
+    ExpectCleanExit("x");
+  }
 }
 
 // Every key, typed one after the other on a 25x80 terminal, and the status line after it.

@@ -155,6 +155,17 @@ void WaitForKey(Console& console) {
   }
 }
 
+void WaitForKeyAfterOutsideText(Console& console, std::string_view prompt) {
+  console.terminal.Write(prompt);
+  console.renderer.Invalidate();
+  for (;;) {
+    while (console.typed.empty()) ReadKeys(console, console.decoder.Pending() ? kEscapeWaitMs : -1);
+    Key key = console.typed.front();
+    console.typed.pop_front();
+    if (key == Key{Key::Kind::kCharacter, ' '}) return;
+  }
+}
+
 void Pause(Console& console, int seconds) {
   using std::chrono::steady_clock;
   auto deadline = steady_clock::now() + std::chrono::seconds(seconds);

@@ -44,6 +44,10 @@ void WritePicture(Console& console, std::string_view picture);
 std::string ReadAnswer(Console& console, std::string_view prompt);
 // Reads keys without echo until the space bar.
 void WaitForKey(Console& console);
+// After an outside program wrote on the terminal: writes `prompt` where its text ended
+// and waits for the space bar as WaitForKey does, without drawing the screen, so that
+// the text stays readable. The next Present draws the whole screen again.
+void WaitForKeyAfterOutsideText(Console& console, std::string_view prompt);
 // Waits `seconds`, or until a key is pressed (the key stays typed ahead).
 void Pause(Console& console, int seconds);
 // Sends the terminal what changed now (before an outside program takes over, at the end).

@@ -1,6 +1,7 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/cp437.h"
 
@@ -15,6 +16,9 @@ constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::uint8_t kShownInstead[32] = {
     ' ',  0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0xF9, 0xDB, 'o',  0xDB, 0x0B, '+',  0x0E, 0x0E, 0x0F,
     0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, '<',  0x1C, 0x1D, 0x1E, 0x1F};
+
+// What an erase leaves.
+constexpr Cell kErased{' ', Colour{7, false, 0}};
 
 bool IsBlank(const Cell& cell) { return cell.ch == ' '; }
 
@@ -39,6 +43,14 @@ void AppendCup(std::string& out, int row, int col) {
   out += 'H';
 }
 
+// ESC [ n final, the count left out where it is 1.
+std::string CountSequence(int n, char final) {
+  std::string out = "\x1b[";
+  if (n != 1) AppendNumber(out, n);
+  out += final;
+  return out;
+}
+
 // The rows a terminal needs to show `screen`: all but the last one.
 int MinimumRows(const Screen& screen) { return std::max(screen.rows() - 1, 1); }
 
@@ -50,28 +62,107 @@ void Renderer::Present(const Screen& screen) {
   if (screen.rows() != rows_ || screen.cols() != cols_) {
     rows_ = screen.rows();
     cols_ = screen.cols();
-    shown_.assign(static_cast<size_t>(rows_) * static_cast<size_t>(cols_), Cell{});
+    shown_.cells.assign(static_cast<size_t>(rows_) * static_cast<size_t>(cols_), Cell{});
     known_ = false;
   }
   size_ = size;
-  std::string out;
   if (size.rows < MinimumRows(screen) || size.cols < cols_) {
+    std::string out;
     if (!known_ || !asking_) AskToEnlarge(out, screen);
-  } else {
-    if (asking_) known_ = false;
-    asking_ = false;
-    if (!known_) EraseAll(out);
-    int rows = std::min(rows_, size.rows);
-    for (int row = 1; row <= rows; ++row) {
-      for (int col = 1; col <= cols_; ++col) {
-        Cell want = AsShown(screen.at(row, col));
-        if (want == shown_[Index(row, col)] || ScrollsIfWritten(row, col)) continue;
-        SendCell(out, row, col, want);
+    if (!out.empty()) terminal_.Write(out);
+    return;
+  }
+  if (asking_) known_ = false;
+  asking_ = false;
+  Draft best = known_ ? Diff(screen, /*erase=*/false) : FromScratch(screen);
+  if (known_ && method_ == Method::kCheapest) {
+    for (Draft other : {FromScratch(screen), Diff(screen, /*erase=*/true)}) {
+      if (other.out.size() < best.out.size()) best = std::move(other);
+    }
+  }
+  known_ = true;
+  if (!best.out.empty()) terminal_.Write(best.out);
+  best.out.clear();
+  shown_ = std::move(best);
+}
+
+Renderer::Draft Renderer::FromScratch(const Screen& screen) const {
+  Draft d{{}, shown_.cells, shown_.pen, 0, 0};
+  EraseAll(d);
+  SendRows(d, screen, /*erase=*/false);  // everything is erased already
+  return d;
+}
+
+Renderer::Draft Renderer::Diff(const Screen& screen, bool erase) const {
+  Draft d = shown_;
+  SendRows(d, screen, erase);
+  return d;
+}
+
+// Row by row, each the cheapest way; then the cursor to where the screen has it.
+void Renderer::SendRows(Draft& d, const Screen& screen, bool erase) const {
+  int rows = std::min(rows_, size_.rows);
+  for (int row = 1; row <= rows; ++row) {
+    if (!erase) {
+      SendRow(d, screen, row, 1, cols_, false);
+      continue;
+    }
+    // Erasing the rest of the line from the start of a run of new blanks, and writing
+    // again what stands to its right, can beat sending the cells one by one.
+    Draft best = d;
+    SendRow(best, screen, row, 1, cols_, true);
+    bool in_run = false;
+    for (int col = 1; col <= cols_; ++col) {
+      Cell want = AsShown(screen.at(row, col));
+      bool starts = want == kErased && !(want == d.cells[Index(row, col)]);
+      if (starts && !in_run) {
+        Draft other = d;
+        SendRowErasingFrom(other, screen, row, col);
+        if (other.out.size() < best.out.size()) best = std::move(other);
+      }
+      in_run = starts;
+    }
+    d = std::move(best);
+  }
+  MoveTo(d, std::min(screen.cursor_row(), rows), screen.cursor_col());
+}
+
+// The cells of `row` from `from` to `to` that differ. With `erase`, a run of new blanks
+// on black is erased where that is shorter: to the end of the line when it reaches it,
+// else (UTF-8 terminals only) as a count of characters.
+void Renderer::SendRow(Draft& d, const Screen& screen, int row, int from, int to,
+                       bool erase) const {
+  for (int col = from; col <= to; ++col) {
+    Cell want = AsShown(screen.at(row, col));
+    if (want == d.cells[Index(row, col)] || ScrollsIfWritten(row, col)) continue;
+    if (erase && want == kErased) {
+      int end = col;
+      while (end < to && AsShown(screen.at(row, end + 1)) == kErased) ++end;
+      int last = col;  // the last cell of the run that changes
+      for (int c = col; c <= end; ++c) {
+        if (!(d.cells[Index(row, c)] == kErased)) last = c;
+      }
+      int span = last - col + 1;
+      if (end == cols_ && span > 3) {  // ESC [ K
+        EraseLine(d, row, col);
+        return;
+      }
+      int count_cost =
+          static_cast<int>(CountSequence(span, 'X').size() + CountSequence(span, 'C').size());
+      if (charset_ == Charset::kUtf8 && span > count_cost) {
+        EraseChars(d, row, col, span);
+        col = last;
+        continue;
       }
     }
-    MoveTo(out, std::min(screen.cursor_row(), rows), screen.cursor_col());
+    SendCell(d, row, col, want);
   }
-  if (!out.empty()) terminal_.Write(out);
+}
+
+void Renderer::SendRowErasingFrom(Draft& d, const Screen& screen, int row, int col) const {
+  SendRow(d, screen, row, 1, col - 1, true);
+  EraseLine(d, row, col);
+  SendRow(d, screen, row, col, cols_, true);
 }
 
 void Renderer::AskToEnlarge(std::string& out, const Screen& screen) {
@@ -79,53 +170,70 @@ void Renderer::AskToEnlarge(std::string& out, const Screen& screen) {
   std::string request = "Please enlarge the terminal to at least " + std::to_string(cols_) + "x" +
                         std::to_string(MinimumRows(screen));
   out += request.substr(0, static_cast<size_t>(std::max(size_.cols - 1, 0)));
-  pen_ = Pen{-1, 0, 0, -1};
-  cursor_row_ = cursor_col_ = 0;
+  shown_.pen = Pen{-1, 0, 0, -1};
+  shown_.cursor_row = shown_.cursor_col = 0;
   asking_ = true;
   known_ = true;
 }
 
 // Black background first, so the erase leaves blank-on-black cells that need not be sent.
-void Renderer::EraseAll(std::string& out) {
-  out += "\x1b[0;40m\x1b[2J";
-  pen_ = Pen{-1, 0, 0, 0};
-  std::fill(shown_.begin(), shown_.end(), Cell{' ', Colour{7, false, 0}});
-  cursor_row_ = cursor_col_ = 0;
-  known_ = true;
+void Renderer::EraseAll(Draft& d) const {
+  d.out += "\x1b[0;40m\x1b[2J";
+  d.pen = Pen{-1, 0, 0, 0};
+  std::fill(d.cells.begin(), d.cells.end(), kErased);
+  d.cursor_row = d.cursor_col = 0;
 }
 
-void Renderer::SendCell(std::string& out, int row, int col, const Cell& cell) {
-  MoveTo(out, row, col);
-  SetPen(out, cell);
-  AppendGlyph(out, cell.ch);
-  shown_[Index(row, col)] = cell;
+// The cursor stays where it is.
+void Renderer::EraseLine(Draft& d, int row, int col) const {
+  MoveTo(d, row, col);
+  SetPen(d, kErased);
+  d.out += "\x1b[K";
+  std::fill(d.cells.begin() + Index(row, col), d.cells.begin() + Index(row, cols_) + 1, kErased);
+}
+
+void Renderer::EraseChars(Draft& d, int row, int col, int count) const {
+  MoveTo(d, row, col);
+  SetPen(d, kErased);
+  d.out += CountSequence(count, 'X');
+  std::fill(d.cells.begin() + Index(row, col), d.cells.begin() + Index(row, col + count - 1) + 1,
+            kErased);
+}
+
+void Renderer::SendCell(Draft& d, int row, int col, const Cell& cell) const {
+  MoveTo(d, row, col);
+  SetPen(d, cell);
+  AppendGlyph(d.out, cell.ch);
+  d.cells[Index(row, col)] = cell;
   if (col < cols_ || size_.cols > cols_) {
-    cursor_col_ = col + 1;
+    d.cursor_col = col + 1;
   } else {
     // The last column of a terminal just as wide: the cursor waits to wrap, or has wrapped.
-    cursor_row_ = cursor_col_ = 0;
+    d.cursor_row = d.cursor_col = 0;
   }
 }
 
-// An absolute move, unless the cursor is there already or rewriting the few unchanged
-// cells in between is shorter.
-void Renderer::MoveTo(std::string& out, int row, int col) {
-  if (cursor_row_ == row && cursor_col_ == col) return;
+// An absolute move, unless the cursor is there already, or on the same row a move to
+// the right or rewriting the few unchanged cells in between is shorter.
+void Renderer::MoveTo(Draft& d, int row, int col) const {
+  if (d.cursor_row == row && d.cursor_col == col) return;
   std::string move;
   AppendCup(move, row, col);
-  if (cursor_row_ == row && cursor_col_ > 0 && cursor_col_ < col) {
+  if (d.cursor_row == row && d.cursor_col > 0 && d.cursor_col < col) {
+    std::string forward = CountSequence(col - d.cursor_col, 'C');
+    if (forward.size() < move.size()) move = std::move(forward);
     std::string fill;
-    int c = cursor_col_;
+    int c = d.cursor_col;
     for (; c < col && fill.size() < move.size(); ++c) {
-      const Cell& cell = shown_[Index(row, c)];
-      if (!PenFits(cell)) break;
+      const Cell& cell = d.cells[Index(row, c)];
+      if (!PenFits(d.pen, cell)) break;
       AppendGlyph(fill, cell.ch);
     }
-    if (c == col && fill.size() < move.size()) move = fill;
+    if (c == col && fill.size() < move.size()) move = std::move(fill);
   }
-  out += move;
-  cursor_row_ = row;
-  cursor_col_ = col;
+  d.out += move;
+  d.cursor_row = row;
+  d.cursor_col = col;
 }
 
 Renderer::Pen Renderer::PenFor(const Cell& cell) const {
@@ -136,45 +244,45 @@ Renderer::Pen Renderer::PenFor(const Cell& cell) const {
   return Pen{colour.fg, 0, colour.blink ? 1 : 0, colour.bg};
 }
 
-bool Renderer::PenFits(const Cell& cell) const {
-  if (IsBlank(cell)) return pen_.bg == cell.colour.bg;
-  return pen_ == PenFor(cell);
+bool Renderer::PenFits(const Pen& pen, const Cell& cell) const {
+  if (IsBlank(cell)) return pen.bg == cell.colour.bg;
+  return pen == PenFor(cell);
 }
 
 // The fewest parameters that take the pen to the cell's colours. Bold and blink can only
 // be turned off by a reset (PC-ANSI terminals know no other way), which forgets the rest.
-void Renderer::SetPen(std::string& out, const Cell& cell) {
-  if (PenFits(cell)) return;
+void Renderer::SetPen(Draft& d, const Cell& cell) const {
+  if (PenFits(d.pen, cell)) return;
   Pen want = PenFor(cell);
   if (IsBlank(cell)) {
     // A blank needs its background only; it keeps whatever foreground is set.
-    want.fg = pen_.fg;
-    want.bold = pen_.bold;
-    want.blink = pen_.blink;
+    want.fg = d.pen.fg;
+    want.bold = d.pen.bold;
+    want.blink = d.pen.blink;
   }
   std::string params;
   auto add = [&](int n) {
     if (!params.empty()) params += ';';
     AppendNumber(params, n);
   };
-  if ((pen_.bold != 0 && want.bold == 0) || (pen_.blink != 0 && want.blink == 0)) {
+  if ((d.pen.bold != 0 && want.bold == 0) || (d.pen.blink != 0 && want.blink == 0)) {
     add(0);
-    pen_ = Pen{-1, 0, 0, -1};
+    d.pen = Pen{-1, 0, 0, -1};
   }
-  if (want.bold == 1 && pen_.bold != 1) add(1);
-  if (want.blink == 1 && pen_.blink != 1) add(5);
-  if (want.fg != pen_.fg && want.fg >= 0) {
+  if (want.bold == 1 && d.pen.bold != 1) add(1);
+  if (want.blink == 1 && d.pen.blink != 1) add(5);
+  if (want.fg != d.pen.fg && want.fg >= 0) {
     if (charset_ == Charset::kCp437 || want.fg < 8) {
       add(30 + kAnsiOfPc[want.fg & 7]);
     } else {
       add(90 + kAnsiOfPc[want.fg & 7]);
     }
   }
-  if (want.bg != pen_.bg) add(40 + kAnsiOfPc[want.bg & 7]);
-  pen_ = want;
-  out += "\x1b[";
-  out += params;
-  out += 'm';
+  if (want.bg != d.pen.bg) add(40 + kAnsiOfPc[want.bg & 7]);
+  d.pen = want;
+  d.out += "\x1b[";
+  d.out += params;
+  d.out += 'm';
 }
 
 void Renderer::AppendGlyph(std::string& out, std::uint8_t ch) const {

@@ -1,5 +1,5 @@
-// Sends the terminal what the screen holds: only what differs from what the terminal
-// already shows, with absolute cursor moves, in one write.
+// Sends the terminal what the screen holds, in one write: the cheapest bytes that bring
+// it from what it shows to the new screen.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,15 @@ namespace talwick {
 
 class Renderer {
  public:
-  Renderer(Terminal& terminal, Charset charset) : terminal_(terminal), charset_(charset) {}
+  // kCheapest erases where that is shorter than writing blanks: the whole display, the
+  // rest of a line, and (on UTF-8 terminals, which know it) a run of characters; always
+  // with a black background set first, so what is erased is blank on black. It never
+  // sends more than the screen drawn from scratch, nor more than kCellsOnly, which sends
+  // the changed cells and nothing else (kept to measure the other against).
+  enum class Method { kCheapest, kCellsOnly };
+
+  Renderer(Terminal& terminal, Charset charset, Method method = Method::kCheapest)
+      : terminal_(terminal), charset_(charset), method_(method) {}
   // Brings the terminal up to date with `screen` and places its cursor. The screen may
   // be of any size, and of another size than at the last call (the terminal's content
   // then counts as unknown). The terminal must be as wide as the screen and as tall as
@@ -41,29 +49,43 @@ class Renderer {
     int bg = -1;
     friend bool operator==(const Pen&, const Pen&) = default;
   };
+  // What the terminal shows, with its pen and cursor (row 0 when unknown), and the bytes
+  // that take it there. Each way of sending a screen is drafted on a copy.
+  struct Draft {
+    std::string out;
+    std::vector<Cell> cells;
+    Pen pen;
+    int cursor_row = 0;
+    int cursor_col = 0;
+  };
 
+  Draft FromScratch(const Screen& screen) const;
+  Draft Diff(const Screen& screen, bool erase) const;
+  void SendRows(Draft& d, const Screen& screen, bool erase) const;
+  void SendRow(Draft& d, const Screen& screen, int row, int from, int to, bool erase) const;
+  void SendRowErasingFrom(Draft& d, const Screen& screen, int row, int col) const;
   void AskToEnlarge(std::string& out, const Screen& screen);
-  void EraseAll(std::string& out);
-  void SendCell(std::string& out, int row, int col, const Cell& cell);
-  void MoveTo(std::string& out, int row, int col);
-  void SetPen(std::string& out, const Cell& cell);
+  void EraseAll(Draft& d) const;
+  void EraseLine(Draft& d, int row, int col) const;
+  void EraseChars(Draft& d, int row, int col, int count) const;
+  void SendCell(Draft& d, int row, int col, const Cell& cell) const;
+  void MoveTo(Draft& d, int row, int col) const;
+  void SetPen(Draft& d, const Cell& cell) const;
   Pen PenFor(const Cell& cell) const;
-  bool PenFits(const Cell& cell) const;
+  bool PenFits(const Pen& pen, const Cell& cell) const;
   void AppendGlyph(std::string& out, std::uint8_t ch) const;
   bool ScrollsIfWritten(int row, int col) const;
   int Index(int row, int col) const { return (row - 1) * cols_ + (col - 1); }
 
   Terminal& terminal_;
   Charset charset_;
+  Method method_;
   bool known_ = false;
   bool asking_ = false;  // the terminal shows the request to enlarge it
   TerminalSize size_{};
   int rows_ = 0;  // the size of the screen last presented
   int cols_ = 0;
-  std::vector<Cell> shown_;  // what the terminal shows of it, when `known_`
-  Pen pen_;
-  int cursor_row_ = 0;  // where the terminal's cursor is; 0 when unknown
-  int cursor_col_ = 0;
+  Draft shown_;  // what the terminal shows of it, when `known_`; its `out` stays empty
 };
 
 }  // namespace talwick

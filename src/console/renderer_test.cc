@@ -18,6 +18,7 @@ namespace talwick {
 namespace {
 
 constexpr Colour kGrey{7, false, 0};
+constexpr Colour kWhite{15, false, 0};
 
 Screen Cleared(Colour colour = kGrey) {
   Screen screen;
@@ -177,10 +178,11 @@ class VtermView {
   int scrolled_ = 0;
 };
 
-// A PC-ANSI terminal as ANSI.SYS is: it knows CUP, erase display and SGR 0, 1, 5, 30-37
-// and 40-47, wraps at once after column 80 and scrolls from the bottom row. Anything
-// else in the output is a failure, and so is a character written where the cursor is
-// not known (an erase leaves it in a place that differs between terminals).
+// A PC-ANSI terminal as ANSI.SYS is: it knows CUP, cursor forward, erase display, erase
+// to the end of the line and SGR 0, 1, 5, 30-37 and 40-47, wraps at once after column 80
+// and scrolls from the bottom row. Anything else in the output is a failure, and so is a
+// character written where the cursor is not known (an erase of the display leaves it in
+// a place that differs between terminals).
 class PcAnsiView {
  public:
   PcAnsiView(int rows, int cols) : rows_(rows), cols_(cols), cells_(rows * cols) {}
@@ -189,9 +191,10 @@ class PcAnsiView {
     for (size_t i = 0; i < bytes.size(); ++i) {
       auto byte = static_cast<std::uint8_t>(bytes[i]);
       if (byte == 0x1B) {
-        size_t end = bytes.find_first_of("HJm", i);
-        ASSERT_NE(end, std::string::npos) << "unfinished sequence at " << i;
         ASSERT_EQ(bytes[i + 1], '[');
+        size_t end = i + 2;
+        while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+        ASSERT_LT(end, bytes.size()) << "unfinished sequence at " << i;
         Sequence(bytes.substr(i + 2, end - i - 2), bytes[end]);
         i = end;
       } else {
@@ -242,7 +245,17 @@ class PcAnsiView {
       ASSERT_EQ(params, "2");
       for (Cell& cell : cells_) cell = Cell{' ', Colour{7, false, pen_.bg}};
       row_ = col_ = 0;
-    } else {
+    } else if (final == 'K') {
+      ASSERT_EQ(params, "");
+      ASSERT_GT(row_, 0) << "erase with the cursor unknown";
+      for (int col = col_; col <= cols_; ++col) {
+        cells_[(row_ - 1) * cols_ + (col - 1)] = Cell{' ', Colour{7, false, pen_.bg}};
+      }
+    } else if (final == 'C') {
+      ASSERT_LE(numbers.size(), 1u);
+      ASSERT_GT(row_, 0) << "move with the cursor unknown";
+      col_ = std::min(cols_, col_ + std::max(numbers[0], 1));
+    } else if (final == 'm') {
       for (int n : numbers) {
         if (n == 0 || n == -1) {
           pen_ = Colour{};
@@ -259,6 +272,8 @@ class PcAnsiView {
           FAIL() << "SGR " << n << " is not PC-ANSI";
         }
       }
+    } else {
+      FAIL() << "ESC [ " << params << final << " is not PC-ANSI";
     }
   }
   void Write(std::uint8_t byte) {
@@ -290,8 +305,9 @@ class PcAnsiView {
 };
 
 struct Rig {
-  explicit Rig(Charset charset = Charset::kUtf8, TerminalSize size = {25, 80})
-      : renderer(terminal, charset) {
+  explicit Rig(Charset charset = Charset::kUtf8, TerminalSize size = {25, 80},
+               Renderer::Method method = Renderer::Method::kCheapest)
+      : renderer(terminal, charset, method) {
     terminal.set_size(size);
   }
   // What one Present sent.
@@ -512,6 +528,140 @@ TEST(RendererTest, ThePicturesShowTheSameOnBothKindsOfTerminal) {
       decoded.Feed(cp437.Present(screen));
       decoded.ExpectShows(screen, /*skip_bottom_right=*/false);
       EXPECT_FALSE(decoded.scrolled());
+    }
+  }
+}
+
+void Write(Screen& screen, int row, int col, std::string_view text, Colour colour = kGrey) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    Put(screen, row, col + static_cast<int>(i), static_cast<std::uint8_t>(text[i]), colour);
+  }
+}
+
+Screen WithText(int row, int col, std::string_view text, int cursor_row, int cursor_col,
+                Colour colour = kGrey) {
+  Screen screen = Cleared();
+  Write(screen, row, col, text, colour);
+  screen.MoveTo(cursor_row, cursor_col);
+  return screen;
+}
+
+// Any picture with the cursor left where a dialog leaves it.
+Screen PictureScreen(const std::string& picture) {
+  Screen screen = Cleared();
+  PictureState state;
+  InterpretPicture(screen, state, picture + "\r\n");
+  screen.MoveTo(13, 26);
+  return screen;
+}
+
+// A message screen: a cleared screen with a line in row 6 and one in row 21.
+Screen MessageScreen() {
+  Screen screen = WithText(6, 20, "Node already exist...", 22, 1, Colour{4, false, 0});
+  Write(screen, 21, 23, "Hit Space Bar to Continue....", Colour{2, false, 0});
+  return screen;
+}
+
+// What the renderer sends to go from one screen to the next, on both kinds of terminal:
+// the cheapest way where it is short enough to know by heart, and never more than the
+// changed cells alone, nor more than the new screen drawn from scratch.
+TEST(RendererTest, TransitionsCostTheCheapestBytes) {
+  struct Case {
+    const char* name;
+    Screen before;
+    Screen after;
+    const char* utf8;  // the bytes sent, or null where only the bounds are checked
+    const char* cp437;
+    size_t at_most;
+  };
+  std::string x20(20, 'x');
+  Screen dotted = WithText(5, 1, "A" + x20 + "B", 5, 2);
+  Screen hollow = WithText(5, 1, "A" + std::string(20, ' ') + "B", 5, 2);
+  const Case cases[] = {
+      {"unchanged", Panel(), Panel(), "", "", 0},
+      {"the rest of a line blanked", WithText(5, 1, "Hello world", 5, 12),
+       WithText(5, 1, "He", 5, 3), "\x1b[5;3H\x1b[K", "\x1b[5;3H\x1b[K", 16},
+      {"a few cells blanked are sent as blanks", WithText(5, 1, "Hello", 5, 6),
+       WithText(5, 1, "Hel", 5, 6), "\x1b[5;4H  ", "\x1b[5;4H  ", 16},
+      // ECH on UTF-8 terminals; ANSI.SYS knows none, so the line is erased and its end
+      // written again.
+      {"a run in the middle blanked", dotted, hollow, "\x1b[20X", "\x1b[K\x1b[20CB\x1b[5;2H", 40},
+      {"blanks on a colour are sent, never erased", WithText(5, 1, "xxxxxxxxxx", 5, 11),
+       WithText(5, 1, "          ", 5, 11, Colour{7, false, 1}), "\x1b[5H\x1b[44m          ",
+       "\x1b[5H\x1b[44m          ", 30},
+      {"a cleared screen with one line", Panel(), WithText(15, 25, "Done!.....", 16, 1, kWhite),
+       "\x1b[0;40m\x1b[2J\x1b[15;25H\x1b[97mDone!.....\x1b[16H",
+       "\x1b[0;40m\x1b[2J\x1b[15;25H\x1b[1;37mDone!.....\x1b[16H", 120},
+      {"a message after a picture", PictureScreen(SCR3()), MessageScreen(), nullptr, nullptr, 200},
+      {"a picture after a message", MessageScreen(), PictureScreen(SCR5()), nullptr, nullptr, 6000},
+      {"one picture after another", PictureScreen(SCR3()), PictureScreen(SCR5()), nullptr, nullptr,
+       6000},
+      {"the menu after a picture", PictureScreen(SCR5()), Panel(), nullptr, nullptr, 6000},
+  };
+  for (const Case& c : cases) {
+    for (Charset charset : {Charset::kUtf8, Charset::kCp437}) {
+      SCOPED_TRACE(std::string(c.name) + (charset == Charset::kUtf8 ? ", UTF-8" : ", CP437"));
+      Rig cheapest(charset);
+      Rig cells_only(charset, {25, 80}, Renderer::Method::kCellsOnly);
+      Rig fresh(charset);
+      std::string first = cheapest.Present(c.before);
+      EXPECT_EQ(cells_only.Present(c.before), first) << "both draw the first screen alike";
+      std::string sent = cheapest.Present(c.after);
+      const char* expected = charset == Charset::kUtf8 ? c.utf8 : c.cp437;
+      if (expected != nullptr) {
+        EXPECT_EQ(sent, expected);
+      }
+      EXPECT_LE(sent.size(), c.at_most);
+      EXPECT_LE(sent.size(), cells_only.Present(c.after).size());
+      EXPECT_LE(sent.size(), fresh.Present(c.after).size());
+      if (charset == Charset::kUtf8) {
+        VtermView view(25, 80);
+        view.Feed(first + sent);
+        view.ExpectShows(c.after);
+      } else {
+        PcAnsiView view(25, 80);
+        view.Feed(first + sent);
+        view.ExpectShows(c.after, /*skip_bottom_right=*/true);
+      }
+    }
+  }
+}
+
+// Random screens with runs of blanks and cleared rows, each after the one before: what
+// the terminal shows is the screen, and the bytes stay within both plain ways.
+TEST(RendererTest, ErasingNeverCostsMoreThanEitherPlainWayAndShowsTheScreen) {
+  for (Charset charset : {Charset::kUtf8, Charset::kCp437}) {
+    SCOPED_TRACE(charset == Charset::kUtf8 ? "UTF-8" : "CP437");
+    Screen screen = Busy(11, /*skip_obeyed_bytes=*/true);
+    std::mt19937 random(5);
+    for (int step = 0; step < 30; ++step) {
+      SCOPED_TRACE(step);
+      Screen before = screen;
+      if (step % 7 == 3) screen = Cleared();
+      for (int run = 0; run < 12; ++run) {
+        int row = 1 + static_cast<int>(random() % 25);
+        int col = 1 + static_cast<int>(random() % 80);
+        int length = 1 + static_cast<int>(random() % 40);
+        for (int c = col; c <= std::min(80, col + length); ++c) Put(screen, row, c, ' ', kGrey);
+      }
+      Scribble(screen, static_cast<unsigned>(step), 15);
+      screen.MoveTo(1 + step % 25, 1 + step);
+      Rig cheapest(charset), cells_only(charset, {25, 80}, Renderer::Method::kCellsOnly),
+          fresh(charset);
+      std::string first = cheapest.Present(before);
+      cells_only.Present(before);
+      std::string sent = cheapest.Present(screen);
+      EXPECT_LE(sent.size(), cells_only.Present(screen).size());
+      EXPECT_LE(sent.size(), fresh.Present(screen).size());
+      if (charset == Charset::kUtf8) {
+        VtermView view(25, 80);
+        view.Feed(first + sent);
+        view.ExpectShows(screen);
+      } else {
+        PcAnsiView view(25, 80);
+        view.Feed(first + sent);
+        view.ExpectShows(screen, /*skip_bottom_right=*/true);
+      }
     }
   }
 }

@@ -103,6 +103,10 @@ void OnEndingSignalWhileViewing(int sig) {
   ::raise(sig);
 }
 
+// What the shell ends with when it cannot find the viewer, or cannot run what it found.
+constexpr int kShellNotFound = 127;
+constexpr int kShellCannotExecute = 126;
+
 constexpr int kKeyboardSignals[] = {SIGINT, SIGQUIT};
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
 
@@ -153,9 +157,9 @@ class EndingSignalsHeld {
 };
 
 // Starts /bin/sh with the viewer command in `dir` and waits for it; the shell itself
-// reports a viewer it cannot find or run. Throws RuntimeFailure when the shell cannot
-// be started.
-void RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
+// reports a viewer it cannot find or run, and then ends with 127 or 126: false. Throws
+// RuntimeFailure when the shell cannot be started.
+bool RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
   std::vector<std::string> environment = ViewerEnvironment(install_dir);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
@@ -205,7 +209,10 @@ void RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
   running_viewer = 0;
   int status = 0;
   ::waitpid(child, &status, 0);
-  // The viewer's exit status means nothing to the program.
+  // The viewer's own exit status means nothing to the program.
+  bool not_started = WIFEXITED(status) && (WEXITSTATUS(status) == kShellNotFound ||
+                                           WEXITSTATUS(status) == kShellCannotExecute);
+  return !not_started;
 }
 
 }  // namespace
@@ -218,13 +225,16 @@ void ViewRouteFile(Program& program) {
   Present(program.console);
   Terminal& terminal = program.console.terminal;
   terminal.Release();
+  bool started;
   try {
-    RunViewerCommand(program.dir, program.install_dir);
+    started = RunViewerCommand(program.dir, program.install_dir);
   } catch (...) {
     terminal.Reclaim();
     throw;
   }
   terminal.Reclaim();
+  // The shell's word on why stays on the screen until the sysop has read it.
+  if (!started) WaitForKeyAfterOutsideText(program.console, "Hit Space Bar to Continue....");
 }
 
 }  // namespace talwick

@@ -130,6 +130,8 @@ TEST_F(ViewRouteFileTest, ViewerSeesTheBatchFileAndOneUnchangedArgument) {
   EXPECT_TRUE(terminal.TakeRedrawRequest());
   // The screen is left as it was: nothing cleared before the viewer.
   EXPECT_EQ(terminal.output().find("\x1b[2J"), std::string::npos);
+  // A viewer that ran, whatever its status, is not waited for again.
+  EXPECT_EQ(terminal.output().find("Hit Space"), std::string::npos);
 }
 
 TEST_F(ViewRouteFileTest, ViewingTwiceWritesTheSameFileOverAnyOldOne) {
@@ -184,7 +186,9 @@ TEST_F(ViewRouteFileTest, ViewerOnThePathComesBeforeTheSuppliedOne) {
   EXPECT_EQ(Slurp(out() / "which"), "path\n");
 }
 
-TEST_F(ViewRouteFileTest, MissingOrUnusableViewerIsAnOrdinaryReturn) {
+// The shell says why on the terminal; its words stay there, nothing drawn over them,
+// until the space bar. Nothing goes to error.txt.
+TEST_F(ViewRouteFileTest, MissingOrUnusableViewerWaitsForTheSpaceBar) {
   struct Case {
     const char* name;
     bool unusable_on_path;
@@ -196,10 +200,13 @@ TEST_F(ViewRouteFileTest, MissingOrUnusableViewerIsAnOrdinaryReturn) {
       fs::permissions(path_dir() / "VIEWIT.EXE", fs::perms::owner_read);
     }
     WatchedTerminal terminal(work() / "RUNIT.BAT", out() / "which");
+    for (const char* typed : {"x", " ", "typed after"}) terminal.Type(typed);
     EXPECT_NO_THROW(View(terminal));
     EXPECT_EQ(terminal.events,
               (std::vector<std::string>{"release after batch", "reclaim without viewer"}));
     EXPECT_FALSE(terminal.released());
+    EXPECT_EQ(terminal.output(), "Hit Space Bar to Continue....");
+    EXPECT_EQ(terminal.Read(0), "typed after");
     EXPECT_FALSE(fs::exists(FindFile(work(), "error.txt")));
   }
 }
