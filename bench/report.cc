@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "console/charset_probe.h"
 #include "fixtures.h"
@@ -38,6 +39,15 @@ std::string Ratio(double ratio) {
   return text;
 }
 
+// How long `bytes` take over a serial link of `bits_per_second`: ten bits a byte (a
+// start bit, eight data bits, a stop bit).
+std::string LinkTime(double bytes, int bits_per_second) {
+  double ms = bytes * 10.0 * 1000.0 / bits_per_second;
+  char text[32];
+  std::snprintf(text, sizeof text, ms >= 1000 ? "%.2f s" : "%.0f ms", ms >= 1000 ? ms / 1000 : ms);
+  return text;
+}
+
 // One row of the target table.
 struct Verdict {
   std::string what, figure, target;
@@ -66,6 +76,27 @@ std::optional<Figure> TargetReporter::Find(const std::string& name) const {
   auto found = figures_.find(name);
   if (found == figures_.end()) return std::nullopt;
   return found->second;
+}
+
+std::vector<Change> TargetReporter::Changes(const std::string& name) const {
+  std::vector<Change> changes;
+  auto figure = Find(name);
+  if (!figure) return changes;
+  std::string last;
+  for (const auto& [counter, value] : figure->counters) {  // sorted: by number first
+    size_t bar = counter.find('|');
+    std::string base = counter.substr(0, bar);  // "NNN label"
+    if (changes.empty() || base != last) changes.push_back(Change{base.substr(4)});
+    last = base;
+    Change& change = changes.back();
+    std::string kind = bar == std::string::npos ? "" : counter.substr(bar + 1);
+    if (kind.empty()) change.sent = value;
+    if (kind == "scratch") change.scratch = value;
+    if (kind == "plain") change.plain = value;
+    if (kind == "message") change.message = true;
+    if (kind == "done") change.done = true;
+  }
+  return changes;
 }
 
 std::optional<double> TargetReporter::Counter(const std::string& name,
@@ -146,6 +177,34 @@ int TargetReporter::PrintTables(std::ostream& out) const {
     bytes_at_most("Unchanged menu redraw" + label, menu, "redraw_bytes", 200);
     bytes_at_most("One typed character" + label, menu, "typed_char_bytes", 16);
   }
+  for (const char* charset : {"utf8", "cp437"}) {
+    std::string label = std::string(" (") + (charset[0] == 'u' ? "UTF-8" : "CP437") + ")";
+    std::vector<Change> changes = Changes(std::string("DialogBytes/") + charset);
+    auto bound = [&](std::string what, double Change::*limit) {
+      Verdict v{std::move(what), "n/a", "none over", std::nullopt};
+      if (changes.empty()) return verdicts.push_back(v);
+      int over = 0;
+      for (const Change& c : changes) over += c.sent > c.*limit;
+      v.figure = std::to_string(over) + " of " + std::to_string(changes.size()) + " over";
+      v.met = over == 0;
+      verdicts.push_back(v);
+    };
+    bound("Every screen change of the dialogs, vs the new screen drawn from scratch" + label,
+          &Change::scratch);
+    bound("Every screen change of the dialogs, vs sending its changed cells alone" + label,
+          &Change::plain);
+    auto most = [&](std::string what, bool Change::*kind, double limit) {
+      std::optional<double> worst;
+      for (const Change& c : changes) {
+        if (c.*kind) worst = std::max(worst.value_or(0), c.sent);
+      }
+      Verdict v{std::move(what), Bytes(worst), "at most " + Count(limit) + " B", std::nullopt};
+      if (worst) v.met = *worst <= limit;
+      verdicts.push_back(v);
+    };
+    most("The \"Done!\" screen, the most of its changes" + label, &Change::done, 120);
+    most("Each message screen, the most of its changes" + label, &Change::message, 200);
+  }
   auto time_under = [&](std::string what, const std::string& name, double limit_ms) {
     auto figure = Find(name);
     Verdict v{std::move(what), figure ? Ms(figure->ms) : "n/a", "under " + Ms(limit_ms),
@@ -157,6 +216,44 @@ int TargetReporter::PrintTables(std::ostream& out) const {
   // A terminal that never answers the character set question costs the wait, no more.
   time_under("The same on a terminal that does not answer the character set question",
              "StartUpToMenu/0", kCharsetAnswerWaitMs + 20);
+
+  // The viewer against less in the same run: VIEWIT.EXE is argument 0, less 1.
+  auto viewer = [&](const std::string& counter, int which) {
+    return Counter("ViewerKeys/" + std::to_string(which), counter);
+  };
+  auto against_less = [&](std::string what, std::optional<double> ours, std::optional<double> less,
+                          double limit, bool bytes) {
+    auto show = [&](std::optional<double> v) { return bytes ? Bytes(v) : Ms(v); };
+    Verdict v{std::move(what), show(ours) + " vs " + show(less), "at most " + Ratio(limit),
+              std::nullopt};
+    if (ours && less && *less > 0) {
+      v.figure += " (" + Ratio(*ours / *less) + ")";
+      v.met = *ours <= limit * *less;
+    }
+    verdicts.push_back(v);
+  };
+  against_less("Viewer: first page of the 23.7 MB route file, vs less", ms("ViewerFirstPage/0"),
+               ms("ViewerFirstPage/1"), 2.0, false);
+  {
+    auto peak = viewer("peak_bytes", 0), file = viewer("file_bytes", 0);
+    Verdict v{"Viewer: peak memory, vs the file", Bytes(peak) + " vs " + Bytes(file),
+              "at most 0.50x", std::nullopt};
+    if (peak && file && *file > 0) {
+      v.figure += " (" + Ratio(*peak / *file) + ")";
+      v.met = *peak <= 0.5 * *file;
+    }
+    verdicts.push_back(v);
+  }
+  // less seeks to the end as well: both are as quick as the terminal's round trip.
+  against_less("Viewer: End at once, vs less", viewer("end_at_once_ms", 0),
+               viewer("end_at_once_ms", 1), 1.5, false);
+  against_less("Viewer: End after a look at the first page, vs less", viewer("end_ms", 0),
+               viewer("end_ms", 1), 1.5, false);
+  against_less("Viewer: a search to the end of the file, vs less", viewer("search_to_end_ms", 0),
+               viewer("search_to_end_ms", 1), 0.1, false);
+  bytes_at_most("Viewer: a character typed into a search", "ViewerKeys/0", "search_char_bytes", 32);
+  against_less("Viewer: a page turn, vs less", viewer("page_turn_bytes", 0),
+               viewer("page_turn_bytes", 1), 1.25, true);
 
   int missed = 0;
   out << "\n## Targets\n\n| What | Figure | Target | Met |\n|---|---|---|---|\n";
@@ -186,11 +283,6 @@ int TargetReporter::PrintTables(std::ostream& out) const {
   out << "\n## Bytes sent to the terminal\n\n"
          "| Screen | UTF-8, full | UTF-8, after the screen before | CP437, full | "
          "CP437, after the screen before |\n|---|--:|--:|--:|--:|\n";
-  std::vector<std::string> screens;
-  for (const std::string& name : order_) {
-    std::string prefix = "ScreenBytes/utf8/";
-    if (name.rfind(prefix, 0) == 0) screens.push_back(name.substr(prefix.size()));
-  }
   auto menu = [&](const char* charset, const char* counter) {
     return Count(Counter(std::string("MenuBytes/") + charset, counter));
   };
@@ -199,23 +291,47 @@ int TargetReporter::PrintTables(std::ostream& out) const {
       << menu("cp437", "redraw_bytes") << " |\n";
   out << "| menu: one typed character | | " << menu("utf8", "typed_char_bytes") << " | | "
       << menu("cp437", "typed_char_bytes") << " |\n";
-  for (const std::string& screen : screens) {
-    auto cell = [&](const char* charset, const char* counter) {
-      return Count(Counter(std::string("ScreenBytes/") + charset + "/" + screen, counter));
-    };
-    out << "| " << screen << " | " << cell("utf8", "full_bytes") << " | "
-        << cell("utf8", "after_previous_bytes") << " | " << cell("cp437", "full_bytes") << " | "
-        << cell("cp437", "after_previous_bytes") << " |\n";
-  }
   if (auto startup = Counter("StartUpToMenu/1", "pty_first_frame_bytes")) {
     out << "| start-up through the pty, first frame with the tty set-up (UTF-8) | "
         << Count(startup) << " | | | |\n";
+  }
+  for (const char* charset : {"utf8", "cp437"}) {
+    std::vector<Change> changes = Changes(std::string("DialogBytes/") + charset);
+    if (changes.empty()) continue;
+    out << "\n## Screen changes of a session, " << (charset[0] == 'u' ? "UTF-8" : "CP437")
+        << "\n\n| After the answer | Sent | From scratch | Changed cells alone | "
+           "At 2400 bit/s | At 9600 bit/s |\n|---|--:|--:|--:|--:|--:|\n";
+    for (const Change& c : changes) {
+      std::string what = c.label + (c.done ? " (Done!)" : c.message ? " (message)" : "");
+      out << "| " << what << " | " << Count(c.sent) << " | " << Count(c.scratch) << " | "
+          << Count(c.plain) << " | " << LinkTime(c.sent, 2400) << " | " << LinkTime(c.sent, 9600)
+          << " |\n";
+    }
   }
   for (const char* charset : {"utf8", "cp437"}) {
     auto figure = Find(std::string("RenderFullMenu/") + charset);
     if (figure) {
       out << "\nRenderer time for a full menu draw (" << charset << "): " << Ms(figure->ms) << "\n";
     }
+  }
+
+  out << "\n## The viewer and less on the route file of 32,767 nodes (80x25 pty)\n\n"
+         "| What | VIEWIT.EXE | less |\n|---|--:|--:|\n";
+  out << "| First page | " << Ms(ms("ViewerFirstPage/0")) << " | " << Ms(ms("ViewerFirstPage/1"))
+      << " |\n";
+  for (auto [label, counter] : {std::pair{"End at once", "end_at_once_ms"},
+                                std::pair{"End after a look at the first page", "end_ms"},
+                                std::pair{"Search to the end of the file", "search_to_end_ms"}}) {
+    out << "| " << label << " | " << Ms(viewer(counter, 0)) << " | " << Ms(viewer(counter, 1))
+        << " |\n";
+  }
+  for (auto [label, counter] :
+       {std::pair{"Bytes for a page turn", "page_turn_bytes"},
+        std::pair{"Bytes for a line down", "line_bytes"},
+        std::pair{"Bytes for a character typed into a search", "search_char_bytes"},
+        std::pair{"Peak memory (resident)", "peak_bytes"}}) {
+    out << "| " << label << " | " << Bytes(viewer(counter, 0)) << " | " << Bytes(viewer(counter, 1))
+        << " |\n";
   }
 
   if (!errors_.empty()) {

@@ -11,6 +11,14 @@
 
 namespace talwick::bench {
 
+// One screen change of a dialog session: the bytes sent, and what the screen would
+// have cost drawn from scratch and as its changed cells alone.
+struct Change {
+  std::string label;
+  double sent = 0, scratch = 0, plain = 0;
+  bool message = false, done = false;
+};
+
 // One benchmark's result: its real time (the median where it ran several times) and
 // its counters.
 struct Figure {
@@ -31,6 +39,8 @@ class TargetReporter : public benchmark::ConsoleReporter {
   // By name and argument, e.g. "RouteTextInMemory/32767".
   std::optional<Figure> Find(const std::string& name) const;
   std::optional<double> Counter(const std::string& name, const std::string& counter) const;
+  // The screen changes a dialog session counted.
+  std::vector<Change> Changes(const std::string& name) const;
 
   std::map<std::string, Figure> figures_;
   std::vector<std::string> order_;  // the names in the order they ran

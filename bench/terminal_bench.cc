@@ -1,16 +1,19 @@
 // Bytes the program sends the terminal, through the real renderer into a FakeTerminal
 // whose output is counted: the real menu pass's first draw, its unchanged redraw and one
-// typed character; and each screen of each dialog, drawn with the console calls its
-// dialog makes up to the moment it waits for the first answer on that screen.
+// typed character; and every screen change of every dialog, from a whole session of the
+// real program (set-up, add, make, edit, drop, with their messages), each set against
+// the same screen drawn from scratch and against sending its changed cells alone.
 #include <benchmark/benchmark.h>
 
-#include <functional>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/program.h"
 #include "console/console.h"
 #include "console/fake_terminal.h"
+#include "console/renderer.h"
 #include "console/screens.h"
 #include "fixtures.h"
 #include "shell/menu.h"
@@ -31,12 +34,6 @@ class FrameCountingTerminal : public FakeTerminal {
  private:
   std::vector<size_t> reads_;
 };
-
-void At(Console& console, int row, int col, int fg, std::string_view text) {
-  PlaceCursor(console, row, col);
-  SetColour(console, fg, 0);
-  WriteText(console, text);
-}
 
 // The answer field as Read answer leaves it while it waits: the prompt, no line end.
 void Field(Console& console, int row, int col, int fg, std::string_view prompt) {
@@ -67,131 +64,165 @@ void MenuScreen(Console& c) {
   Field(c, 14, 45, 9, "");
 }
 
-void AddAddressScreen(Console& c) {
-  Picture(c, SCR3());
-  At(c, 9, 25, 15, "Enter Node # or \"Q\" to Quit");
-  Field(c, 13, 25, 14, " ");
-}
+// One screen change: what went out, against the two plain ways of sending it.
+struct Frame {
+  std::string label;
+  size_t sent = 0;
+  size_t scratch = 0;  // the new screen drawn on a terminal whose content is unknown
+  size_t plain = 0;    // its changed cells alone, by a renderer shown the same screens
+  bool message = false;
+  bool done = false;
+};
 
-void AddHoldScreen(Console& c) {
-  Picture(c, SCR5());
-  At(c, 8, 40, 14, "1:234/56789");
-  At(c, 18, 18, 14, std::string(39, ' '));
-  At(c, 18, 18, 14, "Will You Hold This Nodes Files/Mail In This Event");
-  Field(c, 10, 40, 15, "");
-}
-
-void DropQuestionScreen(Console& c) {
-  Picture(c, SCR3());
-  At(c, 9, 25, 15, "Enter Node # or \"Q\" to Quit");
-  At(c, 12, 25, 14, "What Node Do You");
-  Field(c, 13, 25, 14, " Wish to Drop? ");
-}
-
-void DropExplanationScreen(Console& c) {
-  Picture(c, SCR3());
-  At(c, 8, 25, 15, "Now you must make a new ROUTE.FD file");
-  At(c, 9, 25, 15, "I will now make a backup of your ");
-  PlaceCursor(c, 10, 25);
-  for (auto [fg, text] : {std::pair{14, "ROUTE.FD"}, {15, " and rename it"}, {2, " nnnn.FD"}}) {
-    SetColour(c, fg, 0);
-    WriteText(c, text, false);
+bool Shows(const Screen& screen, std::string_view text) {
+  std::string row_text;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    row_text.clear();
+    for (int col = 1; col <= screen.cols(); ++col)
+      row_text += static_cast<char>(screen.at(row, col).ch);
+    if (row_text.find(text) != std::string::npos) return true;
   }
-  c.screen.NewLine();
-  At(c, 11, 25, 15, "nnn being the date. You must do this for");
-  At(c, 12, 25, 15, "the changes You just made take affect...");
-  At(c, 13, 25, 15, "Do you wish to do this now? ");
-  PlaceCursor(c, 14, 25);
-  SetColour(c, 15, 0);
-  WriteText(c, "[", false);
-  SetColour(c, 14, 0);
-  WriteText(c, "Q", false);
-  SetColour(c, 15, 0);
-  WriteText(c, "] to Quit");
-  PlaceCursor(c, 15, 25);
-  WriteText(c, "[", false);
-  SetColour(c, 14, 0);
-  WriteText(c, "Y", false);
-  SetColour(c, 15, 0);
-  WriteText(c, "] to Continue", false);
+  return false;
 }
 
-void EditQuestionScreen(Console& c) {
-  Picture(c, SCR5());
-  Field(c, 18, 18, 14, "What is The Nodes Number? {Q} to Quit ");
-}
+// Keeps the screen of every write, named after the answer that led to it.
+class FrameTerminal : public FakeTerminal {
+ public:
+  struct Shot {
+    std::string label;
+    Screen screen;
+  };
+  const Screen* screen = nullptr;
+  std::vector<Shot> shots;
 
-void EditHoldScreen(Console& c) {
-  Picture(c, SCR5());
-  At(c, 8, 40, 14, "1:234/56789");
-  At(c, 18, 18, 14, "Will You Hold This Nodes Files/Mail In This Event");
-  for (int row : {10, 12, 14, 16}) At(c, row, 40, 15, "Y");
-  Field(c, 10, 40, 15, "");
-}
+  void Type(std::string label, std::string keys) {
+    labels_.push_back(std::move(label));
+    FakeTerminal::Type(std::move(keys));
+  }
+  std::string Read(int timeout_ms) override {
+    if (!labels_.empty()) {
+      label_ = labels_.front();
+      labels_.erase(labels_.begin());
+      shots_of_label_ = 0;
+    }
+    return FakeTerminal::Read(timeout_ms);
+  }
+  void Write(std::string_view bytes) override {
+    FakeTerminal::Write(bytes);
+    std::string label = label_;
+    if (++shots_of_label_ > 1) label += " (" + std::to_string(shots_of_label_) + ")";
+    shots.push_back({std::move(label), *screen});
+  }
 
-void MakeConfirmScreen(Console& c) {
-  Picture(c, SCR3());
-  PlaceCursor(c, 10, 25);
-  SetColour(c, 15, 0);
-  WriteText(c, "[", false);
-  SetColour(c, 14, 0);
-  WriteText(c, "Q", false);
-  SetColour(c, 15, 0);
-  WriteText(c, "] to Quit");
-  PlaceCursor(c, 11, 25);
-  WriteText(c, "[", false);
-  SetColour(c, 14, 0);
-  WriteText(c, "Y", false);
-  SetColour(c, 15, 0);
-  WriteText(c, "] to Make The file", false);
-}
-
-void SetupConfigScreen(Console& c) {
-  Picture(c, SCR4());
-  Field(c, 9, 41, 15, "");
-}
-
-void SetupNodeScreen(Console& c) {
-  Picture(c, SCR5());
-  At(c, 18, 18, 14, "The Node to Add to Your ROUTE.FD");
-  Field(c, 8, 40, 15, "");
-}
-
-void Blank(Console& c) { ClearScreen(c); }
-
-using Draw = void (*)(Console&);
-
-struct DialogScreen {
-  const char* name;
-  Draw draw;
-  Draw before;  // what the terminal shows when the screen is drawn
+ private:
+  std::vector<std::string> labels_;
+  std::string label_ = "setup: the first screen";
+  int shots_of_label_ = 0;
 };
 
-constexpr DialogScreen kDialogScreens[] = {
-    {"add/address", AddAddressScreen, MenuScreen},
-    {"add/hold", AddHoldScreen, AddAddressScreen},
-    {"drop/question", DropQuestionScreen, MenuScreen},
-    {"drop/explanation", DropExplanationScreen, DropQuestionScreen},
-    {"edit/question", EditQuestionScreen, MenuScreen},
-    {"edit/hold", EditHoldScreen, EditQuestionScreen},
-    {"make/confirm", MakeConfirmScreen, MenuScreen},
-    {"setup/config", SetupConfigScreen, Blank},
-    {"setup/node", SetupNodeScreen, SetupConfigScreen},
+// The screens sent again through a renderer of their own: each change as sent, and,
+// from the very same terminal state, its changed cells alone; and the new screen drawn
+// from scratch.
+std::vector<Frame> Frames(Charset charset, const std::vector<FrameTerminal::Shot>& shots) {
+  std::vector<Frame> frames;
+  FakeTerminal terminal;
+  Renderer renderer(terminal, charset);
+  for (const FrameTerminal::Shot& shot : shots) {
+    Frame frame;
+    frame.label = shot.label;
+    size_t before = terminal.output().size();
+    Renderer cells_only = renderer;
+    cells_only.SetMethod(Renderer::Method::kCellsOnly);
+    cells_only.Present(shot.screen);
+    frame.plain = terminal.output().size() - before;
+    before = terminal.output().size();
+    renderer.Present(shot.screen);
+    frame.sent = terminal.output().size() - before;
+    FakeTerminal scratch_terminal;
+    Renderer fresh(scratch_terminal, charset);
+    fresh.Present(shot.screen);
+    frame.scratch = scratch_terminal.output().size();
+    frame.message = Shows(shot.screen, "Hit Space Bar to Continue....");
+    frame.done = Shows(shot.screen, "Done!.....");
+    frames.push_back(std::move(frame));
+  }
+  return frames;
+}
+
+// A session from the set-up to Quit: each answer as the sysop types it, after the name
+// of the dialog it is typed in.
+struct Typed {
+  const char* dialog;
+  const char* keys;
 };
+constexpr Typed kSession[] = {
+    // talwick INSTALL: the configuration, then two nodes.
+    {"setup", "1:234/567\r"},
+    {"setup", "The Board\r"},
+    {"setup", "Joe Sysop\r"},
+    {"setup", "\r"},
+    {"setup", "1:2/3\r"},
+    {"setup", "y\r"},
+    {"setup", "\r"},
+    {"setup", "N\r"},
+    {"setup", "y\r"},
+    {"setup", "\r"},
+    {"setup", "y\r"},
+    {"setup", "1:2/4\r"},
+    {"setup", "\r"},
+    {"setup", "\r"},
+    {"setup", "\r"},
+    {"setup", "\r"},
+    {"setup", "\r"},
+    {"setup", "\r"},
+    // A node added, then one that exists already.
+    {"menu", "a\r"},
+    {"add", "1:2/9\r"},
+    {"add", "\r"},
+    {"add", "y\r"},
+    {"add", "n\r"},
+    {"add", "y\r"},
+    {"add", "n\r"},
+    {"add", "\r"},
+    {"add", "y\r"},
+    {"add", "1:2/3\r"},
+    {"add", "\r"},
+    {"add", " "},
+    {"add", "q\r"},
+    // Make, confirmed.
+    {"menu", "m\r"},
+    {"make", "y\r"},
+    // Edit: a node that is not there, then one that is; the menu remakes the file.
+    {"menu", "e\r"},
+    {"edit", "9:9/9\r"},
+    {"edit", " "},
+    {"edit", "1:2/9\r"},
+    {"edit", "n\r"},
+    {"edit", "n\r"},
+    {"edit", "n\r"},
+    {"edit", "n\r"},
+    {"edit", "\r"},
+    {"edit", "\r"},
+    // Drop: a node that is not there, then one that is, and the file remade.
+    {"menu", "d\r"},
+    {"drop", "8:8/8\r"},
+    {"drop", "y\r"},
+    {"drop", " "},
+    {"drop", "1:2/9\r"},
+    {"drop", "y\r"},
+    {"drop", "y\r"},
+    {"menu", "q\r"},
+};
+
+// How an answer reads in the table: Enter as ⏎, the space bar as Space.
+std::string Shown(const Typed& typed) {
+  std::string keys = typed.keys;
+  if (keys == " ") return std::string(typed.dialog) + ": Space";
+  if (!keys.empty() && keys.back() == '\r') keys.replace(keys.size() - 1, 1, "\u23ce");
+  return std::string(typed.dialog) + ": " + keys;
+}
 
 const char* CharsetName(Charset charset) { return charset == Charset::kUtf8 ? "utf8" : "cp437"; }
-
-// Bytes of one Present after `draw`, the terminal already showing `before`.
-size_t BytesToShow(Charset charset, Draw before, Draw draw) {
-  FakeTerminal terminal;
-  Console console(terminal, charset);
-  before(console);
-  Present(console);
-  size_t shown = terminal.output().size();
-  draw(console);
-  Present(console);
-  return terminal.output().size() - shown;
-}
 
 // Two passes of the real menu: the sysop presses Enter at the first (the second pass
 // draws the menu unchanged) and types one letter at the second.
@@ -221,19 +252,36 @@ void MenuBytes(benchmark::State& state, Charset charset) {
   state.counters["typed_char_bytes"] = static_cast<double>(reads[2] - reads[1]);
 }
 
-void ScreenBytes(benchmark::State& state, Charset charset, DialogScreen screen) {
-  size_t full = 0, after = 0;
+// The whole session; counters "NNN label" hold the bytes sent, "NNN label|scratch" and
+// "NNN label|plain" the two plain ways, "NNN label|message" and "NNN label|done" mark
+// the message screens and the "Done!" screen.
+void DialogBytes(benchmark::State& state, Charset charset) {
+  std::vector<Frame> frames;
   for (auto _ : state) {
-    // A blank terminal that the renderer does not know yet: everything goes out.
-    FakeTerminal terminal;
+    ScratchDir dir;
+    FrameTerminal terminal;
     Console console(terminal, charset);
-    screen.draw(console);
-    Present(console);
-    full = terminal.output().size();
-    after = BytesToShow(charset, screen.before, screen.draw);
+    terminal.screen = &console.screen;
+    Program program(console, dir.path(), SystemClock);
+    for (const Typed& typed : kSession) terminal.Type(Shown(typed), typed.keys);
+    try {
+      RunProgram(program, "INSTALL");
+    } catch (const TerminalLost&) {
+      state.SkipWithError("the session waited for an answer it was not given");
+      return;
+    }
+    frames = Frames(charset, terminal.shots);
   }
-  state.counters["full_bytes"] = static_cast<double>(full);
-  state.counters["after_previous_bytes"] = static_cast<double>(after);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%03zu ", i);
+    std::string name = number + frames[i].label;
+    state.counters[name] = static_cast<double>(frames[i].sent);
+    state.counters[name + "|scratch"] = static_cast<double>(frames[i].scratch);
+    state.counters[name + "|plain"] = static_cast<double>(frames[i].plain);
+    if (frames[i].message) state.counters[name + "|message"] = 1;
+    if (frames[i].done) state.counters[name + "|done"] = 1;
+  }
 }
 
 // The renderer's own time for a full menu draw.
@@ -253,11 +301,8 @@ bool Register() {
   for (Charset charset : {Charset::kUtf8, Charset::kCp437}) {
     std::string suffix = std::string("/") + CharsetName(charset);
     benchmark::RegisterBenchmark(("MenuBytes" + suffix).c_str(), MenuBytes, charset)->Iterations(1);
-    for (const DialogScreen& screen : kDialogScreens) {
-      benchmark::RegisterBenchmark(("ScreenBytes" + suffix + "/" + screen.name).c_str(),
-                                   ScreenBytes, charset, screen)
-          ->Iterations(1);
-    }
+    benchmark::RegisterBenchmark(("DialogBytes" + suffix).c_str(), DialogBytes, charset)
+        ->Iterations(1);
     benchmark::RegisterBenchmark(("RenderFullMenu" + suffix).c_str(), RenderFullMenu, charset)
         ->Unit(benchmark::kMicrosecond);
   }

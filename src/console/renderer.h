@@ -23,6 +23,9 @@ class Renderer {
 
   Renderer(Terminal& terminal, Charset charset, Method method = Method::kCheapest)
       : terminal_(terminal), charset_(charset), method_(method) {}
+  // How the next Presents send (a copy of a renderer, set to kCellsOnly, tells what the
+  // changed cells alone would cost from the same terminal state).
+  void SetMethod(Method method) { method_ = method; }
   // Brings the terminal up to date with `screen` and places its cursor. The screen may
   // be of any size, and of another size than at the last call (the terminal's content
   // then counts as unknown). The terminal must be as wide as the screen and as tall as

@@ -61,8 +61,9 @@ void DrawPager(const PagerState& state, TextFile& file, Screen& screen) {
       DrawLine(screen, row + 1, help[state.help_top + row], "", 0);
     }
   } else {
+    size_t rows = static_cast<size_t>(text_rows);
     std::vector<std::string> lines =
-        file.ReadLines(state.top, static_cast<size_t>(text_rows), keep);
+        state.at_end ? file.ReadTail(rows, keep) : file.ReadLines(state.top, rows, keep);
     for (size_t row = 0; row < lines.size(); ++row) {
       DrawLine(screen, static_cast<int>(row) + 1, lines[row], state.search, state.shift);
     }

@@ -80,6 +80,15 @@ TEST(DrawPagerTest, SearchTextIsTypedOnAPlainStatusLine) {
   EXPECT_EQ(d.screen.cursor_col(), 3);
 }
 
+TEST(DrawPagerTest, AtTheEndTheLastLinesAreShown) {
+  Drawn d("one\r\ntwo\r\nthree\r\nfour", 3, 20);
+  d.state.at_end = true;
+  d.Draw();
+  EXPECT_EQ(Text(d.screen, 1, 1, 6), "three ");
+  EXPECT_EQ(Text(d.screen, 2, 1, 6), "four  ");
+  EXPECT_EQ(Text(d.screen, 3, 1, 25 - 5), "ROUTE.FD  end of the");
+}
+
 TEST(DrawPagerTest, HelpTakesThePlaceOfTheText) {
   Drawn d("text line\r\n", 6, 80);
   ApplyPagerKey(d.state, d.file, {PagerKey::Kind::kCharacter, 'h'});

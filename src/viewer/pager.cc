@@ -144,6 +144,7 @@ class Pager {
       if (!keys_.Wait(file_.indexed() ? -1 : 0)) {
         bool was_indexed = file_.indexed();
         if (!was_indexed) file_.IndexStep();
+        NumberTheEnd(state_, file_);
         if (was_indexed || file_.indexed()) Draw();  // a resize, or the count of lines known
         continue;
       }

@@ -220,7 +220,14 @@ void Browse(PagerState& state, TextFile& file, const PagerKey& key,
   }
   std::optional<size_t> count = TakeCount(state);
   if (std::optional<Motion> motion = MotionOf(key, state, count)) {
-    MoveTo(state, file, Target(state.top, *motion));
+    size_t target = Target(state.top, *motion);
+    if (target == kFarAway) file.IndexStep();  // a small file is indexed by then
+    if (target == kFarAway && !file.indexed()) {
+      // The end is shown at once; the index pass brings its line numbers later.
+      state.at_end = true;
+      return;
+    }
+    MoveTo(state, file, target);
     return;
   }
   switch (key.kind) {
@@ -280,13 +287,24 @@ int TextRows(const PagerState& state) { return std::max(1, state.rows - 1); }
 void ResizePager(PagerState& state, TextFile& file, int rows, int cols) {
   state.rows = std::max(2, rows);
   state.cols = std::max(1, cols);
-  MoveTo(state, file, state.top);
+  if (!state.at_end) MoveTo(state, file, state.top);
   MoveHelp(state, By(0));
+}
+
+void NumberTheEnd(PagerState& state, TextFile& file) {
+  if (!state.at_end || !file.indexed()) return;
+  state.at_end = false;
+  MoveTo(state, file, kFarAway);
 }
 
 void ApplyPagerKey(PagerState& state, TextFile& file, const PagerKey& key,
                    const SearchCancelled& cancelled) {
   state.message.clear();
+  // Every key but the first ones after End goes from a known line.
+  if (state.at_end) {
+    file.LineCount();
+    NumberTheEnd(state, file);
+  }
   switch (state.mode) {
     case Mode::kTypingSearch:
       TypeSearch(state, file, key, cancelled);
@@ -319,6 +337,7 @@ std::string PagerStatusText(const PagerState& state, TextFile& file) {
       break;
   }
   std::string status = state.name + "  ";
+  if (state.at_end) return status + "end of the file";
   file.IndexThrough(state.top + rows - 1);
   size_t known = file.known_lines();
   status += known == 0 ? "empty" : range(state.top, known, file.indexed());

@@ -25,7 +25,10 @@ struct PagerState {
   // The whole terminal: every row but the last shows text, the last is the status line.
   int rows = 24;
   int cols = 80;
-  size_t top = 0;    // the first line shown
+  size_t top = 0;  // the first line shown
+  // The window shows the file's last lines, read back from its end, before the index
+  // has come so far that their numbers are known; `top` waits for them.
+  bool at_end = false;
   size_t shift = 0;  // columns scrolled off to the left
   Mode mode = Mode::kBrowsing;
   std::string typed;          // the search text so far, while typing
@@ -50,10 +53,14 @@ int TextRows(const PagerState& state);
 // The terminal's new size; the window stays where it was as far as it can.
 void ResizePager(PagerState& state, TextFile& file, int rows, int cols);
 
+// Once the file is indexed, a window at its end gets the numbers of its lines.
+void NumberTheEnd(PagerState& state, TextFile& file);
+
 void ApplyPagerKey(PagerState& state, TextFile& file, const PagerKey& key,
                    const SearchCancelled& cancelled = {});
 
-// "ROUTE.FD  lines 1-24 of 174", with the columns when scrolled sideways and any
+// "ROUTE.FD  lines 1-24 of 174" ("ROUTE.FD  end of the file" while its lines are being
+// counted), with the columns when scrolled sideways and any
 // message after it; "/text" or "?text" while a search is typed. The count of lines
 // is left out until the whole file is indexed.
 std::string PagerStatusText(const PagerState& state, TextFile& file);

@@ -124,6 +124,34 @@ TEST_F(PagerStateTest, PagingReachesTheEndAndStopsThere) {
   }
 }
 
+// A file larger than one step of the index pass: End shows its last lines at once, and
+// their numbers come with the rest of the index.
+TEST_F(PagerStateTest, EndBeforeTheIndexIsDoneIsShownAtOnce) {
+  constexpr int kCount = 40000;
+  for (PagerKey end : {K(Kind::kEnd), Char('G'), Char('>')}) {
+    for (bool key_after : {false, true}) {
+      TextFile big(FileOf(kCount));
+      state = MakePagerState("ROUTE.FD", 25, 80);
+      ApplyPagerKey(state, big, end);
+      EXPECT_TRUE(state.at_end);
+      EXPECT_FALSE(big.indexed());
+      EXPECT_EQ(PagerStatusText(state, big), "ROUTE.FD  end of the file");
+      EXPECT_EQ(big.ReadTail(1, 80), std::vector<std::string>{"line 40000"});
+      if (key_after) {
+        ApplyPagerKey(state, big, Char('k'));  // from the end, as the line numbers say
+        EXPECT_EQ(state.top, kCount - 25u);
+      } else {
+        NumberTheEnd(state, big);  // the index is not done: nothing to number yet
+        EXPECT_TRUE(state.at_end);
+        big.LineCount();
+        NumberTheEnd(state, big);
+        EXPECT_EQ(state.top, kCount - 24u);
+      }
+      EXPECT_FALSE(state.at_end);
+    }
+  }
+}
+
 TEST_F(PagerStateTest, QuitKeysLeaveAndNothingElseDoes) {
   struct Case {
     Keys keys;

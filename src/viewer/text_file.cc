@@ -130,7 +130,36 @@ std::vector<std::string> TextFile::ReadLines(size_t first, size_t count, size_t 
   if (count == 0) return lines;
   IndexThrough(first + count - 1);
   if (first >= known_lines_) return lines;
-  std::uint64_t at = LineStart(first);
+  return ReadLinesFrom(LineStart(first), count, keep);
+}
+
+std::vector<std::string> TextFile::ReadTail(size_t count, size_t keep) {
+  if (count == 0 || size_ == 0) return {};
+  // Back from the end to the line end before the first of the lines wanted: the count-th
+  // one found, since a line end as the last byte ends the last line and starts none.
+  std::uint64_t end = size_;
+  std::uint64_t start = 0;
+  size_t ends = 0;
+  bool last_byte = true;
+  while (end > 0) {
+    std::uint64_t begin = end > kReadStep ? end - kReadStep : 0;
+    std::string bytes = ReadAt(begin, static_cast<size_t>(end - begin));
+    size_t pos = bytes.size();
+    while (pos > 0 && ends < count) {
+      if (bytes[--pos] == '\n' && !(last_byte && begin + pos == size_ - 1)) ++ends;
+      last_byte = false;
+    }
+    if (ends == count) {
+      start = begin + pos + 1;
+      break;
+    }
+    end = begin;
+  }
+  return ReadLinesFrom(start, count, keep);
+}
+
+std::vector<std::string> TextFile::ReadLinesFrom(std::uint64_t at, size_t count, size_t keep) {
+  std::vector<std::string> lines;
   std::string line;
   std::uint64_t length = 0;  // of the whole line, not only the part kept
   while (lines.size() < count) {

@@ -36,6 +36,10 @@ class TextFile {
   // Up to `count` lines from line `first`, their ends removed, each cut after `keep` bytes.
   std::vector<std::string> ReadLines(size_t first, size_t count, size_t keep);
 
+  // The last `count` lines of the file (all of them when it has fewer), cut as ReadLines
+  // cuts them. Needs no index: read back from the end.
+  std::vector<std::string> ReadTail(size_t count, size_t keep);
+
   enum class Outcome { kFound, kNotFound, kCancelled };
   struct Search {
     Outcome outcome = Outcome::kNotFound;
@@ -54,6 +58,8 @@ class TextFile {
   size_t LineAt(std::uint64_t offset);
   // Reads up to `size` bytes at `offset`, fewer only at the end of the file.
   std::string ReadAt(std::uint64_t offset, size_t size);
+  // The lines that start at or after `offset`, cut after `keep` bytes.
+  std::vector<std::string> ReadLinesFrom(std::uint64_t offset, size_t count, size_t keep);
   // Offsets of the line ends (LF) in [from, from + bytes.size()) of `bytes`.
   void AddLineEnds(std::string_view bytes, std::uint64_t from);
 

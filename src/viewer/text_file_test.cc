@@ -48,6 +48,12 @@ TEST(TextFileTest, CutsAtEveryLineEnd) {
   };
   for (const Case& c : cases) {
     TextFile file(FileOf(c.bytes));
+    // The tail, read back from the end, before anything is indexed.
+    for (size_t count : {size_t{1}, size_t{2}, size_t{100}}) {
+      Lines tail(c.lines.end() - static_cast<long>(std::min(count, c.lines.size())), c.lines.end());
+      EXPECT_EQ(file.ReadTail(count, 1000), tail) << c.name << ", last " << count;
+    }
+    EXPECT_EQ(file.known_lines(), c.lines.empty() ? 0u : 1u) << c.name;
     EXPECT_EQ(file.ReadLines(0, 100, 1000), c.lines) << c.name;
     EXPECT_EQ(file.LineCount(), c.lines.size()) << c.name;
     EXPECT_TRUE(file.indexed()) << c.name;
@@ -71,6 +77,9 @@ TEST(TextFileTest, AnyLineReadsTheSameWhileAndAfterIndexing) {
   // The first page needs only the start of the file.
   EXPECT_FALSE(file.indexed());
   EXPECT_LT(file.known_lines(), static_cast<size_t>(kCount));
+  // The end needs no index either.
+  EXPECT_EQ(file.ReadTail(2, 100), (Lines{NumberedLine(kCount - 2), NumberedLine(kCount - 1)}));
+  EXPECT_FALSE(file.indexed());
   for (int first : {0, 1, 31, 32, 33, 1000, 12345, kCount - 3, kCount - 1}) {
     Lines want;
     for (int i = first; i < std::min(first + 3, kCount); ++i) want.push_back(NumberedLine(i));
