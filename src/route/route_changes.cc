@@ -63,20 +63,29 @@ void RefreshRouteFile(const fs::path& dir, std::string_view SystemAddress, std::
 }
 
 void BackupForm::Take(std::string_view piece) {
-  while (!piece.empty()) {
-    size_t end = piece.find('\n');
-    if (end == std::string_view::npos) {
-      Line(piece);
-      return;
+  // Whole lines that are already in backup form (CR LF ended, no blank before it) are
+  // copied a run at a time: in a route file this program wrote only four lines change.
+  size_t run = 0;  // where the run of such lines not yet copied begins
+  size_t at = 0;
+  while (at < piece.size()) {
+    size_t end = piece.find('\n', at);
+    if (end == std::string_view::npos) break;
+    bool unchanged = !line_started_ && end > at && piece[end - 1] == '\r' &&
+                     (end - 1 == at || piece[end - 2] != ' ');
+    if (!unchanged) {
+      Emit(piece.substr(run, at - run));
+      Line(piece.substr(at, end - at));
+      // The line ends: its trailing blanks and a CR before the LF are left out.
+      pending_blanks_ = 0;
+      pending_cr_ = false;
+      line_started_ = false;
+      Emit("\r\n");
+      run = end + 1;
     }
-    Line(piece.substr(0, end));
-    // The line ends: its trailing blanks and a CR before the LF are left out.
-    pending_blanks_ = 0;
-    pending_cr_ = false;
-    line_started_ = false;
-    Emit("\r\n");
-    piece.remove_prefix(end + 1);
+    at = end + 1;
   }
+  Emit(piece.substr(run, at - run));
+  Line(piece.substr(at));
 }
 
 void BackupForm::Finish() {
