@@ -9,16 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "base/files.h"
-#include "base/program.h"
-#include "console/console.h"
-#include "console/fake_terminal.h"
 #include "fixtures.h"
 #include "heap_counter.h"
+#include "nodes/node_changes.h"
 #include "nodes/node_list.h"
-#include "route/make_command.h"
 #include "route/route_changes.h"
 #include "route/route_text.h"
 
@@ -167,51 +165,73 @@ BENCHMARK(BuildPeakMemory)->Apply(ListSizes)->Iterations(3);
 
 DateTime FixedDay() { return {2024, 3, 15, 12, 0, 0}; }
 
-// Everything the add dialog does once the sysop has answered its questions, with a list
-// of 32,766 nodes: the exact search, the case-insensitive search, the append, and the
-// refresh (build, dated backup of the old file, write).
+// A list of `count` nodes with its route file, and the node that is then added.
+class ListToAddTo {
+ public:
+  explicit ListToAddTo(int count) : count_(count) {
+    std::vector<NodeRecord> nodes = MakeNodes(count + 1);
+    added_ = nodes.back();
+    nodes.pop_back();
+    WriteFileOrDie(node_file(), NodeFileBytes(nodes));
+    WriteFileOrDie(dir_.path() / kRouteFileName, RouteText(kSystemAddress, kBbsName, nodes));
+  }
+  // The list as it was before the add.
+  bool Reset() const {
+    return ::truncate(node_file().c_str(), static_cast<off_t>(count_) * kNodeRecordSize) == 0;
+  }
+  // Everything the add dialog does once the sysop has answered its questions: the exact
+  // search, the store (the case-insensitive search and the append) and the refresh
+  // (build, dated backup of the old file, write). False when the node was there already.
+  bool AddNode() const {
+    std::string address = TrimmedAddress(added_);
+    NodeList list = OpenNodeList(dir_.path());
+    NodeRecord current;
+    bool known = FindNode(list, address, MatchRule::kExact, current).has_value();
+    CloseNodeList(list);
+    HoldFlags flags = {added_.holdA, added_.holdB, added_.holdC, added_.holdD};
+    if (known || StoreNode(dir_.path(), address, flags, {}) != StoreOutcome::kStored) return false;
+    RefreshRouteFile(dir_.path(), kSystemAddress, kBbsName, FixedDay(), {});
+    return true;
+  }
+  std::filesystem::path route_file() const { return dir_.path() / kRouteFileName; }
+
+ private:
+  std::filesystem::path node_file() const { return dir_.path() / kNodeFileName; }
+
+  int count_;
+  NodeRecord added_;
+  ScratchDir dir_;
+};
+
+// With a list of 32,766 nodes: the time of an add.
 void AddOneNode(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  std::vector<NodeRecord> nodes = MakeNodes(count + 1);
-  NodeRecord added = nodes.back();
-  nodes.pop_back();
-  std::string address = TrimmedAddress(added);
-
-  ScratchDir dir;
-  std::string node_file = (dir.path() / kNodeFileName).string();
-  WriteFileOrDie(node_file, NodeFileBytes(nodes));
-  WriteFileOrDie(dir.path() / kRouteFileName, RouteText(kSystemAddress, kBbsName, nodes));
-
-  FakeTerminal terminal;
-  Console console(terminal, Charset::kUtf8);
-  Program program(console, dir.path(), FixedDay);
-  program.SystemAddress = kSystemAddress;
-  program.BbsName = kBbsName;
-
+  ListToAddTo list(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    if (::truncate(node_file.c_str(), static_cast<off_t>(count) * kNodeRecordSize) != 0) {
-      return Fail(state, "truncate NODE.DAT");
-    }
+    if (!list.Reset()) return Fail(state, "truncate NODE.DAT");
     state.ResumeTiming();
-
-    NodeList list = OpenNodeList(program.dir);
-    bool known = FindNode(list, address, MatchRule::kExact, program.node).has_value();
-    CloseNodeList(list);
-    list = OpenNodeList(program.dir);
-    benchmark::DoNotOptimize(NodeCount(list));
-    known = known || FindNode(list, address, MatchRule::kCaseInsensitive, program.node);
-    if (known) {
-      state.SkipWithError("the new node was found in the list");
-      return;
-    }
-    program.node = added;
-    AppendNode(list, program.node);
-    CloseNodeList(list);
-    RefreshRouteFile(program);
+    if (!list.AddNode()) return state.SkipWithError("the new node was found in the list");
   }
 }
 BENCHMARK(AddOneNode)->Arg(32766)->Apply(FileRuns);
+
+// The most memory held at once during an add, against the size of the route file it
+// writes: the new text, the old file and its backup must not all be held at once.
+void AddPeakMemory(benchmark::State& state) {
+  ListToAddTo list(static_cast<int>(state.range(0)));
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    if (!list.Reset()) return Fail(state, "truncate NODE.DAT");
+    HeapPeakSinceLastCall();
+    if (!list.AddNode()) return state.SkipWithError("the new node was found in the list");
+    peak = std::max(peak, HeapPeakSinceLastCall());
+  }
+  double route_bytes = static_cast<double>(std::filesystem::file_size(list.route_file()));
+  state.counters["route_bytes"] = route_bytes;
+  state.counters["peak_bytes"] = static_cast<double>(peak);
+  state.counters["peak_per_route"] = static_cast<double>(peak) / route_bytes;
+}
+BENCHMARK(AddPeakMemory)->Arg(32766)->Iterations(3);
 
 }  // namespace
 }  // namespace talwick::bench

@@ -1,6 +1,7 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "console/cp437.h"
@@ -78,6 +79,9 @@ void Renderer::Present(const Screen& screen) {
   if (known_ && method_ == Method::kCheapest) {
     for (Draft other : {FromScratch(screen), Diff(screen, /*erase=*/true)}) {
       if (other.out.size() < best.out.size()) best = std::move(other);
+    }
+    if (std::optional<Draft> scrolled = Scrolled(screen)) {
+      if (scrolled->out.size() < best.out.size()) best = std::move(*scrolled);
     }
   }
   known_ = true;
@@ -163,6 +167,84 @@ void Renderer::SendRowErasingFrom(Draft& d, const Screen& screen, int row, int c
   SendRow(d, screen, row, 1, col - 1, true);
   EraseLine(d, row, col);
   SendRow(d, screen, row, col, cols_, true);
+}
+
+// The longest run of rows that stand `by` rows lower (positive: higher) than the terminal
+// shows them, moved there with delete line and insert line, and the rest sent as in a
+// diff. PC-ANSI terminals know neither.
+std::optional<Renderer::Draft> Renderer::Scrolled(const Screen& screen) const {
+  if (charset_ != Charset::kUtf8) return std::nullopt;
+  int rows = std::min(rows_, size_.rows);
+  auto hash_of = [&](auto cell_at) {
+    std::vector<std::uint64_t> hashes(static_cast<size_t>(rows) + 1);
+    for (int row = 1; row <= rows; ++row) {
+      std::uint64_t hash = 14695981039346656037ull;
+      for (int col = 1; col <= cols_; ++col) {
+        Cell cell = cell_at(row, col);
+        std::uint64_t value = cell.ch | cell.colour.fg << 8 | cell.colour.bg << 12 |
+                              std::uint64_t{cell.colour.blink} << 15;
+        hash = (hash ^ value) * 1099511628211ull;
+      }
+      hashes[static_cast<size_t>(row)] = hash;
+    }
+    return hashes;
+  };
+  std::vector<std::uint64_t> wanted =
+      hash_of([&](int r, int c) { return AsShown(screen.at(r, c)); });
+  std::vector<std::uint64_t> shown =
+      hash_of([&](int r, int c) { return shown_.cells[Index(r, c)]; });
+  auto same = [&](int row, int shown_row) {
+    if (wanted[static_cast<size_t>(row)] != shown[static_cast<size_t>(shown_row)]) return false;
+    for (int col = 1; col <= cols_; ++col) {
+      if (!(AsShown(screen.at(row, col)) == shown_.cells[Index(shown_row, col)])) return false;
+    }
+    return true;
+  };
+  int best_by = 0, best_start = 0, best_run = 1;  // a single row is not worth a scroll
+  for (int by = 1 - rows; by < rows; ++by) {
+    if (by == 0) continue;
+    int run = 0;
+    for (int row = std::max(1, 1 - by); row <= std::min(rows, rows - by); ++row) {
+      run = same(row, row + by) ? run + 1 : 0;
+      if (run > best_run) {
+        best_run = run;
+        best_by = by;
+        best_start = row - run + 1;
+      }
+    }
+  }
+  if (best_by == 0) return std::nullopt;
+  int top = best_by > 0 ? best_start : best_start + best_by;
+  int bottom = best_by > 0 ? best_start + best_run - 1 + best_by : best_start + best_run - 1;
+  Draft d = shown_;
+  ScrollRows(d, top, bottom, best_by);
+  SendRows(d, screen, /*erase=*/true);
+  return d;
+}
+
+// Rows `top` to `bottom` move up by `by` rows (down when negative); the rows that open up
+// are blank on black, the rows outside stay. Deleting lines moves up every row below,
+// inserting them moves those rows down again.
+void Renderer::ScrollRows(Draft& d, int top, int bottom, int by) const {
+  SetPen(d, kErased);  // the lines put in take the background set
+  int count = std::abs(by);
+  bool to_the_last_row = bottom >= size_.rows;
+  auto at = [&](int row, const std::string& sequence) {
+    MoveTo(d, row, 1);
+    d.out += sequence;  // the cursor stays in column 1 of the row
+  };
+  auto row_cells = [&](int row) { return d.cells.begin() + Index(row, 1); };
+  if (by > 0) {
+    at(top, CountSequence(count, 'M'));
+    if (!to_the_last_row) at(bottom - count + 1, CountSequence(count, 'L'));
+    std::copy(row_cells(top + count), row_cells(bottom + 1), row_cells(top));
+    std::fill(row_cells(bottom - count + 1), row_cells(bottom + 1), kErased);
+  } else {
+    if (!to_the_last_row) at(bottom - count + 1, CountSequence(count, 'M'));
+    at(top, CountSequence(count, 'L'));
+    std::copy_backward(row_cells(top), row_cells(bottom - count + 1), row_cells(bottom + 1));
+    std::fill(row_cells(top), row_cells(top + count), kErased);
+  }
 }
 
 void Renderer::AskToEnlarge(std::string& out, const Screen& screen) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ class Renderer {
  public:
   // kCheapest erases where that is shorter than writing blanks: the whole display, the
   // rest of a line, and (on UTF-8 terminals, which know it) a run of characters; always
-  // with a black background set first, so what is erased is blank on black. It never
+  // with a black background set first, so what is erased is blank on black. Where rows
+  // moved up or down together (a pager's line or a few), UTF-8 terminals have them moved
+  // by deleting and inserting lines, and only the rows that came in are sent. It never
   // sends more than the screen drawn from scratch, nor more than kCellsOnly, which sends
   // the changed cells and nothing else (kept to measure the other against).
   enum class Method { kCheapest, kCellsOnly };
@@ -64,6 +67,8 @@ class Renderer {
 
   Draft FromScratch(const Screen& screen) const;
   Draft Diff(const Screen& screen, bool erase) const;
+  std::optional<Draft> Scrolled(const Screen& screen) const;
+  void ScrollRows(Draft& d, int top, int bottom, int by) const;
   void SendRows(Draft& d, const Screen& screen, bool erase) const;
   void SendRow(Draft& d, const Screen& screen, int row, int from, int to, bool erase) const;
   void SendRowErasingFrom(Draft& d, const Screen& screen, int row, int col) const;

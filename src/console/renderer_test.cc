@@ -627,6 +627,70 @@ TEST(RendererTest, TransitionsCostTheCheapestBytes) {
   }
 }
 
+// A pager's screen: lines numbered from `first` on rows `top` to `bottom`, a fixed row
+// above them, and a status line in black on grey at the bottom unless they reach it.
+Screen Pager(int first, int top = 2, int bottom = 24) {
+  Screen screen = Cleared();
+  Write(screen, 1, 1, "a header that stays", kWhite);
+  for (int row = top; row <= bottom; ++row) {
+    int line = first + row - top;
+    Write(screen, row, 1, "Send-to 1:" + std::to_string(100 + line) + "/" + std::to_string(line),
+          kGrey);
+  }
+  if (bottom < 25) {
+    Write(screen, 25, 1, "ROUTE.FD  lines " + std::to_string(first) + std::string(60, ' '),
+          Colour{0, false, 7});
+  }
+  screen.MoveTo(25, 30);
+  return screen;
+}
+
+// Rows moved together go by delete and insert line on UTF-8 terminals, fewer bytes than
+// any other way; ANSI.SYS knows neither, so a PC-ANSI terminal gets the other ways.
+TEST(RendererTest, RowsMovedTogetherAreScrolledWhereThatIsCheaper) {
+  struct Case {
+    const char* name;
+    Screen before;
+    Screen after;
+    size_t at_most;  // on a UTF-8 terminal
+  };
+  const Case cases[] = {
+      {"one line up", Pager(1), Pager(2), 64},
+      {"three lines up", Pager(1), Pager(4), 140},
+      {"one line down", Pager(5), Pager(4), 64},
+      {"two lines down", Pager(5), Pager(3), 100},
+      {"a few rows in the middle", Pager(1, 5, 15), Pager(2, 5, 15), 70},
+      {"the rows down to the bottom one", Pager(1, 2, 25), Pager(2, 2, 25), 48},
+      {"a page on: nothing to move", Pager(1), Pager(24), 2000},
+  };
+  for (const Case& c : cases) {
+    for (Charset charset : {Charset::kUtf8, Charset::kCp437}) {
+      for (TerminalSize size : {TerminalSize{25, 80}, TerminalSize{30, 80}}) {
+        SCOPED_TRACE(std::string(c.name) + (charset == Charset::kUtf8 ? ", UTF-8" : ", CP437") +
+                     ", " + std::to_string(size.rows) + " rows");
+        Rig cheapest(charset, size);
+        Rig cells_only(charset, size, Renderer::Method::kCellsOnly);
+        Rig fresh(charset, size);
+        std::string first = cheapest.Present(c.before);
+        cells_only.Present(c.before);
+        std::string sent = cheapest.Present(c.after);
+        EXPECT_LE(sent.size(), cells_only.Present(c.after).size());
+        EXPECT_LE(sent.size(), fresh.Present(c.after).size());
+        if (charset == Charset::kUtf8) {
+          EXPECT_LE(sent.size(), c.at_most) << ::testing::PrintToString(sent);
+          VtermView view(size.rows, 80);
+          view.Feed(first + sent);
+          view.ExpectShows(c.after);
+        } else {
+          PcAnsiView view(size.rows, 80);
+          view.Feed(first + sent);
+          view.ExpectShows(c.after, /*skip_bottom_right=*/size.rows == 25);
+        }
+      }
+    }
+  }
+}
+
 // Random screens with runs of blanks and cleared rows, each after the one before: what
 // the terminal shows is the screen, and the bytes stay within both plain ways.
 TEST(RendererTest, ErasingNeverCostsMoreThanEitherPlainWayAndShowsTheScreen) {

@@ -41,18 +41,6 @@ std::vector<NodeRecord> ReadList(const fs::path& dir, NodeRecord* current) {
   return nodes;
 }
 
-// How many bytes of whole lines at the start of `piece` are in backup form already:
-// each ends in CR LF with no blank before the CR.
-size_t CleanLines(std::string_view piece) {
-  size_t at = 0;
-  for (;;) {
-    size_t end = piece.find('\n', at);
-    if (end == std::string_view::npos || end == at || piece[end - 1] != '\r') return at;
-    if (end - at >= 2 && piece[end - 2] == ' ') return at;
-    at = end + 1;
-  }
-}
-
 }  // namespace
 
 void MakeRouteFile(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
@@ -78,33 +66,29 @@ void RefreshRouteFile(const fs::path& dir, std::string_view SystemAddress, std::
 }
 
 void BackupForm::Take(std::string_view piece) {
-  while (!piece.empty()) {
-    if (!line_started_) {
-      // Runs of lines already in backup form are handed on whole: in a route file this
-      // program wrote, only four lines change.
-      size_t clean = CleanLines(piece);
-      if (clean >= kBufferSize / 2) {
-        Flush();
-        out_(piece.substr(0, clean));
-      } else {
-        Emit(piece.substr(0, clean));
-      }
-      piece.remove_prefix(clean);
-      if (piece.empty()) return;
+  // Whole lines that are already in backup form (CR LF ended, no blank before it) are
+  // copied a run at a time: in a route file this program wrote only four lines change.
+  size_t run = 0;  // where the run of such lines not yet copied begins
+  size_t at = 0;
+  while (at < piece.size()) {
+    size_t end = piece.find('\n', at);
+    if (end == std::string_view::npos) break;
+    bool unchanged = !line_started_ && end > at && piece[end - 1] == '\r' &&
+                     (end - 1 == at || piece[end - 2] != ' ');
+    if (!unchanged) {
+      Emit(piece.substr(run, at - run));
+      Line(piece.substr(at, end - at));
+      // The line ends: its trailing blanks and a CR before the LF are left out.
+      pending_blanks_ = 0;
+      pending_cr_ = false;
+      line_started_ = false;
+      Emit("\r\n");
+      run = end + 1;
     }
-    size_t end = piece.find('\n');
-    if (end == std::string_view::npos) {
-      Line(piece);
-      return;
-    }
-    Line(piece.substr(0, end));
-    // The line ends: its trailing blanks and a CR before the LF are left out.
-    pending_blanks_ = 0;
-    pending_cr_ = false;
-    line_started_ = false;
-    Emit("\r\n");
-    piece.remove_prefix(end + 1);
+    at = end + 1;
   }
+  Emit(piece.substr(run, at - run));
+  Line(piece.substr(at));
 }
 
 void BackupForm::Finish() {

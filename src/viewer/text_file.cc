@@ -15,7 +15,7 @@ namespace {
 // Every 32nd line start is kept: a few hundred kilobytes for a million lines, and no
 // more than 31 lines to step over to find any line.
 constexpr size_t kStride = 32;
-constexpr size_t kIndexStep = 256 * 1024;
+constexpr size_t kIndexStep = 64 * 1024;
 constexpr size_t kReadStep = 16 * 1024;
 constexpr size_t kSearchStep = 1024 * 1024;
 

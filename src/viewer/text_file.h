@@ -23,7 +23,7 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // One step of the index pass (a few hundred kilobytes); nothing once the end is reached.
+  // One step of the index pass (some tens of kilobytes); nothing once the end is reached.
   void IndexStep();
   bool indexed() const { return indexed_to_ >= size_; }
   // The lines whose start is known so far: all of them once indexed().
