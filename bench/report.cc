@@ -149,8 +149,21 @@ int TargetReporter::PrintTables(std::ostream& out) const {
     verdicts.push_back(v);
   }
 
+  time_ratio("`talwick --make` of 32,767 nodes, the whole process, vs the atomic write floor",
+             "MakeOptionProcess" + largest, "AtomicWriteFloor" + largest, 1.5);
   time_ratio("Adding one node to 32,766, vs building and writing 32,767", "AddOneNode/32766",
              "BuildAndWriteRouteFile" + largest, 3.0);
+  {
+    auto peak = Counter("AddPeakMemory/32766", "peak_bytes");
+    auto route = Counter("AddPeakMemory/32766", "route_bytes");
+    Verdict v{"Peak heap of adding one node to 32,766, vs the route file it writes",
+              Bytes(peak) + " vs " + Bytes(route), "at most 2.00x", std::nullopt};
+    if (peak && route && *route > 0) {
+      v.figure += " (" + Ratio(*peak / *route) + ")";
+      v.met = *peak <= 2.0 * *route;
+    }
+    verdicts.push_back(v);
+  }
 
   auto bytes_at_most = [&](std::string what, const std::string& name, const std::string& counter,
                            double limit) {

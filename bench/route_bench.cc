@@ -2,21 +2,22 @@
 // build's peak memory and the whole of adding one node to a full list.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "base/files.h"
-#include "base/program.h"
-#include "console/console.h"
-#include "console/fake_terminal.h"
 #include "fixtures.h"
 #include "heap_counter.h"
+#include "nodes/node_changes.h"
 #include "nodes/node_list.h"
-#include "route/make_command.h"
+#include "route/route_changes.h"
 #include "route/route_text.h"
 
 namespace talwick::bench {
@@ -28,9 +29,13 @@ void ListSizes(benchmark::internal::Benchmark* b) {
 }
 
 // The file writes wait on the disk: the median of a few runs steadies them.
+void FileRuns(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+}
+
 void FileListSizes(benchmark::internal::Benchmark* b) {
   ListSizes(b);
-  b->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+  FileRuns(b);
 }
 
 std::string TextFor(int count) {
@@ -96,23 +101,50 @@ void AtomicWriteFloor(benchmark::State& state) {
 }
 BENCHMARK(AtomicWriteFloor)->Apply(FileListSizes);
 
-// What the Make command does between its messages: read NODE.DAT, build, replace ROUTE.FD.
+// What the Make command does between its messages: under the directory's lock, read
+// NODE.DAT, build the text and replace ROUTE.FD by it.
 void BuildAndWriteRouteFile(benchmark::State& state) {
   ScratchDir dir;
   WriteFileOrDie(dir.path() / kNodeFileName,
                  NodeFileBytes(MakeNodes(static_cast<int>(state.range(0)))));
-  std::string text;
-  for (auto _ : state) {
-    NodeRecord current;
-    text = BuildRouteText(dir.path(), kSystemAddress, kBbsName, current);
-    WriteRouteFile(dir.path(), text);
-  }
-  SetTextCounters(state, text);
+  for (auto _ : state) MakeRouteFile(dir.path(), kSystemAddress, kBbsName, {});
+  SetTextCounters(state, ReadWholeFile(dir.path() / kRouteFileName));
 }
 BENCHMARK(BuildAndWriteRouteFile)->Apply(FileListSizes);
 
-// The most memory held at once while the route file is built and written, against the
-// size of the text itself.
+// `talwick --make` of the same list, as cron runs it: the whole process from its start
+// to its exit, standard input from /dev/null, no terminal.
+void MakeOptionProcess(benchmark::State& state) {
+  ScratchDir dir;
+  WriteFileOrDie(dir.path() / kConfigFileName, std::string(kSystemAddress) + "\r\n" +
+                                                   std::string(kBbsName) + "\r\nSam Sysop\r\n");
+  WriteFileOrDie(dir.path() / kNodeFileName,
+                 NodeFileBytes(MakeNodes(static_cast<int>(state.range(0)))));
+  std::string where = dir.path().string();
+  char* argv[] = {const_cast<char*>("talwick"), const_cast<char*>("-C"), where.data(),
+                  const_cast<char*>("--make"), nullptr};
+  char* envp[] = {const_cast<char*>("LANG=C.UTF-8"), const_cast<char*>("PATH=/usr/bin:/bin"),
+                  nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    pid_t pid = -1;
+    int status = 0;
+    if (posix_spawn(&pid, TALWICK_BINARY, &actions, nullptr, argv, envp) != 0 ||
+        ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("talwick --make failed");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+BENCHMARK(MakeOptionProcess)->Arg(32767)->Apply(FileRuns);
+
+// The most memory held at once while the Make command builds and writes the route file,
+// against the size of the text itself.
 void BuildPeakMemory(benchmark::State& state) {
   ScratchDir dir;
   WriteFileOrDie(dir.path() / kNodeFileName,
@@ -121,14 +153,10 @@ void BuildPeakMemory(benchmark::State& state) {
   std::size_t text_size = 0;
   for (auto _ : state) {
     HeapPeakSinceLastCall();
-    {
-      NodeRecord current;
-      std::string text = BuildRouteText(dir.path(), kSystemAddress, kBbsName, current);
-      WriteRouteFile(dir.path(), text);
-      text_size = text.size();
-    }
+    MakeRouteFile(dir.path(), kSystemAddress, kBbsName, {});
     peak = std::max(peak, HeapPeakSinceLastCall());
   }
+  text_size = ReadWholeFile(dir.path() / kRouteFileName).size();
   state.counters["text_bytes"] = static_cast<double>(text_size);
   state.counters["peak_bytes"] = static_cast<double>(peak);
   state.counters["peak_per_text"] = static_cast<double>(peak) / static_cast<double>(text_size);
@@ -137,56 +165,73 @@ BENCHMARK(BuildPeakMemory)->Apply(ListSizes)->Iterations(3);
 
 DateTime FixedDay() { return {2024, 3, 15, 12, 0, 0}; }
 
-// Everything the add dialog does once the sysop has answered its questions, with a list
-// of 32,766 nodes: the exact search, the case-insensitive search, the append, and the
-// refresh (build, dated backup of the old file, write).
+// A list of `count` nodes with its route file, and the node that is then added.
+class ListToAddTo {
+ public:
+  explicit ListToAddTo(int count) : count_(count) {
+    std::vector<NodeRecord> nodes = MakeNodes(count + 1);
+    added_ = nodes.back();
+    nodes.pop_back();
+    WriteFileOrDie(node_file(), NodeFileBytes(nodes));
+    WriteFileOrDie(dir_.path() / kRouteFileName, RouteText(kSystemAddress, kBbsName, nodes));
+  }
+  // The list as it was before the add.
+  bool Reset() const {
+    return ::truncate(node_file().c_str(), static_cast<off_t>(count_) * kNodeRecordSize) == 0;
+  }
+  // Everything the add dialog does once the sysop has answered its questions: the exact
+  // search, the store (the case-insensitive search and the append) and the refresh
+  // (build, dated backup of the old file, write). False when the node was there already.
+  bool AddNode() const {
+    std::string address = TrimmedAddress(added_);
+    NodeList list = OpenNodeList(dir_.path());
+    NodeRecord current;
+    bool known = FindNode(list, address, MatchRule::kExact, current).has_value();
+    CloseNodeList(list);
+    HoldFlags flags = {added_.holdA, added_.holdB, added_.holdC, added_.holdD};
+    if (known || StoreNode(dir_.path(), address, flags, {}) != StoreOutcome::kStored) return false;
+    RefreshRouteFile(dir_.path(), kSystemAddress, kBbsName, FixedDay(), {});
+    return true;
+  }
+  std::filesystem::path route_file() const { return dir_.path() / kRouteFileName; }
+
+ private:
+  std::filesystem::path node_file() const { return dir_.path() / kNodeFileName; }
+
+  int count_;
+  NodeRecord added_;
+  ScratchDir dir_;
+};
+
+// With a list of 32,766 nodes: the time of an add.
 void AddOneNode(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  std::vector<NodeRecord> nodes = MakeNodes(count + 1);
-  NodeRecord added = nodes.back();
-  nodes.pop_back();
-  std::string address = TrimmedAddress(added);
-
-  ScratchDir dir;
-  std::string node_file = (dir.path() / kNodeFileName).string();
-  WriteFileOrDie(node_file, NodeFileBytes(nodes));
-  WriteFileOrDie(dir.path() / kRouteFileName, RouteText(kSystemAddress, kBbsName, nodes));
-
-  FakeTerminal terminal;
-  Console console(terminal, Charset::kUtf8);
-  Program program(console, dir.path(), FixedDay);
-  program.SystemAddress = kSystemAddress;
-  program.BbsName = kBbsName;
-
+  ListToAddTo list(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    if (::truncate(node_file.c_str(), static_cast<off_t>(count) * kNodeRecordSize) != 0) {
-      return Fail(state, "truncate NODE.DAT");
-    }
+    if (!list.Reset()) return Fail(state, "truncate NODE.DAT");
     state.ResumeTiming();
-
-    NodeList list = OpenNodeList(program.dir);
-    bool known = FindNode(list, address, MatchRule::kExact, program.node).has_value();
-    CloseNodeList(list);
-    list = OpenNodeList(program.dir);
-    benchmark::DoNotOptimize(NodeCount(list));
-    known = known || FindNode(list, address, MatchRule::kCaseInsensitive, program.node);
-    if (known) {
-      state.SkipWithError("the new node was found in the list");
-      return;
-    }
-    program.node = added;
-    AppendNode(list, program.node);
-    CloseNodeList(list);
-    RefreshRouteFile(program);
+    if (!list.AddNode()) return state.SkipWithError("the new node was found in the list");
   }
 }
-BENCHMARK(AddOneNode)
-    ->Arg(32766)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->UseRealTime();
+BENCHMARK(AddOneNode)->Arg(32766)->Apply(FileRuns);
+
+// The most memory held at once during an add, against the size of the route file it
+// writes: the new text, the old file and its backup must not all be held at once.
+void AddPeakMemory(benchmark::State& state) {
+  ListToAddTo list(static_cast<int>(state.range(0)));
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    if (!list.Reset()) return Fail(state, "truncate NODE.DAT");
+    HeapPeakSinceLastCall();
+    if (!list.AddNode()) return state.SkipWithError("the new node was found in the list");
+    peak = std::max(peak, HeapPeakSinceLastCall());
+  }
+  double route_bytes = static_cast<double>(std::filesystem::file_size(list.route_file()));
+  state.counters["route_bytes"] = route_bytes;
+  state.counters["peak_bytes"] = static_cast<double>(peak);
+  state.counters["peak_per_route"] = static_cast<double>(peak) / route_bytes;
+}
+BENCHMARK(AddPeakMemory)->Arg(32766)->Iterations(3);
 
 }  // namespace
 }  // namespace talwick::bench

@@ -3,6 +3,7 @@
 // and a session that must wait for the other says so and goes on by itself. The test
 // holds the directory's lock itself to make a session wait at a known step.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <memory>
 #include <optional>
@@ -171,6 +172,44 @@ TEST_F(TwoSessionsTest, EditOfANodeGoneMeanwhileSaysSoAndWritesNothing) {
   s->Type(" ");
   ASSERT_TRUE(AnswerAt(*s, 18, 18, "What is The Nodes Number? {Q} to Quit ", "q"));
   ASSERT_TRUE(WaitForMenu(*s));  // "Q": no backup, no make
+  EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
+}
+
+// The other talwick drops the node while this one waits to drop it: nothing is written,
+// and the dialog says the node is not there, as for one typed wrong.
+TEST_F(TwoSessionsTest, DropOfANodeGoneWhileWaitingSaysSoAndWritesNothing) {
+  std::unique_ptr<PtySession> s = StartAtMenu();
+  HoldLock();
+  ASSERT_TRUE(Choose(*s, "d"));
+  ASSERT_TRUE(AnswerAt(*s, 13, 25, " Wish to Drop? ", "1:1/2"));
+  ASSERT_TRUE(AnswerAt(*s, 11, 23, "Is This Correct? ", "y"));
+  ASSERT_TRUE(WaitForWaiting(*s));
+  const std::string without = NodeBytes("1:1/1", "ynyn") + NodeBytes("1:1/3", "ynyn");
+  WriteFile(File("NODE.DAT"), without);
+  FileSnapshot before = TakeSnapshot(dir_.path());
+  ReleaseLock();
+
+  ASSERT_TRUE(s->WaitForText(6, 20, "That Node Does Not exist...")) << s->ScreenText();
+  EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
+  s->Type(" ");
+  ASSERT_TRUE(AnswerAt(*s, 13, 25, " Wish to Drop? ", "q"));
+  ASSERT_TRUE(WaitForMenu(*s));
+  EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
+}
+
+// Ctrl-C ends a session that waits, with the terminal given back and nothing written.
+TEST_F(TwoSessionsTest, CtrlCEndsAWaitingSession) {
+  std::unique_ptr<PtySession> s = StartAtMenu();
+  FileSnapshot before = TakeSnapshot(dir_.path());
+  HoldLock();
+  ASSERT_TRUE(Choose(*s, "a"));
+  ASSERT_TRUE(AnswerAt(*s, 13, 25, " ", "2:2/1"));
+  s->Type("\ry\rn\ry\rn\r\r");
+  ASSERT_TRUE(WaitForWaiting(*s));
+  s->Type("\x03");
+  ExitResult result = s->WaitExit();
+  EXPECT_EQ(result.signal == 0 ? result.code : 0, 128 + SIGINT) << result.Describe();
+  ExpectTerminalRestored(*s);
   EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
 }
 

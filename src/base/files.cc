@@ -195,6 +195,9 @@ void ReplaceFile(const fs::path& path, std::string_view bytes) {
   ReplaceFileWith(path, [bytes](const ByteSink& write) { write(bytes); });
 }
 
+// How much of a replacement is written before the disk is set to work on it.
+constexpr off_t kWritebackStep = 4 << 20;
+
 void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSink&)>& produce) {
   fs::path target = ReplacementTarget(path);
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
@@ -210,7 +213,18 @@ void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSi
   if (fd < 0) Fail("cannot create a temporary file for", target);
   try {
     TakeOverLooks(fd, replacing ? &old : nullptr, dir);
-    produce([&](std::string_view bytes) { WriteAll(fd, bytes, target); });
+    // The disk is set to work on what is written so far every few MiB, so that it
+    // writes while the rest is made and the flush at the end waits for the last part
+    // only. Only a start: the flush below still decides.
+    off_t written = 0, started = 0;
+    produce([&](std::string_view bytes) {
+      WriteAll(fd, bytes, target);
+      written += static_cast<off_t>(bytes.size());
+      if (written - started >= kWritebackStep) {
+        ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+        started = written;
+      }
+    });
     if (::fsync(fd) != 0) Fail("cannot flush", target);
     if (::close(fd) != 0) {
       fd = -1;

@@ -192,6 +192,13 @@ std::vector<NodeRecord> ReadEveryRecord(const NodeList& list) {
   return ReadRecords(list, static_cast<size_t>(RecordsInFile(list)));
 }
 
+std::vector<NodeRecord> ReadNodeList(const std::filesystem::path& dir) {
+  NodeList list = OpenNodeList(dir);
+  std::vector<NodeRecord> records = ReadAllNodes(list);
+  CloseNodeList(list);
+  return records;
+}
+
 std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir) {
   std::filesystem::path path = FindFile(dir, kNodeFileName);
   int fd = OpenRegularFile(path, O_RDONLY);

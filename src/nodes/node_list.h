@@ -65,6 +65,9 @@ std::vector<NodeRecord> ReadAllNodes(const NodeList& list);
 // (a rebuild keeps them all).
 std::vector<NodeRecord> ReadEveryRecord(const NodeList& list);
 
+// Opens NODE.DAT in `dir` (created empty when missing), reads every record in order
+// (ReadAllNodes) and closes it again.
+std::vector<NodeRecord> ReadNodeList(const std::filesystem::path& dir);
 // Every record of NODE.DAT in `dir`, the file only read (it may be read-only); none when
 // there is no such file.
 std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir);

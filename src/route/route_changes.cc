@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "nodes/node_list.h"
 #include "route/route_text.h"
 
 namespace talwick {
@@ -32,12 +34,11 @@ BackupOutcome BackUp(const fs::path& dir, const DateTime& today) {
   return BackupOutcome::kBackedUp;
 }
 
-std::string BuildText(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
-                      NodeRecord* current) {
-  NodeRecord last;
-  std::string text = BuildRouteText(dir, SystemAddress, BbsName, last);
-  if (current) *current = last;
-  return text;
+// The list as it is now; the last record read is left in `current` where one is given.
+std::vector<NodeRecord> ReadList(const fs::path& dir, NodeRecord* current) {
+  std::vector<NodeRecord> nodes = ReadNodeList(dir);
+  if (current) *current = nodes.empty() ? NodeRecord() : nodes.back();
+  return nodes;
 }
 
 }  // namespace
@@ -45,7 +46,9 @@ std::string BuildText(const fs::path& dir, std::string_view SystemAddress, std::
 void MakeRouteFile(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
                    const LockWaitNotice& notice, NodeRecord* current) {
   DirLock lock = LockDirectory(dir, notice);
-  WriteRouteFile(dir, BuildText(dir, SystemAddress, BbsName, current));
+  // The text goes to the file as it is made: a large list never takes its whole text
+  // in memory.
+  WriteRouteFile(dir, SystemAddress, BbsName, ReadList(dir, current));
 }
 
 BackupOutcome BackupRouteFile(const fs::path& dir, const DateTime& today,
@@ -57,26 +60,35 @@ BackupOutcome BackupRouteFile(const fs::path& dir, const DateTime& today,
 void RefreshRouteFile(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
                       const DateTime& today, const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
-  std::string text = BuildText(dir, SystemAddress, BbsName, nullptr);
+  std::vector<NodeRecord> nodes = ReadList(dir, nullptr);
   BackUp(dir, today);
-  WriteRouteFile(dir, text);
+  WriteRouteFile(dir, SystemAddress, BbsName, nodes);
 }
 
 void BackupForm::Take(std::string_view piece) {
-  while (!piece.empty()) {
-    size_t end = piece.find('\n');
-    if (end == std::string_view::npos) {
-      Line(piece);
-      return;
+  // Whole lines that are already in backup form (CR LF ended, no blank before it) are
+  // copied a run at a time: in a route file this program wrote only four lines change.
+  size_t run = 0;  // where the run of such lines not yet copied begins
+  size_t at = 0;
+  while (at < piece.size()) {
+    size_t end = piece.find('\n', at);
+    if (end == std::string_view::npos) break;
+    bool unchanged = !line_started_ && end > at && piece[end - 1] == '\r' &&
+                     (end - 1 == at || piece[end - 2] != ' ');
+    if (!unchanged) {
+      Emit(piece.substr(run, at - run));
+      Line(piece.substr(at, end - at));
+      // The line ends: its trailing blanks and a CR before the LF are left out.
+      pending_blanks_ = 0;
+      pending_cr_ = false;
+      line_started_ = false;
+      Emit("\r\n");
+      run = end + 1;
     }
-    Line(piece.substr(0, end));
-    // The line ends: its trailing blanks and a CR before the LF are left out.
-    pending_blanks_ = 0;
-    pending_cr_ = false;
-    line_started_ = false;
-    Emit("\r\n");
-    piece.remove_prefix(end + 1);
+    at = end + 1;
   }
+  Emit(piece.substr(run, at - run));
+  Line(piece.substr(at));
 }
 
 void BackupForm::Finish() {

@@ -16,7 +16,8 @@
 
 namespace talwick {
 
-// Builds the route text from NODE.DAT in `dir` and replaces ROUTE.FD by it. The last
+// Builds the route text from NODE.DAT in `dir` and replaces ROUTE.FD by it, the text
+// streamed to the file as it is made. The last
 // record read is left in `current` where one is given.
 void MakeRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
                    std::string_view BbsName, const LockWaitNotice& notice,
@@ -32,9 +33,9 @@ enum class BackupOutcome {
 BackupOutcome BackupRouteFile(const std::filesystem::path& dir, const DateTime& today,
                               const LockWaitNotice& notice);
 
-// After a node was added, in one step: builds the text from the list as it is now,
-// backs up the old route file and writes the new one. The memory it needs at most is
-// the new text and a few buffers.
+// After a node was added, in one step: reads the list as it is now, backs up the old
+// route file and writes the new one from that list. The text is streamed to the file,
+// never held whole, as is the Make command's.
 void RefreshRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
                       std::string_view BbsName, const DateTime& today,
                       const LockWaitNotice& notice);

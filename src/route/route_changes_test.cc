@@ -58,16 +58,33 @@ TEST(BackupFormTest, SameWhereverTheFileIsCut) {
 }
 
 TEST(BackupFormTest, ALargeFileComesOutWhole) {
-  std::string line = std::string(100, 'x') + "  \r\n";
-  std::string route, backup;
-  for (int i = 0; i < 5000; ++i) route += line, backup += std::string(100, 'x') + "\r\n";
-  route += std::string(200000, 'y') + " ";
-  backup += std::string(200000, 'y') + "\r\n";
-  std::vector<std::string_view> pieces;
-  for (size_t at = 0; at < route.size(); at += 65536) {
-    pieces.push_back(std::string_view(route).substr(at, 65536));
+  // Every line to mend; then lines already in backup form, with one to mend now and then
+  // between them, as in a route file.
+  std::string mended = std::string(100, 'x') + "\r\n";
+  std::string clean = "Send-to 1:234/5\r\n";
+  struct Case {
+    std::string route, backup;
+  };
+  Case cases[2];
+  for (int i = 0; i < 5000; ++i) {
+    cases[0].route += std::string(100, 'x') + "  \r\n", cases[0].backup += mended;
   }
-  EXPECT_EQ(BackupOf(pieces), backup);
+  cases[0].route += std::string(200000, 'y') + " ";
+  cases[0].backup += std::string(200000, 'y') + "\r\n";
+  for (int i = 0; i < 100000; ++i) {
+    bool poll = i % 7919 == 0;
+    cases[1].route += poll ? ";POLL \r\n" : clean;
+    cases[1].backup += poll ? ";POLL\r\n" : clean;
+  }
+  for (const Case& c : cases) {
+    std::vector<std::string_view> pieces;
+    for (size_t at = 0; at < c.route.size(); at += 65536) {
+      pieces.push_back(std::string_view(c.route).substr(at, 65536));
+    }
+    // Compared whole, without printing megabytes when they differ.
+    std::string backup = BackupOf(pieces);
+    EXPECT_TRUE(backup == c.backup) << backup.size() << " bytes, " << c.backup.size() << " wanted";
+  }
 }
 
 class RouteChangeTest : public ScratchDirTest {

@@ -102,17 +102,75 @@ class SizeCounter {
   std::array<size_t, 4> released_{};
 };
 
+// A statement word in room enough to be copied whole.
+struct Word {
+  explicit Word(std::string_view word) : size(word.size()) {
+    std::memcpy(bytes.data(), word.data(), word.size());
+  }
+  std::array<char, kWordRoom> bytes{};
+  size_t size;
+};
+
+// Node lines gathered in a block and handed on a block at a time, not a piece at a time.
+// The copies are of fixed size, the block keeping room past its end for them.
+class LineBlock {
+ public:
+  explicit LineBlock(size_t size) : size_(size), bytes_(std::make_unique<char[]>(size)) {}
+
+  // Appends the line of `node` with `word`; `flush` takes the block first when it is full.
+  template <typename Flush>
+  void NodeLine(const Word& word, const RouteNode& node, const Flush& flush) {
+    if (used_ + kRoom > size_) flush(Take());
+    std::memcpy(bytes_.get() + used_, word.bytes.data(), kWordRoom);
+    used_ += word.size;
+    std::memcpy(bytes_.get() + used_, node.tail.data(), kTailRoom);
+    used_ += node.tail_size;
+  }
+  // Appends any bytes; `flush` takes each full block.
+  template <typename Flush>
+  void Put(std::string_view bytes, const Flush& flush) {
+    while (!bytes.empty()) {
+      if (used_ == size_) flush(Take());
+      size_t n = std::min(bytes.size(), size_ - used_);
+      std::memcpy(bytes_.get() + used_, bytes.data(), n);
+      used_ += n;
+      bytes.remove_prefix(n);
+    }
+  }
+  // What the block holds, emptying it.
+  std::string_view Take() {
+    std::string_view taken(bytes_.get(), used_);
+    used_ = 0;
+    return taken;
+  }
+
+  static constexpr size_t kRoom = kWordRoom + kTailRoom;  // what one line's copies take
+
+ private:
+  size_t size_;
+  std::unique_ptr<char[]> bytes_;
+  size_t used_ = 0;
+};
+
+// The lines of a release group: released or kept held by each node's flag.
+template <typename Flush>
+void ReleaseLines(LineBlock& block, int schedule, const std::vector<RouteNode>& nodes,
+                  const Flush& flush) {
+  const Word released(kReleased), kept_held(kKeptHeld);
+  for (const RouteNode& node : nodes) {
+    block.NodeLine(IsReleased(node, schedule) ? released : kept_held, node, flush);
+  }
+}
+
 // Appends to a text reserved to its final size beforehand. A node group is the same
 // bytes wherever its word comes again, so it is written line by line once and copied
-// whole from the text after that. Lines of a group are gathered in a small buffer and
-// appended a block at a time, not a piece at a time.
+// whole from the text after that.
 class TextWriter {
  public:
   // The block holds at most 64 KiB, and no more than the largest group needs.
   TextWriter(std::string& text, size_t node_count, size_t tail_bytes)
       : text(text),
-        block_size(std::min<size_t>(1 << 16, kWordRoom * node_count + tail_bytes + kRoom)),
-        block(std::make_unique<char[]>(block_size)) {}
+        block(std::min<size_t>(1 << 16, kWordRoom * node_count + tail_bytes + LineBlock::kRoom)) {}
 
   void Line(std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) text.append(part);
@@ -127,51 +185,56 @@ class TextWriter {
     }
     size_t offset = text.size();
     Word padded(word);
-    for (const RouteNode& node : nodes) NodeLine(padded, node);
-    Flush();
+    for (const RouteNode& node : nodes) block.NodeLine(padded, node, append);
+    append(block.Take());
     groups.push_back({word, offset, text.size() - offset});
   }
   void ReleaseGroup(int schedule, const std::vector<RouteNode>& nodes) {
-    const Word released(kReleased), kept_held(kKeptHeld);
-    for (const RouteNode& node : nodes) {
-      NodeLine(IsReleased(node, schedule) ? released : kept_held, node);
-    }
-    Flush();
+    ReleaseLines(block, schedule, nodes, append);
+    append(block.Take());
   }
 
  private:
-  // A statement word in room enough to be copied whole.
-  struct Word {
-    explicit Word(std::string_view word) : size(word.size()) {
-      std::memcpy(bytes.data(), word.data(), word.size());
-    }
-    std::array<char, kWordRoom> bytes{};
-    size_t size;
-  };
-
-  // Fixed-size copies, the block keeping room past its end for them.
-  void NodeLine(const Word& word, const RouteNode& node) {
-    if (used + kRoom > block_size) Flush();
-    std::memcpy(block.get() + used, word.bytes.data(), kWordRoom);
-    used += word.size;
-    std::memcpy(block.get() + used, node.tail.data(), kTailRoom);
-    used += node.tail_size;
-  }
-  void Flush() {
-    text.append(block.get(), used);
-    used = 0;
-  }
-
   struct Written {
     std::string_view word;
     size_t offset, size;
   };
-  static constexpr size_t kRoom = kWordRoom + kTailRoom;  // what one line's copies take
   std::string& text;
   std::vector<Written> groups;
-  size_t block_size;
-  std::unique_ptr<char[]> block;
-  size_t used = 0;
+  LineBlock block;
+  struct Append {
+    std::string& text;
+    void operator()(std::string_view bytes) const { text.append(bytes); }
+  } append{text};
+};
+
+// Hands the text on a block at a time and never holds it whole: every node group is
+// written line by line wherever it comes. The memory it needs is one block of at most
+// 1 MiB, whatever the size of the list; a large block keeps the writes few.
+class StreamWriter {
+ public:
+  StreamWriter(const ByteSink& out, size_t text_size)
+      : out(out), block(std::min<size_t>(1 << 20, text_size + LineBlock::kRoom)) {}
+
+  void Line(std::initializer_list<std::string_view> parts) {
+    for (std::string_view part : parts) block.Put(part, out);
+    block.Put(kLineEnd, out);
+  }
+  void Group(std::string_view word, const std::vector<RouteNode>& nodes) {
+    Word padded(word);
+    for (const RouteNode& node : nodes) block.NodeLine(padded, node, out);
+  }
+  void ReleaseGroup(int schedule, const std::vector<RouteNode>& nodes) {
+    ReleaseLines(block, schedule, nodes, out);
+  }
+  void Finish() {
+    std::string_view rest = block.Take();
+    if (!rest.empty()) out(rest);
+  }
+
+ private:
+  const ByteSink& out;
+  LineBlock block;
 };
 
 // The whole layout, walked once to count and once to write, so both always agree.
@@ -240,12 +303,8 @@ void Layout(Out& out, std::string_view system_address, std::string_view bbs_name
   }
 }
 
-}  // namespace
-
-std::string RouteText(std::string_view SystemAddress, std::string_view BbsName,
-                      std::span<const NodeRecord> nodes) {
-  std::string_view system_address = WithoutTrailingBlanks(SystemAddress);
-  std::string_view bbs_name = WithoutTrailingBlanks(BbsName);
+// The nodes as the text uses them.
+std::vector<RouteNode> ToRouteNodes(std::span<const NodeRecord> nodes) {
   std::vector<RouteNode> route_nodes;
   route_nodes.reserve(nodes.size());
   for (const NodeRecord& record : nodes) {
@@ -257,7 +316,16 @@ std::string RouteText(std::string_view SystemAddress, std::string_view BbsName,
     node.tail_size = address.size() + kLineEnd.size();
     node.hold = {record.holdA, record.holdB, record.holdC, record.holdD};
   }
+  return route_nodes;
+}
 
+}  // namespace
+
+std::string RouteText(std::string_view SystemAddress, std::string_view BbsName,
+                      std::span<const NodeRecord> nodes) {
+  std::string_view system_address = WithoutTrailingBlanks(SystemAddress);
+  std::string_view bbs_name = WithoutTrailingBlanks(BbsName);
+  std::vector<RouteNode> route_nodes = ToRouteNodes(nodes);
   SizeCounter counter(route_nodes);
   Layout(counter, system_address, bbs_name, route_nodes);
   std::string text;
@@ -267,17 +335,33 @@ std::string RouteText(std::string_view SystemAddress, std::string_view BbsName,
   return text;
 }
 
+void WriteRouteText(std::string_view SystemAddress, std::string_view BbsName,
+                    std::span<const NodeRecord> nodes, const ByteSink& out) {
+  std::string_view system_address = WithoutTrailingBlanks(SystemAddress);
+  std::string_view bbs_name = WithoutTrailingBlanks(BbsName);
+  std::vector<RouteNode> route_nodes = ToRouteNodes(nodes);
+  SizeCounter counter(route_nodes);
+  Layout(counter, system_address, bbs_name, route_nodes);
+  StreamWriter writer(out, counter.size);
+  Layout(writer, system_address, bbs_name, route_nodes);
+  writer.Finish();
+}
+
 std::string BuildRouteText(const std::filesystem::path& dir, std::string_view SystemAddress,
                            std::string_view BbsName, NodeRecord& current) {
-  NodeList list = OpenNodeList(dir);
-  std::vector<NodeRecord> nodes = ReadAllNodes(list);
+  std::vector<NodeRecord> nodes = ReadNodeList(dir);
   if (!nodes.empty()) current = nodes.back();
-  CloseNodeList(list);
   return RouteText(SystemAddress, BbsName, nodes);
 }
 
 void WriteRouteFile(const std::filesystem::path& dir, std::string_view text) {
   ReplaceFile(FindFile(dir, kRouteFileName), text);
+}
+
+void WriteRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
+                    std::string_view BbsName, std::span<const NodeRecord> nodes) {
+  ReplaceFileWith(FindFile(dir, kRouteFileName),
+                  [&](const ByteSink& out) { WriteRouteText(SystemAddress, BbsName, nodes, out); });
 }
 
 }  // namespace talwick

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/files.h"
 #include "nodes/node_record.h"
 
 namespace talwick {
@@ -15,6 +16,11 @@ namespace talwick {
 std::string RouteText(std::string_view SystemAddress, std::string_view BbsName,
                       std::span<const NodeRecord> nodes);
 
+// The same text handed to `out` a block at a time, never held whole: a large list is
+// written with the memory of one block.
+void WriteRouteText(std::string_view SystemAddress, std::string_view BbsName,
+                    std::span<const NodeRecord> nodes, const ByteSink& out);
+
 // Reads NODE.DAT in `dir` (created empty when missing) through `current`, which holds
 // the last record afterwards, and returns the route text for it.
 std::string BuildRouteText(const std::filesystem::path& dir, std::string_view SystemAddress,
@@ -22,5 +28,9 @@ std::string BuildRouteText(const std::filesystem::path& dir, std::string_view Sy
 
 // Replaces ROUTE.FD in `dir` by `text` in one step.
 void WriteRouteFile(const std::filesystem::path& dir, std::string_view text);
+// Replaces ROUTE.FD in `dir` in one step by the route text of these nodes, written as
+// it is made.
+void WriteRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
+                    std::string_view BbsName, std::span<const NodeRecord> nodes);
 
 }  // namespace talwick

@@ -242,5 +242,29 @@ TEST_F(RouteTextTest, WriteFollowsALinkAndKeepsIt) {
   EXPECT_EQ(ReadWholeFile(dir_ / "mailer/route.fd"), "new\r\n");
 }
 
+// The streamed text is the text, whatever the list: empty, small, and larger than the
+// blocks it is handed on in, with addresses of every length and every kind of flag; no
+// piece is empty.
+TEST_F(RouteTextTest, StreamedTextIsTheTextAndTheFileTheSame) {
+  std::vector<NodeRecord> many;
+  for (int i = 0; i < 5000; ++i) {
+    std::string address = ("1:234/" + std::to_string(i) + "xxxxxxxxxxxxxxxx").substr(0, i % 17);
+    std::string flags = {"NYxn"[i % 4], "yN Y"[i % 3], "NNYY"[i % 4], "Nn"[i % 2]};
+    many.push_back(Node(address, flags));
+  }
+  for (const std::vector<NodeRecord>& nodes : {std::vector<NodeRecord>{}, kExampleNodes, many}) {
+    SCOPED_TRACE(nodes.size());
+    std::string streamed;
+    WriteRouteText("1:234/567 ", "The Example Board", nodes, [&](std::string_view piece) {
+      EXPECT_FALSE(piece.empty());
+      streamed.append(piece);
+    });
+    std::string text = RouteText("1:234/567", "The Example Board", nodes);
+    EXPECT_EQ(streamed, text);
+    WriteRouteFile(dir_, "1:234/567", "The Example Board", nodes);
+    EXPECT_EQ(ReadWholeFile(dir_ / "ROUTE.FD"), text);
+  }
+}
+
 }  // namespace
 }  // namespace talwick

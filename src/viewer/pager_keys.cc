@@ -1,6 +1,7 @@
 #include "viewer/pager_keys.h"
 
 #include "console/cp437.h"
+#include "console/keys.h"
 
 namespace talwick {
 namespace {
@@ -84,8 +85,13 @@ bool PagerKeyReader::DecodeOne(std::vector<PagerKey>& keys) {
       size_t end = 2;
       while (end < pending_.size() && (pending_[end] < 0x40 || pending_[end] > 0x7E)) ++end;
       if (end == pending_.size()) return false;
-      key.kind = CsiKey(std::string_view(pending_).substr(2, end - 2), pending_[end]);
       used = end + 1;
+      // The terminal's answer to the character set question, come late: no key.
+      if (CursorReportColumn(std::string_view(pending_).substr(0, used))) {
+        pending_.erase(0, used);
+        return true;
+      }
+      key.kind = CsiKey(std::string_view(pending_).substr(2, end - 2), pending_[end]);
     } else if (pending_[1] == 'O') {
       if (pending_.size() < 3) return false;
       key.kind = Ss3Key(pending_[2]);

@@ -38,6 +38,11 @@ TEST(PagerKeyReaderTest, DecodesTheKeysTerminalsSend) {
   }
 }
 
+TEST(PagerKeyReaderTest, ACursorReportIsNoKey) {
+  EXPECT_EQ(Decode("q\x1b[1;3R\x1b[6~"),
+            (std::vector<PagerKey>{{Kind::kCharacter, 'q'}, {Kind::kPageDown, 0}}));
+}
+
 TEST(PagerKeyReaderTest, CharactersComeAsCodePage437) {
   EXPECT_EQ(Decode("q/n"),
             (std::vector<PagerKey>{
