@@ -45,5 +45,23 @@ for option in $options -C; do
   grep -qF -- "$option" "$source_dir/README.md" || fail "the README does not name the option $option"
 done
 
-[ $failed -eq 0 ] && echo "OK: the man page formats cleanly and is complete"
+# The viewer's page: clean, its sections, and every key of its help screen.
+viewer_page="$source_dir/doc/VIEWIT.EXE.1"
+warnings=$(groff -ww -z -man "$viewer_page" 2>&1)
+[ -z "$warnings" ] || fail "groff -ww warns on the viewer's page:
+$warnings"
+viewer_text=$(groff -man -Tascii -P-cbou -rLL=1000n "$viewer_page" 2>/dev/null)
+for section in NAME SYNOPSIS DESCRIPTION KEYS "STATUS LINE" TERMINAL SIGNALS FILES "EXIT STATUS"; do
+  grep -q "^$section\$" <<<"$viewer_text" || fail "no section $section in the viewer's page"
+done
+viewer_words=$(tr -s ' ,;()' '\n' <<<"$viewer_text")
+keys=$(sed -n '/^const std::vector<std::string_view>& HelpLines/,/^}/p' \
+  "$source_dir/src/viewer/pager_state.cc" | grep -o '"  [^"]*' | cut -c4-24)
+[ -n "$keys" ] || fail "no keys found in the viewer's help screen"
+for key in $keys; do
+  grep -qxF -- "$key" <<<"$viewer_words" || grep -qF -- "/$key" <<<"$viewer_words" ||
+    grep -qF -- "?$key" <<<"$viewer_words" || fail "the viewer's page does not name the key $key"
+done
+
+[ $failed -eq 0 ] && echo "OK: the man pages format cleanly and are complete"
 exit $failed

@@ -160,6 +160,30 @@ TEST_F(OptionsTest, MakeWritesWhatTheMenusMWritesAndPrintsNothing) {
   }
 }
 
+// -C before INSTALL or nothing: the full-screen program works on the files there.
+TEST_F(OptionsTest, TheFullScreenProgramWorksInTheDirectoryOfMinusC) {
+  TempDir fido;
+  WriteFile(fido.path() / "TALWICK.CFG", kConfig);
+  WriteFile(fido.path() / "NODE.DAT", kNodes);
+  std::unique_ptr<PtySession> s = StartIn(dir_.path(), {"-C", fido.path().string()});
+  ASSERT_TRUE(Choose(*s, "m"));
+  ASSERT_TRUE(AnswerAt(*s, 11, 25, "[Y] to Make The file", "y"));
+  ASSERT_TRUE(WaitForDone(*s));
+  ASSERT_TRUE(EndPauseToMenu(*s));
+  s->Type("q\r");
+  EXPECT_EQ(s->WaitExit().code, 0);
+  EXPECT_TRUE(SameFiles(WhatTheMenuMakes(kNodes, nullptr), TakeSnapshot(fido.path())));
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
+
+  // A directory that is not there: one line naming it, status 1.
+  s = StartIn(dir_.path(), {"-C", "no-such-dir", "INSTALL"});
+  ExitResult result = s->WaitExit();
+  EXPECT_EQ(result.code, 1) << result.Describe();
+  EXPECT_NE(s->Output().find("talwick: no-such-dir: No such file or directory"), std::string::npos)
+      << s->Output();
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
 TEST_F(OptionsTest, AFailingFileGivesStatus1AndOneLineNamingIt) {
   struct Case {
     std::string what;

@@ -311,7 +311,8 @@ std::vector<RouteNode> ToRouteNodes(std::span<const NodeRecord> nodes) {
     RouteNode& node = route_nodes.emplace_back();
     std::string_view address =
         WithoutTrailingBlanks(std::string_view(record.address.data(), record.address.size()));
-    std::memcpy(node.tail.data(), address.data(), address.size());
+    // An empty address may have no bytes at all to copy from.
+    if (!address.empty()) std::memcpy(node.tail.data(), address.data(), address.size());
     std::memcpy(node.tail.data() + address.size(), kLineEnd.data(), kLineEnd.size());
     node.tail_size = address.size() + kLineEnd.size();
     node.hold = {record.holdA, record.holdB, record.holdC, record.holdD};

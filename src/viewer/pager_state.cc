@@ -43,9 +43,9 @@ std::optional<Motion> MotionOf(const PagerKey& key, const PagerState& state,
     case Kind::kPageDown:
       return By(page);
     case Kind::kHome:
-      return To(0);
+      return To(line >= 0 ? line : 0);
     case Kind::kEnd:
-      return To(kFarAway);
+      return To(line >= 0 ? line : kFarAway);
     case Kind::kCharacter:
       break;
     default:
