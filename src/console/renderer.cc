@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "console/cp437.h"
@@ -20,6 +21,9 @@ constexpr std::uint8_t kShownInstead[32] = {
 
 // What an erase leaves.
 constexpr Cell kErased{' ', Colour{7, false, 0}};
+// The whole display erased, with a black background set first; the rest of a line.
+constexpr std::string_view kEraseAllBytes = "\x1b[0;40m\x1b[2J";
+constexpr std::string_view kEraseLineBytes = "\x1b[K";
 
 bool IsBlank(const Cell& cell) { return cell.ch == ' '; }
 
@@ -77,7 +81,20 @@ void Renderer::Present(const Screen& screen) {
   asking_ = false;
   Draft best = known_ ? Diff(screen, /*erase=*/false) : FromScratch(screen);
   if (known_ && method_ == Method::kCheapest) {
-    for (Draft other : {FromScratch(screen), Diff(screen, /*erase=*/true)}) {
+    // From scratch costs an erase and a byte at least for every cell that shows something.
+    size_t scratch_at_least = kEraseAllBytes.size();
+    for (int row = 1; row <= std::min(rows_, size_.rows); ++row) {
+      for (int col = 1; col <= cols_; ++col) {
+        scratch_at_least += !(AsShown(screen.at(row, col)) == kErased);
+      }
+    }
+    if (best.out.size() > scratch_at_least) {
+      Draft other = FromScratch(screen);
+      if (other.out.size() < best.out.size()) best = std::move(other);
+    }
+    // Erasing saves nothing on what is no longer than one erase.
+    if (best.out.size() > kEraseLineBytes.size()) {
+      Draft other = Diff(screen, /*erase=*/true);
       if (other.out.size() < best.out.size()) best = std::move(other);
     }
     if (std::optional<Draft> scrolled = Scrolled(screen)) {
@@ -111,6 +128,11 @@ void Renderer::SendRows(Draft& d, const Screen& screen, bool erase) const {
       SendRow(d, screen, row, 1, cols_, false);
       continue;
     }
+    bool changed = false;
+    for (int col = 1; col <= cols_ && !changed; ++col) {
+      changed = !(AsShown(screen.at(row, col)) == d.cells[Index(row, col)]);
+    }
+    if (!changed) continue;
     // Erasing the rest of the line from the start of a run of new blanks, and writing
     // again what stands to its right, can beat sending the cells one by one.
     Draft best = d;
@@ -260,7 +282,7 @@ void Renderer::AskToEnlarge(std::string& out, const Screen& screen) {
 
 // Black background first, so the erase leaves blank-on-black cells that need not be sent.
 void Renderer::EraseAll(Draft& d) const {
-  d.out += "\x1b[0;40m\x1b[2J";
+  d.out += kEraseAllBytes;
   d.pen = Pen{-1, 0, 0, 0};
   std::fill(d.cells.begin(), d.cells.end(), kErased);
   d.cursor_row = d.cursor_col = 0;
@@ -270,7 +292,7 @@ void Renderer::EraseAll(Draft& d) const {
 void Renderer::EraseLine(Draft& d, int row, int col) const {
   MoveTo(d, row, col);
   SetPen(d, kErased);
-  d.out += "\x1b[K";
+  d.out += kEraseLineBytes;
   std::fill(d.cells.begin() + Index(row, col), d.cells.begin() + Index(row, cols_) + 1, kErased);
 }
 
