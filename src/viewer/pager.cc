@@ -158,7 +158,10 @@ class Pager {
         bool was_indexed = file_.indexed();
         if (!was_indexed) file_.IndexStep();
         NumberTheEnd(state_, file_);
-        if (was_indexed || file_.indexed()) Draw();  // a resize, or the count of lines known
+        // A resize or a resume, the count of lines come, or the terminal's late answer.
+        TerminalSize size = terminal_.Size();
+        bool resized = size.rows != state_.rows || size.cols != state_.cols;
+        if (was_indexed || file_.indexed() || resized) Draw();
         continue;
       }
       ApplyPagerKey(state_, file_, keys_.Take(), [this] { return keys_.Interrupted(); });
