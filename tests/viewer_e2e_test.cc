@@ -329,6 +329,7 @@ TEST_F(ViewerTest, CtrlCCancelsARunningSearch) {
   ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 400000")) << s.ScreenText();
   s.Type("/Files-to\r\x03j");
   ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 2-25 of 400000")) << s.ScreenText();
+  EXPECT_NE(s.Output().find("Search cancelled"), std::string::npos);
   s.Type("/Files-to\r");
   ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 2-25 of 400000  Not found: Files-to"))
       << s.ScreenText();
