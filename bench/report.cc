@@ -69,7 +69,12 @@ void TargetReporter::ReportRuns(const std::vector<Run>& runs) {
     figure.counters.clear();
     for (const auto& [name, counter] : run.counters) figure.counters[name] = counter.value;
   }
-  ConsoleReporter::ReportRuns(runs);
+  // A session's counters, one for each screen change, go to the tables only.
+  std::vector<Run> shown = runs;
+  for (Run& run : shown) {
+    if (run.run_name.function_name.starts_with("DialogBytes")) run.counters.clear();
+  }
+  ConsoleReporter::ReportRuns(shown);
 }
 
 std::optional<Figure> TargetReporter::Find(const std::string& name) const {

@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,7 +119,7 @@ class FrameTerminal : public FakeTerminal {
 
  private:
   std::vector<std::string> labels_;
-  std::string label_ = "setup: the first screen";
+  std::string label_ = "start: the first screen";
   int shots_of_label_ = 0;
 };
 
@@ -214,6 +217,10 @@ constexpr Typed kSession[] = {
     {"menu", "q\r"},
 };
 
+// The error trap: a node added where NODE.DAT cannot be read.
+constexpr Typed kErrorSession[] = {
+    {"menu", "a\r"}, {"add", "1:2/3\r"}, {"add", "\r"}, {"error", " "}};
+
 // How an answer reads in the table: Enter as ⏎, the space bar as Space.
 std::string Shown(const Typed& typed) {
   std::string keys = typed.keys;
@@ -252,25 +259,43 @@ void MenuBytes(benchmark::State& state, Charset charset) {
   state.counters["typed_char_bytes"] = static_cast<double>(reads[2] - reads[1]);
 }
 
-// The whole session; counters "NNN label" hold the bytes sent, "NNN label|scratch" and
-// "NNN label|plain" the two plain ways, "NNN label|message" and "NNN label|done" mark
-// the message screens and the "Done!" screen.
+// The screen changes of one session in `dir`, started with `command_line`; nothing when
+// the program waited for an answer the session does not give.
+std::optional<std::vector<Frame>> Session(Charset charset, const std::filesystem::path& dir,
+                                          std::string_view command_line,
+                                          std::span<const Typed> session) {
+  FrameTerminal terminal;
+  Console console(terminal, charset);
+  terminal.screen = &console.screen;
+  Program program(console, dir, SystemClock);
+  for (const Typed& typed : session) terminal.Type(Shown(typed), typed.keys);
+  try {
+    RunProgram(program, command_line);
+  } catch (const TerminalLost&) {
+    return std::nullopt;
+  }
+  return Frames(charset, terminal.shots);
+}
+
+// The whole session, then the error trap; counters "NNN label" hold the bytes sent,
+// "NNN label|scratch" and "NNN label|plain" the two plain ways, "NNN label|message" and
+// "NNN label|done" mark the message screens and the "Done!" screen.
 void DialogBytes(benchmark::State& state, Charset charset) {
   std::vector<Frame> frames;
   for (auto _ : state) {
     ScratchDir dir;
-    FrameTerminal terminal;
-    Console console(terminal, charset);
-    terminal.screen = &console.screen;
-    Program program(console, dir.path(), SystemClock);
-    for (const Typed& typed : kSession) terminal.Type(Shown(typed), typed.keys);
-    try {
-      RunProgram(program, "INSTALL");
-    } catch (const TerminalLost&) {
-      state.SkipWithError("the session waited for an answer it was not given");
+    auto session = Session(charset, dir.path(), "INSTALL", kSession);
+    // A node list that cannot be read: the add dialog ends in the error trap.
+    ScratchDir broken;
+    WriteFileOrDie(broken.path() / "TALWICK.CFG", "1:234/567\r\nThe Board\r\nJoe Sysop\r\n");
+    std::filesystem::create_directory(broken.path() / "NODE.DAT");
+    auto error = Session(charset, broken.path(), "", kErrorSession);
+    if (!session || !error) {
+      state.SkipWithError("a session waited for an answer it was not given");
       return;
     }
-    frames = Frames(charset, terminal.shots);
+    frames = *session;
+    frames.insert(frames.end(), error->begin(), error->end());
   }
   for (size_t i = 0; i < frames.size(); ++i) {
     char number[32];

@@ -54,6 +54,10 @@ const Place kMenu = {"the menu", {}, "", MenuShown};
 const Place kSetUpDialog = {"the set-up dialog", {"INSTALL"}, "1:2/3\rNew Bo", [](PtySession& s) {
                               return s.CellText(11, 41, 6) == "New Bo";
                             }};
+// The supplied viewer, started with V from the menu.
+const Place kViewer = {"the viewer", {}, "v\r", [](PtySession& s) {
+                         return s.RowText(25).rfind("ROUTE.FD  lines 1-1 of 1", 0) == 0;
+                       }};
 
 class SignalTest : public ::testing::Test {
  protected:
@@ -199,7 +203,7 @@ pid_t ChildOf(pid_t parent) {
 }
 
 TEST_F(SignalTest, CtrlZSuspendsWithTheTerminalRestoredAndResumeRedrawsTheWholeScreen) {
-  for (const Place& place : {kMenu, kSetUpDialog}) {
+  for (const Place& place : {kMenu, kSetUpDialog, kViewer}) {
     SCOPED_TRACE(place.name);
     std::unique_ptr<PtySession> s = StartAt(place, Runner::kUnderShell);
     ASSERT_TRUE(s->WaitForQuiet(milliseconds(100)));
@@ -224,7 +228,11 @@ TEST_F(SignalTest, CtrlZSuspendsWithTheTerminalRestoredAndResumeRedrawsTheWholeS
     EXPECT_FALSE(modes.c_lflag & ECHO) << "not in raw mode again";
 
     // The answer under way goes on where it was.
-    if (place.args.empty()) {
+    if (place.name == kViewer.name) {
+      s->Type("q");  // the viewer takes every key typed while it runs
+      ASSERT_TRUE(s->WaitUntil([&] { return MenuShown(*s); })) << s->ScreenText();
+      s->Type("q\r");
+    } else if (place.args.empty()) {
       s->Type("q\r");
     } else {
       s->Type("ard\rSam\rY\rq\rq\r");

@@ -85,20 +85,26 @@ TEST_F(ViewerTest, FirstScreenShowsTheRouteFileAndItsStatus) {
 // was awaited are its first keys.
 TEST_F(ViewerTest, AsksTheTerminalItsCharacterSet) {
   WriteFile(dir_.path() / "ROUTE.FD", RouteText());
-  PtyOptions options;
-  options.program = VIEWIT_BINARY;
-  options.dir = dir_.path();
-  options.env = {{"TERM", "xterm"}, {"LANG", "C.UTF-8"}};
-  options.shows_cp437 = true;
-  options.answer_delay = milliseconds(100);
-  session_ = std::make_unique<PtySession>(options);
-  PtySession& s = *session_;
-  ASSERT_TRUE(s.WaitUntil([&] { return s.Output().find("\x1b[6n") != std::string::npos; }));
-  s.Type("\x1b[6~");  // PgDn before the answer
-  ASSERT_TRUE(s.WaitForText(1, 1, "line 25 Send-to 2:250/25 ╔═ ")) << s.ScreenText();
-  EXPECT_EQ(s.Output().find("\xe2\x95\x94"), std::string::npos) << "no UTF-8 ╔";
-  s.Type("q");
-  EXPECT_TRUE(s.WaitExit().ended);
+  // In time, and after the first screen went out in UTF-8: the answer decides either way.
+  for (milliseconds delay : {milliseconds(100), milliseconds(600)}) {
+    SCOPED_TRACE(delay.count());
+    PtyOptions options;
+    options.program = VIEWIT_BINARY;
+    options.dir = dir_.path();
+    options.env = {{"TERM", "xterm"}, {"LANG", "C.UTF-8"}};
+    options.shows_cp437 = true;
+    options.answer_delay = delay;
+    session_ = std::make_unique<PtySession>(options);
+    PtySession& s = *session_;
+    ASSERT_TRUE(s.WaitUntil([&] { return s.Output().find("\x1b[6n") != std::string::npos; }));
+    s.Type("\x1b[6~");  // PgDn before the answer
+    ASSERT_TRUE(s.WaitForText(1, 1, "line 25 Send-to 2:250/25 ╔═ ")) << s.ScreenText();
+    if (delay < milliseconds(300)) {
+      EXPECT_EQ(s.Output().find("\xe2\x95\x94"), std::string::npos) << "no UTF-8 ╔";
+    }
+    s.Type("q");
+    EXPECT_TRUE(s.WaitExit().ended);
+  }
 }
 
 TEST_F(ViewerTest, PagesToTheEndAndBack) {

@@ -215,20 +215,26 @@ std::optional<Renderer::Draft> Renderer::Scrolled(const Screen& screen) const {
       hash_of([&](int r, int c) { return AsShown(screen.at(r, c)); });
   std::vector<std::uint64_t> shown =
       hash_of([&](int r, int c) { return shown_.cells[Index(r, c)]; });
+  // Rows compare by their hashes alone: were two ever to clash, the diff after the
+  // scroll would still send what differs, only the choice would be a worse one.
   auto same = [&](int row, int shown_row) {
-    if (wanted[static_cast<size_t>(row)] != shown[static_cast<size_t>(shown_row)]) return false;
-    for (int col = 1; col <= cols_; ++col) {
-      if (!(AsShown(screen.at(row, col)) == shown_.cells[Index(shown_row, col)])) return false;
-    }
-    return true;
+    return wanted[static_cast<size_t>(row)] == shown[static_cast<size_t>(shown_row)];
   };
-  int best_by = 0, best_start = 0, best_run = 1;  // a single row is not worth a scroll
+  // A run of rows counts by the rows in it that are not in place already (blank rows
+  // match at any distance); a single row is not worth a scroll.
+  int best_by = 0, best_start = 0, best_run = 0, best_gain = 1;
   for (int by = 1 - rows; by < rows; ++by) {
     if (by == 0) continue;
-    int run = 0;
+    int run = 0, gain = 0;
     for (int row = std::max(1, 1 - by); row <= std::min(rows, rows - by); ++row) {
-      run = same(row, row + by) ? run + 1 : 0;
-      if (run > best_run) {
+      if (!same(row, row + by)) {
+        run = gain = 0;
+        continue;
+      }
+      ++run;
+      if (!same(row, row)) ++gain;
+      if (gain > best_gain) {
+        best_gain = gain;
         best_run = run;
         best_by = by;
         best_start = row - run + 1;

@@ -660,6 +660,8 @@ TEST(RendererTest, RowsMovedTogetherAreScrolledWhereThatIsCheaper) {
       {"one line down", Pager(5), Pager(4), 64},
       {"two lines down", Pager(5), Pager(3), 100},
       {"a few rows in the middle", Pager(1, 5, 15), Pager(2, 5, 15), 70},
+      // The blank rows below match at any distance; the rows with text are what moved.
+      {"a few rows over many blank ones", Pager(1, 5, 10), Pager(2, 5, 10), 70},
       {"the rows down to the bottom one", Pager(1, 2, 25), Pager(2, 2, 25), 48},
       {"a page on: nothing to move", Pager(1), Pager(24), 2000},
   };

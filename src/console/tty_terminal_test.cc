@@ -161,6 +161,30 @@ TEST(TtyTerminalTest, ReleaseGivesTheNormalModeAndReclaimTakesItBack) {
   EXPECT_TRUE(terminal.TakeRedrawRequest()) << "the outside program drew over the screen";
 }
 
+// The character set the terminal turned out to show decides how it is given back: a
+// PC-ANSI terminal knows no sequence to show the cursor.
+TEST(TtyTerminalTest, TheCharsetFoundDecidesHowTheTerminalIsGivenBack) {
+  struct Case {
+    Charset at_start;
+    Charset found;
+    const char* given_back;
+  };
+  const Case cases[] = {
+      {Charset::kUtf8, Charset::kCp437, "\x1b[0m"},
+      {Charset::kCp437, Charset::kUtf8, "\x1b[0m\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    Pty pty;
+    TtyTerminal terminal(pty.slave, pty.slave, c.at_start);
+    terminal.SetCharset(c.found);
+    terminal.Release();
+    EXPECT_EQ(pty.Shown(), c.given_back);
+    terminal.Reclaim();
+    terminal.Restore();
+    EXPECT_EQ(pty.Shown(), c.given_back);
+  }
+}
+
 // Waits for `pid` to end; one that is still running after five seconds is killed, so a
 // program that fails to end fails the test instead of hanging it.
 int WaitForExit(pid_t pid) {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/runtime_failure.h"
@@ -79,10 +80,10 @@ int OpenRouteFile(const std::string& name, std::string& why) {
 // The keys from the terminal, in the order typed, also those typed during a search.
 class KeyQueue {
  public:
-  // `typed`: what came while the character set was asked, the first keys.
-  KeyQueue(Terminal& terminal, Charset charset, std::string_view typed)
-      : terminal_(terminal), reader_(charset) {
-    Queue(typed);
+  // `choice.typed`: what came while the character set was asked, the first keys.
+  KeyQueue(Terminal& terminal, const CharsetChoice& choice)
+      : terminal_(terminal), reader_(choice.charset), answer_awaited_(choice.answer_awaited) {
+    Queue(choice.typed);
   }
 
   // Waits at most `timeout_ms` (negative: for ever) for keys; true when one is queued.
@@ -113,17 +114,29 @@ class KeyQueue {
     keys_.erase(interrupt);
     return true;
   }
+  // The character set the terminal's answer told, when it came after the first screen;
+  // once.
+  std::optional<Charset> TakeLateCharset() { return std::exchange(late_charset_, std::nullopt); }
 
  private:
   void Queue(std::string_view bytes) {
     std::vector<PagerKey> keys;
     reader_.Feed(bytes, keys);
     keys_.insert(keys_.end(), keys.begin(), keys.end());
+    // The terminal's answer, come after the first screen, still decides.
+    std::optional<int> column = reader_.TakeCursorReport();
+    if (column && answer_awaited_) {
+      answer_awaited_ = false;
+      late_charset_ = CharsetFromReportColumn(*column);
+      if (late_charset_) reader_.SetCharset(*late_charset_);
+    }
   }
 
   Terminal& terminal_;
   PagerKeyReader reader_;
   std::deque<PagerKey> keys_;
+  bool answer_awaited_;
+  std::optional<Charset> late_charset_;
 };
 
 class Pager {
@@ -131,7 +144,7 @@ class Pager {
   Pager(TtyTerminal& terminal, const CharsetChoice& choice, std::string name, int fd)
       : terminal_(terminal),
         renderer_(terminal, choice.charset),
-        keys_(terminal, choice.charset, choice.typed),
+        keys_(terminal, choice),
         file_(fd) {
     TerminalSize size = terminal_.Size();
     state_ = MakePagerState(std::move(name), size.rows, size.cols);
@@ -145,7 +158,10 @@ class Pager {
         bool was_indexed = file_.indexed();
         if (!was_indexed) file_.IndexStep();
         NumberTheEnd(state_, file_);
-        if (was_indexed || file_.indexed()) Draw();  // a resize, or the count of lines known
+        // A resize or a resume, the count of lines come, or the terminal's late answer.
+        TerminalSize size = terminal_.Size();
+        bool resized = size.rows != state_.rows || size.cols != state_.cols;
+        if (was_indexed || file_.indexed() || resized) Draw();
         continue;
       }
       ApplyPagerKey(state_, file_, keys_.Take(), [this] { return keys_.Interrupted(); });
@@ -159,6 +175,10 @@ class Pager {
 
  private:
   void Draw() {
+    if (std::optional<Charset> charset = keys_.TakeLateCharset()) {
+      renderer_.SetCharset(*charset);
+      terminal_.SetCharset(*charset);
+    }
     TerminalSize size = terminal_.Size();
     if (size.rows != state_.rows || size.cols != state_.cols) {
       ResizePager(state_, file_, size.rows, size.cols);

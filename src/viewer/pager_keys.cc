@@ -87,7 +87,9 @@ bool PagerKeyReader::DecodeOne(std::vector<PagerKey>& keys) {
       if (end == pending_.size()) return false;
       used = end + 1;
       // The terminal's answer to the character set question, come late: no key.
-      if (CursorReportColumn(std::string_view(pending_).substr(0, used))) {
+      if (std::optional<int> column =
+              CursorReportColumn(std::string_view(pending_).substr(0, used))) {
+        report_column_ = column;
         pending_.erase(0, used);
         return true;
       }

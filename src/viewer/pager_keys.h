@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/charset.h"
@@ -38,15 +40,20 @@ struct PagerKey {
 class PagerKeyReader {
  public:
   explicit PagerKeyReader(Charset charset) : charset_(charset) {}
+  void SetCharset(Charset charset) { charset_ = charset; }
   void Feed(std::string_view bytes, std::vector<PagerKey>& keys);
   bool Pending() const { return !pending_.empty(); }
   void Flush(std::vector<PagerKey>& keys);
+  // The column of the last cursor position report seen (the terminal's answer to the
+  // character set question, never a key), once.
+  std::optional<int> TakeCursorReport() { return std::exchange(report_column_, std::nullopt); }
 
  private:
   // Decodes one key from the front of pending_; false when more bytes are needed.
   bool DecodeOne(std::vector<PagerKey>& keys);
   Charset charset_;
   std::string pending_;
+  std::optional<int> report_column_;
 };
 
 }  // namespace talwick

@@ -41,6 +41,13 @@ TEST(PagerKeyReaderTest, DecodesTheKeysTerminalsSend) {
 TEST(PagerKeyReaderTest, ACursorReportIsNoKey) {
   EXPECT_EQ(Decode("q\x1b[1;3R\x1b[6~"),
             (std::vector<PagerKey>{{Kind::kCharacter, 'q'}, {Kind::kPageDown, 0}}));
+  // Its column is kept for the one who asked.
+  PagerKeyReader reader(Charset::kUtf8);
+  std::vector<PagerKey> keys;
+  reader.Feed("\x1b[1;3Rj", keys);
+  EXPECT_EQ(reader.TakeCursorReport(), 3);
+  EXPECT_EQ(reader.TakeCursorReport(), std::nullopt);
+  EXPECT_EQ(keys, (std::vector<PagerKey>{{Kind::kCharacter, 'j'}}));
 }
 
 TEST(PagerKeyReaderTest, CharactersComeAsCodePage437) {
