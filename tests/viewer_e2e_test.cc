@@ -25,13 +25,15 @@ std::string RouteText() {
 
 class ViewerTest : public ::testing::Test {
  protected:
-  PtySession& StartViewer(int rows = 25, int cols = 80) {
+  // `shows_cp437`: the terminal shows code page 437 and says so when asked.
+  PtySession& StartViewer(int rows = 25, int cols = 80, bool shows_cp437 = false) {
     PtyOptions options;
     options.program = VIEWIT_BINARY;
     options.args = {"#$*"};  // what the View command passes; the viewer ignores it
     options.dir = dir_.path();
     options.rows = rows;
     options.cols = cols;
+    options.shows_cp437 = shows_cp437;
     session_ = std::make_unique<PtySession>(options);
     return *session_;
   }
@@ -105,6 +107,58 @@ TEST_F(ViewerTest, AsksTheTerminalItsCharacterSet) {
     s.Type("q");
     EXPECT_TRUE(s.WaitExit().ended);
   }
+}
+
+// The escape sequences in `output` that ANSI.SYS would not know; the device status
+// request of the character set question is one it knows.
+std::vector<std::string> NotPcAnsi(const std::string& output) {
+  std::vector<std::string> unknown;
+  for (size_t i = 0; i < output.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(output[i]);
+    if (byte != 0x1B) {
+      if (byte < 0x20 && byte != '\r' && byte != '\n') unknown.push_back(std::string(1, output[i]));
+      continue;
+    }
+    size_t end = i + 2;
+    while (end < output.size() && (output[end] < 0x40 || output[end] > 0x7E)) ++end;
+    std::string params = output.substr(i + 2, end - i - 2);
+    char final = end < output.size() ? output[end] : '?';
+    bool known =
+        output[i + 1] == '[' && params.find_first_not_of("0123456789;") == std::string::npos;
+    if (final == 'J') known = known && params == "2";
+    if (final == 'K') known = known && params.empty();
+    if (final == 'n') known = known && params == "6";
+    if (final == 'm') {
+      for (size_t at = 0; known && at <= params.size();) {
+        size_t next = std::min(params.find(';', at), params.size());
+        int n = next == at ? 0 : std::stoi(params.substr(at, next - at));
+        known = n == 0 || n == 1 || n == 5 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47);
+        at = next + 1;
+      }
+    }
+    if (!known || std::string("HCJKmn").find(final) == std::string::npos) {
+      unknown.push_back(output.substr(i, end - i + 1));
+    }
+    i = end;
+  }
+  return unknown;
+}
+
+// A code page 437 terminal gets only what ANSI.SYS knows, whatever the keys: no
+// scrolling by lines, no erase of characters, no cursor visibility.
+TEST_F(ViewerTest, CodePage437TerminalsGetOnlyWhatAnsiSysKnows) {
+  WriteFile(dir_.path() / "ROUTE.FD", RouteText());
+  PtySession& s = StartViewer(25, 80, /*shows_cp437=*/true);
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+  for (const char* keys : {"j", "3j", "k", " ", "/line 4\r", "n", "G", "\x1b[C", "h", "q", "q"}) {
+    s.Type(keys);
+    ASSERT_TRUE(s.WaitForQuiet(milliseconds(60)));
+  }
+  ExitResult result = s.WaitExit();
+  EXPECT_TRUE(result.ended);
+  EXPECT_EQ(NotPcAnsi(s.Output()), std::vector<std::string>{});
+  EXPECT_EQ(s.Output().find("\xe2\x95\x94"), std::string::npos) << "no UTF-8 ╔";
+  EXPECT_NE(s.Output().find("\xc9\xcd"), std::string::npos) << "the PC's own ╔═";
 }
 
 TEST_F(ViewerTest, PagesToTheEndAndBack) {
