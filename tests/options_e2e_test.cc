@@ -151,6 +151,8 @@ TEST_F(OptionsTest, MakeWritesWhatTheMenusMWritesAndPrintsNothing) {
     WriteFile(File("TALWICK.CFG"), kConfig);
     WriteFile(File("NODE.DAT"), kNodes);
     if (route) WriteFile(File("ROUTE.FD"), *route);
+    // What a run killed in its write left behind goes, as at a session's start.
+    WriteFile(File(".ROUTE.FD.a1B2c3"), "half written");
     CommandRun run = Run({"--make"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");

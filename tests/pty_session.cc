@@ -202,6 +202,12 @@ void PtySession::Type(std::string_view keys) {
   }
 }
 
+size_t PtySession::TypeSome(std::string_view keys) {
+  if (keys.empty() || master_ < 0) return 0;
+  ssize_t n = write(master_, keys.data(), keys.size());
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
 void PtySession::Feed(const char* bytes, size_t len) {
   output_.append(bytes, len);
   if (!shows_cp437_) {

@@ -79,6 +79,8 @@ class PtySession {
 
   // Sends bytes as if typed on the keyboard.
   void Type(std::string_view keys);
+  // Sends what the terminal's input queue takes now, without waiting; returns how much.
+  size_t TypeSome(std::string_view keys);
 
   // Reads whatever arrived within `timeout` into the emulator. True if anything came.
   bool Pump(milliseconds timeout);

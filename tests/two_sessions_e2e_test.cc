@@ -146,11 +146,21 @@ TEST_F(TwoSessionsTest, AddsEditsAndDropsAtOnceLoseNothing) {
     expected += NodeBytes(added, i % 2 == 0 ? "NNNN" : "ynyn");
     drops += DropKeys("1:1/" + std::to_string(i));
   }
-  // Each ends with Q at its menu: it is through once it has ended.
-  a->Type(adds + "q\r");
-  b->Type(drops + "q\r");
+  // Each ends with Q at its menu: it is through once it has ended. Both are typed to and
+  // read all along: a session whose output nobody reads stops in a write, perhaps while it
+  // holds the lock the other waits for, and a session that waits reads no keys.
+  adds += "q\r";
+  drops += "q\r";
+  std::string_view to_a = adds, to_b = drops;
+  auto deadline = std::chrono::steady_clock::now() + kLongWait;
+  while ((a->Running() || b->Running()) && std::chrono::steady_clock::now() < deadline) {
+    to_a.remove_prefix(a->TypeSome(to_a));
+    to_b.remove_prefix(b->TypeSome(to_b));
+    a->Pump(milliseconds(5));
+    b->Pump(milliseconds(5));
+  }
   for (PtySession* s : {a.get(), b.get()}) {
-    ExitResult result = s->WaitExit(kLongWait);
+    ExitResult result = s->WaitExit(milliseconds(0));
     ASSERT_EQ(result.code, 0) << result.Describe() << "\n" << s->ScreenText();
   }
   ExpectFiles(expected);

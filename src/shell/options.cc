@@ -144,6 +144,7 @@ OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const
         break;
       case Command::kMake: {
         CheckDirectory(dir);
+        RemoveLeftoverTemporaryFiles(dir, {});
         // Under the directory's lock, as every change is: a session at work there is waited for.
         RouteHeader header = ReadRouteHeader(dir);
         MakeRouteFile(dir, header.SystemAddress, header.BbsName, {});
@@ -156,6 +157,8 @@ OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const
         std::optional<NodeArguments> node = ConvertArguments(line, locale, wrong);
         if (!node) return WrongCommandLine(wrong);
         CheckDirectory(dir);
+        // What a killed run left behind goes first, as when a session starts.
+        RemoveLeftoverTemporaryFiles(dir, {});
         return ChangeNode(line, *node, dir, clock);
       }
       case Command::kWrong:
