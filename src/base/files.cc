@@ -140,6 +140,40 @@ bool IsLeftoverTemporaryName(std::string_view name) {
          IsReplacedFileName(name.substr(1, name.size() - 1 - kTemporarySuffix));
 }
 
+// OpenRegularFile, with what fstat found in `info`.
+int OpenRegular(const fs::path& path, int flags, mode_t mode, struct stat& info) {
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    FailNotRegular(path);
+  }
+  return fd;
+}
+
+// ReadFileInPieces; `opened` is told the file's size before the first piece.
+void ReadInPieces(const fs::path& path, const std::function<void(off_t size)>& opened,
+                  const ByteSink& take) {
+  struct stat info {};
+  int fd = OpenRegular(path, O_RDONLY, 0, info);
+  if (fd < 0) Fail("cannot open", path);
+  char buffer[65536];
+  try {
+    opened(info.st_size);
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) Fail("cannot read", path);
+      if (n == 0) break;
+      take(std::string_view(buffer, static_cast<size_t>(n)));
+    }
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 fs::path FindFile(const fs::path& dir, std::string_view name) {
@@ -154,41 +188,21 @@ fs::path FindFile(const fs::path& dir, std::string_view name) {
 }
 
 int OpenRegularFile(const fs::path& path, int flags, mode_t mode) {
-  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
-  if (fd < 0) return -1;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    FailNotRegular(path);
-  }
-  return fd;
+  return OpenRegular(path, flags, mode, info);
 }
 
 std::string ReadWholeFile(const fs::path& path) {
   std::string bytes;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) bytes.reserve(info.st_size);
-  ReadFileInPieces(path, [&](std::string_view piece) { bytes.append(piece); });
+  ReadInPieces(
+      path, [&](off_t size) { bytes.reserve(static_cast<size_t>(size)); },
+      [&](std::string_view piece) { bytes.append(piece); });
   return bytes;
 }
 
 void ReadFileInPieces(const fs::path& path, const ByteSink& take) {
-  int fd = OpenRegularFile(path, O_RDONLY);
-  if (fd < 0) Fail("cannot open", path);
-  char buffer[65536];
-  try {
-    for (;;) {
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) Fail("cannot read", path);
-      if (n == 0) break;
-      take(std::string_view(buffer, static_cast<size_t>(n)));
-    }
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
+  ReadInPieces(
+      path, [](off_t) {}, take);
 }
 
 void ReplaceFile(const fs::path& path, std::string_view bytes) {
