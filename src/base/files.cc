@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "base/runtime_failure.h"
+#include "base/signals_held.h"
 
 namespace talwick {
 namespace {
@@ -58,21 +59,9 @@ fs::path ReplacementTarget(const fs::path& path) {
   return target;
 }
 
-// Holds off the signals that end the program while a file is being replaced, so that
+// The signals that end the program, held off while a file is being replaced, so that
 // an interrupt lands after the rename and never leaves a temporary file behind.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&held, sig);
-    pthread_sigmask(SIG_BLOCK, &held, &before_);
-  }
-  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-
- private:
-  sigset_t before_;
-};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
 [[noreturn]] void FailNotRegular(const fs::path& path) {
   throw RuntimeFailure(path.string() + " is not a regular file");
@@ -222,7 +211,7 @@ void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSi
   struct stat old {};
   bool replacing = ::stat(target.c_str(), &old) == 0;
   if (replacing && !S_ISREG(old.st_mode)) FailNotRegular(target);
-  SignalsHeld held;
+  SignalsHeld held(kEndingSignals);
   int fd = ::mkstemp(temp.data());
   if (fd < 0) Fail("cannot create a temporary file for", target);
   try {
