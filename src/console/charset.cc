@@ -77,7 +77,7 @@ Charset ChooseCharset(const char* term, const char* lc_all, const char* lc_ctype
 
 std::optional<Charset> ForcedCharset(const char* value) {
   if (value == nullptr) return std::nullopt;
-  if (CharsetName(value) == "utf8") return Charset::kUtf8;
+  if (IsUtf8Name(value)) return Charset::kUtf8;
   if (IsCp437Name(value)) return Charset::kCp437;
   return std::nullopt;
 }
@@ -91,6 +91,8 @@ std::string LocaleCharsetName(const char* lc_all, const char* lc_ctype, const ch
   const char* locale = FirstNonEmpty(lc_all, lc_ctype, lang);
   return locale == nullptr ? std::string() : std::string(CharsetPart(locale));
 }
+
+bool IsUtf8Name(std::string_view charset) { return CharsetName(charset) == "utf8"; }
 
 bool IsCp437Name(std::string_view charset) {
   std::string name = CharsetName(charset);

@@ -31,6 +31,8 @@ std::optional<Charset> ForcedCharset(const char* value);
 // from the first of LC_ALL, LC_CTYPE and LANG that is set and not empty; empty when it
 // names none ("C", "POSIX" or nothing set).
 std::string LocaleCharsetName(const char* lc_all, const char* lc_ctype, const char* lang);
+// Whether a character set name is UTF-8 (any case, '-' and '_' ignored: "utf8", "UTF-8").
+bool IsUtf8Name(std::string_view charset);
 // Whether a character set name is one of those of code page 437 (any case, '-' and '_'
 // ignored: "CP437", "IBM-437", "437").
 bool IsCp437Name(std::string_view charset);

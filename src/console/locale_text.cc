@@ -12,15 +12,6 @@
 namespace talwick {
 namespace {
 
-bool IsUtf8Name(std::string_view charset) {
-  std::string name;
-  for (char c : charset) {
-    if (c == '-' || c == '_') continue;
-    name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return name == "utf8";
-}
-
 // One conversion between two sets, closed at the end of its scope.
 class Converter {
  public:

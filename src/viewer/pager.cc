@@ -1,19 +1,19 @@
 #include "viewer/pager.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "base/files.h"
 #include "base/runtime_failure.h"
 #include "console/charset.h"
 #include "console/charset_probe.h"
@@ -28,53 +28,31 @@
 namespace talwick {
 namespace {
 
-constexpr const char* kRouteFileName = "ROUTE.FD";
 // How long the rest of an escape sequence may take before ESC counts as a key alone.
 constexpr int kEscapeWaitMs = 50;
 // The viewer leaves an empty screen behind; the program that started it draws anew.
 constexpr char kClearScreen[] = "\x1b[0m\x1b[2J\x1b[H";
 
-bool SameNameIgnoringCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
 // The route file of the current directory under any spelling, the exact one first.
 std::optional<std::string> FindRouteFile() {
-  if (::access(kRouteFileName, F_OK) == 0) return kRouteFileName;
-  DIR* dir = ::opendir(".");
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* entry = ::readdir(dir)) {
-    if (SameNameIgnoringCase(entry->d_name, kRouteFileName)) {
-      found = entry->d_name;
-      break;
-    }
+  std::filesystem::path path = FindFile(".", kRouteFileName);
+  std::error_code ec;
+  if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
+    return std::nullopt;
   }
-  ::closedir(dir);
-  return found;
+  return path.filename().string();
 }
 
-// The file opened for reading; -1 when it cannot be read (`why` says why). Only a regular
-// file (or a link to one) is read: the open never waits, on a FIFO say.
+// The file opened for reading; -1 when it cannot be read (`why` says why).
 int OpenRouteFile(const std::string& name, std::string& why) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return -1;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+  try {
+    int fd = OpenRegularFile(name, O_RDONLY);
+    if (fd < 0) why = std::strerror(errno);
+    return fd;
+  } catch (const RuntimeFailure&) {
     why = "not a regular file";
     return -1;
   }
-  return fd;
 }
 
 // The keys from the terminal, in the order typed, also those typed during a search.
@@ -213,7 +191,7 @@ int RunPager(int in_fd, int out_fd) {
     std::string why;
     int fd = name ? OpenRouteFile(*name, why) : -1;
     if (!name) {
-      ShowMessage(terminal, std::string("No ") + kRouteFileName + " in this directory.");
+      ShowMessage(terminal, "No " + std::string(kRouteFileName) + " in this directory.");
     } else if (fd < 0) {
       ShowMessage(terminal, "Cannot read " + *name + ": " + why + ".");
     } else {

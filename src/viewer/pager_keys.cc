@@ -8,7 +8,8 @@ namespace {
 
 using Kind = PagerKey::Kind;
 
-// The key of a finished CSI sequence: its parameter text and final byte.
+// The key of a finished CSI sequence: its parameter text and final byte. An SS3
+// sequence (ESC O and a letter) is one without parameters.
 Kind CsiKey(std::string_view params, char final_byte) {
   switch (final_byte) {
     case 'A':
@@ -29,25 +30,6 @@ Kind CsiKey(std::string_view params, char final_byte) {
       if (params == "5") return Kind::kPageUp;
       if (params == "6") return Kind::kPageDown;
       return Kind::kOther;
-    default:
-      return Kind::kOther;
-  }
-}
-
-Kind Ss3Key(char final_byte) {
-  switch (final_byte) {
-    case 'A':
-      return Kind::kUp;
-    case 'B':
-      return Kind::kDown;
-    case 'C':
-      return Kind::kRight;
-    case 'D':
-      return Kind::kLeft;
-    case 'H':
-      return Kind::kHome;
-    case 'F':
-      return Kind::kEnd;
     default:
       return Kind::kOther;
   }
@@ -96,7 +78,7 @@ bool PagerKeyReader::DecodeOne(std::vector<PagerKey>& keys) {
       key.kind = CsiKey(std::string_view(pending_).substr(2, end - 2), pending_[end]);
     } else if (pending_[1] == 'O') {
       if (pending_.size() < 3) return false;
-      key.kind = Ss3Key(pending_[2]);
+      key.kind = CsiKey({}, pending_[2]);
       used = 3;
     } else {
       // ESC before another key (Alt held, or two keys quickly): the Escape key alone.
