@@ -176,30 +176,56 @@ TEST_F(SignalTest, EndingSignalsEndEvenWhenNobodyReadsTheOutput) {
   }
 }
 
-// The state letter of a process in /proc: 'T' when stopped.
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+struct ProcessEntry {
+  pid_t pid = 0;
+  char state = '?';  // 'T' when stopped
+  pid_t ppid = 0;
+  pid_t pgrp = 0;
+};
+
+// Every process /proc shows now.
+std::vector<ProcessEntry> Processes() {
+  std::vector<ProcessEntry> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string text;
+    try {
+      std::ifstream stat(entry.path() / "stat");
+      text.assign(std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+      continue;  // a process of another test, gone while it was read
+    }
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    ProcessEntry process;
+    process.pid = std::stoi(name);
+    if (std::sscanf(text.c_str() + close + 1, " %c %d %d", &process.state, &process.ppid,
+                    &process.pgrp) == 3) {
+      found.push_back(process);
+    }
+  }
+  return found;
 }
 
 // The one child of `parent`, found through /proc.
 pid_t ChildOf(pid_t parent) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    char state;
-    int ppid = 0;
-    if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent) {
-      return std::stoi(name);
-    }
+  for (const ProcessEntry& process : Processes()) {
+    if (process.ppid == parent) return process.pid;
   }
   return -1;
+}
+
+// Every process of the group has stopped: talwick, and the viewer with its shell while V
+// runs, each of which gives the terminal back before it stops.
+bool GroupStopped(pid_t pgrp) {
+  bool any = false;
+  for (const ProcessEntry& process : Processes()) {
+    if (process.pgrp != pgrp) continue;
+    if (process.state != 'T') return false;
+    any = true;
+  }
+  return any;
 }
 
 TEST_F(SignalTest, CtrlZSuspendsWithTheTerminalRestoredAndResumeRedrawsTheWholeScreen) {
@@ -213,7 +239,8 @@ TEST_F(SignalTest, CtrlZSuspendsWithTheTerminalRestoredAndResumeRedrawsTheWholeS
     ASSERT_GT(program, 0);
 
     s->Type("\x1a");
-    ASSERT_TRUE(s->WaitUntil([&] { return ProcessState(program) == 'T'; })) << "did not stop";
+    pid_t group = ::getpgid(program);
+    ASSERT_TRUE(s->WaitUntil([&] { return GroupStopped(group); })) << "did not stop";
     ASSERT_TRUE(s->WaitForQuiet(milliseconds(50)));
     ExpectTerminalRestored(*s);
     EXPECT_TRUE(Blank(*s)) << "the shell's screen is left with the program's on it\n"

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "base/runtime_failure.h"
+#include "base/signals_held.h"
 
 namespace talwick {
 namespace {
@@ -58,21 +59,9 @@ fs::path ReplacementTarget(const fs::path& path) {
   return target;
 }
 
-// Holds off the signals that end the program while a file is being replaced, so that
+// The signals that end the program, held off while a file is being replaced, so that
 // an interrupt lands after the rename and never leaves a temporary file behind.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&held, sig);
-    pthread_sigmask(SIG_BLOCK, &held, &before_);
-  }
-  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-
- private:
-  sigset_t before_;
-};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
 [[noreturn]] void FailNotRegular(const fs::path& path) {
   throw RuntimeFailure(path.string() + " is not a regular file");
@@ -140,6 +129,40 @@ bool IsLeftoverTemporaryName(std::string_view name) {
          IsReplacedFileName(name.substr(1, name.size() - 1 - kTemporarySuffix));
 }
 
+// OpenRegularFile, with what fstat found in `info`.
+int OpenRegular(const fs::path& path, int flags, mode_t mode, struct stat& info) {
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    FailNotRegular(path);
+  }
+  return fd;
+}
+
+// ReadFileInPieces; `opened` is told the file's size before the first piece.
+void ReadInPieces(const fs::path& path, const std::function<void(off_t size)>& opened,
+                  const ByteSink& take) {
+  struct stat info {};
+  int fd = OpenRegular(path, O_RDONLY, 0, info);
+  if (fd < 0) Fail("cannot open", path);
+  char buffer[65536];
+  try {
+    opened(info.st_size);
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) Fail("cannot read", path);
+      if (n == 0) break;
+      take(std::string_view(buffer, static_cast<size_t>(n)));
+    }
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 fs::path FindFile(const fs::path& dir, std::string_view name) {
@@ -154,41 +177,21 @@ fs::path FindFile(const fs::path& dir, std::string_view name) {
 }
 
 int OpenRegularFile(const fs::path& path, int flags, mode_t mode) {
-  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
-  if (fd < 0) return -1;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    FailNotRegular(path);
-  }
-  return fd;
+  return OpenRegular(path, flags, mode, info);
 }
 
 std::string ReadWholeFile(const fs::path& path) {
   std::string bytes;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) bytes.reserve(info.st_size);
-  ReadFileInPieces(path, [&](std::string_view piece) { bytes.append(piece); });
+  ReadInPieces(
+      path, [&](off_t size) { bytes.reserve(static_cast<size_t>(size)); },
+      [&](std::string_view piece) { bytes.append(piece); });
   return bytes;
 }
 
 void ReadFileInPieces(const fs::path& path, const ByteSink& take) {
-  int fd = OpenRegularFile(path, O_RDONLY);
-  if (fd < 0) Fail("cannot open", path);
-  char buffer[65536];
-  try {
-    for (;;) {
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) Fail("cannot read", path);
-      if (n == 0) break;
-      take(std::string_view(buffer, static_cast<size_t>(n)));
-    }
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
+  ReadInPieces(
+      path, [](off_t) {}, take);
 }
 
 void ReplaceFile(const fs::path& path, std::string_view bytes) {
@@ -208,7 +211,7 @@ void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSi
   struct stat old {};
   bool replacing = ::stat(target.c_str(), &old) == 0;
   if (replacing && !S_ISREG(old.st_mode)) FailNotRegular(target);
-  SignalsHeld held;
+  SignalsHeld held(kEndingSignals);
   int fd = ::mkstemp(temp.data());
   if (fd < 0) Fail("cannot create a temporary file for", target);
   try {
