@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "nodes/node_list.h"
-
 namespace talwick {
 namespace {
 
