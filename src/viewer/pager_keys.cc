@@ -47,13 +47,17 @@ size_t Utf8Length(unsigned char lead) {
 
 void PagerKeyReader::Feed(std::string_view bytes, std::vector<PagerKey>& keys) {
   pending_.append(bytes);
+  pending_.erase(0, cut_report_.Finish(pending_, report_column_));
   while (!pending_.empty() && DecodeOne(keys)) {
   }
 }
 
 void PagerKeyReader::Flush(std::vector<PagerKey>& keys) {
   if (pending_.empty()) return;
-  keys.push_back({pending_ == "\x1b" ? Kind::kEscape : Kind::kOther, 0});
+  // The start of a late cursor report is no key: its rest follows.
+  if (!cut_report_.Begin(pending_)) {
+    keys.push_back({pending_ == "\x1b" ? Kind::kEscape : Kind::kOther, 0});
+  }
   pending_.clear();
 }
 
