@@ -96,6 +96,8 @@ TEST(PagerKeyReaderTest, CharactersComeAsCodePage437) {
   // A character code page 437 lacks, and a broken sequence followed by a plain letter.
   EXPECT_EQ(Decode("\xE2\x82\xAC"), (std::vector<PagerKey>{{Kind::kOther, 0}}));
   EXPECT_EQ(Decode("\xC3x"), (std::vector<PagerKey>{{Kind::kOther, 0}, {Kind::kCharacter, 'x'}}));
+  // An overlong form of "A" is no letter, byte by byte.
+  EXPECT_EQ(Decode("\xE0\x81\x81"), (std::vector<PagerKey>(3, {Kind::kOther, 0})));
 }
 
 TEST(PagerKeyReaderTest, SequenceSplitBetweenReadsIsOneKey) {
