@@ -13,6 +13,7 @@
 
 #include "base/runtime_failure.h"
 #include "base/signals_held.h"
+#include "base/text.h"
 
 namespace talwick {
 namespace {
@@ -21,17 +22,6 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void Fail(const std::string& what, const fs::path& path) {
   throw RuntimeFailure(what + " " + path.string() + ": " + std::strerror(errno));
-}
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-  }
-  return true;
 }
 
 void WriteAll(int fd, std::string_view bytes, const fs::path& path) {
@@ -116,10 +106,10 @@ bool IsTemporarySuffix(std::string_view suffix) {
 // names and the dated backups MMDD.FD.
 bool IsReplacedFileName(std::string_view name) {
   for (std::string_view fixed : {kConfigFileName, kNodeFileName, kRouteFileName, kBatchFileName}) {
-    if (SameNameIgnoringCase(name, fixed)) return true;
+    if (SameIgnoringCase(name, fixed)) return true;
   }
   return name.size() == 7 && std::all_of(name.begin(), name.begin() + 4, ::isdigit) &&
-         SameNameIgnoringCase(name.substr(4), ".FD");
+         SameIgnoringCase(name.substr(4), ".FD");
 }
 
 // ".NODE.DAT.Ab12Cd": what ReplaceFile names the temporary file of NODE.DAT.
@@ -171,7 +161,7 @@ fs::path FindFile(const fs::path& dir, std::string_view name) {
   if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (SameNameIgnoringCase(entry, name)) return it->path();
+    if (SameIgnoringCase(entry, name)) return it->path();
   }
   return exact;
 }
