@@ -12,6 +12,8 @@
 #include <system_error>
 
 #include "base/runtime_failure.h"
+#include "base/signals_held.h"
+#include "base/text.h"
 
 namespace talwick {
 namespace {
@@ -20,17 +22,6 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void Fail(const std::string& what, const fs::path& path) {
   throw RuntimeFailure(what + " " + path.string() + ": " + std::strerror(errno));
-}
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-  }
-  return true;
 }
 
 void WriteAll(int fd, std::string_view bytes, const fs::path& path) {
@@ -58,21 +49,9 @@ fs::path ReplacementTarget(const fs::path& path) {
   return target;
 }
 
-// Holds off the signals that end the program while a file is being replaced, so that
+// The signals that end the program, held off while a file is being replaced, so that
 // an interrupt lands after the rename and never leaves a temporary file behind.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&held, sig);
-    pthread_sigmask(SIG_BLOCK, &held, &before_);
-  }
-  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-
- private:
-  sigset_t before_;
-};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
 [[noreturn]] void FailNotRegular(const fs::path& path) {
   throw RuntimeFailure(path.string() + " is not a regular file");
@@ -127,10 +106,10 @@ bool IsTemporarySuffix(std::string_view suffix) {
 // names and the dated backups MMDD.FD.
 bool IsReplacedFileName(std::string_view name) {
   for (std::string_view fixed : {kConfigFileName, kNodeFileName, kRouteFileName, kBatchFileName}) {
-    if (SameNameIgnoringCase(name, fixed)) return true;
+    if (SameIgnoringCase(name, fixed)) return true;
   }
   return name.size() == 7 && std::all_of(name.begin(), name.begin() + 4, ::isdigit) &&
-         SameNameIgnoringCase(name.substr(4), ".FD");
+         SameIgnoringCase(name.substr(4), ".FD");
 }
 
 // ".NODE.DAT.Ab12Cd": what ReplaceFile names the temporary file of NODE.DAT.
@@ -140,23 +119,10 @@ bool IsLeftoverTemporaryName(std::string_view name) {
          IsReplacedFileName(name.substr(1, name.size() - 1 - kTemporarySuffix));
 }
 
-}  // namespace
-
-fs::path FindFile(const fs::path& dir, std::string_view name) {
-  fs::path exact = dir / name;
-  std::error_code ec;
-  if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    if (SameNameIgnoringCase(entry, name)) return it->path();
-  }
-  return exact;
-}
-
-int OpenRegularFile(const fs::path& path, int flags, mode_t mode) {
+// OpenRegularFile, with what fstat found in `info`.
+int OpenRegular(const fs::path& path, int flags, mode_t mode, struct stat& info) {
   int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
   if (fd < 0) return -1;
-  struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     FailNotRegular(path);
@@ -164,19 +130,15 @@ int OpenRegularFile(const fs::path& path, int flags, mode_t mode) {
   return fd;
 }
 
-std::string ReadWholeFile(const fs::path& path) {
-  std::string bytes;
+// ReadFileInPieces; `opened` is told the file's size before the first piece.
+void ReadInPieces(const fs::path& path, const std::function<void(off_t size)>& opened,
+                  const ByteSink& take) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) bytes.reserve(info.st_size);
-  ReadFileInPieces(path, [&](std::string_view piece) { bytes.append(piece); });
-  return bytes;
-}
-
-void ReadFileInPieces(const fs::path& path, const ByteSink& take) {
-  int fd = OpenRegularFile(path, O_RDONLY);
+  int fd = OpenRegular(path, O_RDONLY, 0, info);
   if (fd < 0) Fail("cannot open", path);
   char buffer[65536];
   try {
+    opened(info.st_size);
     for (;;) {
       ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
@@ -189,6 +151,37 @@ void ReadFileInPieces(const fs::path& path, const ByteSink& take) {
     throw;
   }
   ::close(fd);
+}
+
+}  // namespace
+
+fs::path FindFile(const fs::path& dir, std::string_view name) {
+  fs::path exact = dir / name;
+  std::error_code ec;
+  if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (SameIgnoringCase(entry, name)) return it->path();
+  }
+  return exact;
+}
+
+int OpenRegularFile(const fs::path& path, int flags, mode_t mode) {
+  struct stat info {};
+  return OpenRegular(path, flags, mode, info);
+}
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::string bytes;
+  ReadInPieces(
+      path, [&](off_t size) { bytes.reserve(static_cast<size_t>(size)); },
+      [&](std::string_view piece) { bytes.append(piece); });
+  return bytes;
+}
+
+void ReadFileInPieces(const fs::path& path, const ByteSink& take) {
+  ReadInPieces(
+      path, [](off_t) {}, take);
 }
 
 void ReplaceFile(const fs::path& path, std::string_view bytes) {
@@ -208,7 +201,7 @@ void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSi
   struct stat old {};
   bool replacing = ::stat(target.c_str(), &old) == 0;
   if (replacing && !S_ISREG(old.st_mode)) FailNotRegular(target);
-  SignalsHeld held;
+  SignalsHeld held(kEndingSignals);
   int fd = ::mkstemp(temp.data());
   if (fd < 0) Fail("cannot create a temporary file for", target);
   try {

@@ -30,7 +30,7 @@ struct Program {
   std::string MenuChoice;
   std::string MakeAnswer;
   std::string DropAnswer;
-  // Every read and write of NODE.DAT goes through this record.
+  // The dialogs' current record: the node they last found, or the Make command read last.
   NodeRecord node;
 };
 

@@ -3,8 +3,7 @@
 namespace talwick {
 
 std::string TrimTrailingBlanks(std::string_view text) {
-  size_t end = text.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+  return std::string(WithoutTrailingBlanks(text));
 }
 
 std::string UpperCase(std::string_view text) {

@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "base/runtime_failure.h"
+#include "base/text.h"
 
 namespace talwick {
 namespace {
@@ -26,12 +27,6 @@ std::vector<std::string_view> SplitLines(std::string_view bytes, size_t wanted) 
     bytes.remove_prefix(next);
   }
   return lines;
-}
-
-// Only blanks (code 32) count: a trailing tab is part of the value.
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  size_t last = text.find_last_not_of(' ');
-  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
 }  // namespace

@@ -120,9 +120,70 @@ Renderer::Draft Renderer::Diff(const Screen& screen, bool erase) const {
   return d;
 }
 
+// One row sent in several ways, each tried on the draft itself and taken back again:
+// a way changes only the bytes, the row's cells, the pen and the cursor, so none needs a
+// copy of the whole screen.
+class Renderer::RowTrial {
+ public:
+  struct Result {
+    std::string out;          // the bytes the way adds
+    std::vector<Cell> cells;  // the row after them
+    Pen pen;
+    int cursor_row = 0;
+    int cursor_col = 0;
+  };
+
+  explicit RowTrial(int cols) : cols_(static_cast<size_t>(cols)) {}
+
+  // The ways tried from now on send row `row` of `d`.
+  void Start(const Draft& d, int row) {
+    first_ = static_cast<size_t>(row - 1) * cols_;
+    mark_ = d.out.size();
+    pen_ = d.pen;
+    cursor_row_ = d.cursor_row;
+    cursor_col_ = d.cursor_col;
+    before_.assign(Row(d), Row(d) + cols_);
+  }
+  // What the way just tried did, into `result`; `d` is as at Start again.
+  void Keep(Draft& d, Result& result) const {
+    result.out.assign(d.out, mark_);
+    result.cells.assign(Row(d), Row(d) + cols_);
+    result.pen = d.pen;
+    result.cursor_row = d.cursor_row;
+    result.cursor_col = d.cursor_col;
+    d.out.resize(mark_);
+    std::copy(before_.begin(), before_.end(), Row(d));
+    d.pen = pen_;
+    d.cursor_row = cursor_row_;
+    d.cursor_col = cursor_col_;
+  }
+  // The way kept in `result`, done on `d`.
+  void Apply(Draft& d, const Result& result) const {
+    d.out += result.out;
+    std::copy(result.cells.begin(), result.cells.end(), Row(d));
+    d.pen = result.pen;
+    d.cursor_row = result.cursor_row;
+    d.cursor_col = result.cursor_col;
+  }
+
+ private:
+  Cell* Row(Draft& d) const { return d.cells.data() + first_; }
+  const Cell* Row(const Draft& d) const { return d.cells.data() + first_; }
+
+  size_t cols_;
+  size_t first_ = 0;
+  size_t mark_ = 0;
+  Pen pen_;
+  int cursor_row_ = 0;
+  int cursor_col_ = 0;
+  std::vector<Cell> before_;
+};
+
 // Row by row, each the cheapest way; then the cursor to where the screen has it.
 void Renderer::SendRows(Draft& d, const Screen& screen, bool erase) const {
   int rows = std::min(rows_, size_.rows);
+  RowTrial trial(cols_);
+  RowTrial::Result best, other;  // kept for every row: their buffers are reused
   for (int row = 1; row <= rows; ++row) {
     if (!erase) {
       SendRow(d, screen, row, 1, cols_, false);
@@ -134,21 +195,23 @@ void Renderer::SendRows(Draft& d, const Screen& screen, bool erase) const {
     }
     if (!changed) continue;
     // Erasing the rest of the line from the start of a run of new blanks, and writing
-    // again what stands to its right, can beat sending the cells one by one.
-    Draft best = d;
-    SendRow(best, screen, row, 1, cols_, true);
+    // again what stands to its right, can beat sending the cells one by one. Each way
+    // touches only this row, so it is tried on `d` and taken back.
+    trial.Start(d, row);
+    SendRow(d, screen, row, 1, cols_, true);
+    trial.Keep(d, best);
     bool in_run = false;
     for (int col = 1; col <= cols_; ++col) {
       Cell want = AsShown(screen.at(row, col));
       bool starts = want == kErased && !(want == d.cells[Index(row, col)]);
       if (starts && !in_run) {
-        Draft other = d;
-        SendRowErasingFrom(other, screen, row, col);
-        if (other.out.size() < best.out.size()) best = std::move(other);
+        SendRowErasingFrom(d, screen, row, col);
+        trial.Keep(d, other);
+        if (other.out.size() < best.out.size()) std::swap(best, other);
       }
       in_run = starts;
     }
-    d = std::move(best);
+    trial.Apply(d, best);
   }
   MoveTo(d, std::min(screen.cursor_row(), rows), screen.cursor_col());
 }

@@ -65,6 +65,8 @@ class Renderer {
     int cursor_col = 0;
   };
 
+  class RowTrial;
+
   Draft FromScratch(const Screen& screen) const;
   Draft Diff(const Screen& screen, bool erase) const;
   std::optional<Draft> Scrolled(const Screen& screen) const;

@@ -12,6 +12,7 @@
 
 #include "base/files.h"
 #include "base/runtime_failure.h"
+#include "base/text.h"
 
 namespace talwick {
 namespace {
@@ -54,22 +55,6 @@ ssize_t WriteAt(const NodeList& list, std::string_view bytes, off_t offset) {
 // one: after a power loss the route file never names a node the list has lost.
 void Flush(const NodeList& list) {
   if (::fsync(list.fd()) != 0) Fail("cannot flush");
-}
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
-
-// ASCII letters only: every other byte, 128-255 included, stays as it is.
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
 }
 
 // The record count without the list's limit: the length over 20, half a record rounding

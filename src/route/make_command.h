@@ -2,7 +2,6 @@
 #pragma once
 
 #include "base/program.h"
-#include "route/route_changes.h"
 
 namespace talwick {
 

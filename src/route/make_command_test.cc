@@ -135,6 +135,17 @@ TEST_F(MakeCommandTest, YesBuildsAndWritesTheRouteFile) {
   EXPECT_EQ(TrimmedAddress(program.node), "1:234/200");  // the last record read
 }
 
+// No record to read: the current record is left as the dialogs had it.
+TEST_F(MakeCommandTest, AnEmptyListLeavesTheCurrentRecordAsItWas) {
+  SetAddress(program.node, "1:9/9");
+  program.node.holdA = 'x';
+  const NodeRecord before = program.node;
+  terminal.Type("Y\r");
+  MakeRouteFile(program);
+  EXPECT_TRUE(fs::exists(File("ROUTE.FD")));
+  EXPECT_EQ(program.node, before);
+}
+
 // The progress line reaches the terminal before the build, with the dialog still above it.
 TEST_F(MakeCommandTest, ProgressLineIsShownWhileTheTextIsBuilt) {
   terminal.Type("Y\r");

@@ -34,10 +34,11 @@ BackupOutcome BackUp(const fs::path& dir, const DateTime& today) {
   return BackupOutcome::kBackedUp;
 }
 
-// The list as it is now; the last record read is left in `current` where one is given.
+// The list as it is now; the last record read is left in `current` where one is given
+// (with none read, it stays as it was, as when the text is built from the file).
 std::vector<NodeRecord> ReadList(const fs::path& dir, NodeRecord* current) {
   std::vector<NodeRecord> nodes = ReadNodeList(dir);
-  if (current) *current = nodes.empty() ? NodeRecord() : nodes.back();
+  if (current && !nodes.empty()) *current = nodes.back();
   return nodes;
 }
 

@@ -17,8 +17,8 @@
 namespace talwick {
 
 // Builds the route text from NODE.DAT in `dir` and replaces ROUTE.FD by it, the text
-// streamed to the file as it is made. The last
-// record read is left in `current` where one is given.
+// streamed to the file as it is made. The last record read is left in `current` where
+// one is given; an empty list leaves it as it was.
 void MakeRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
                    std::string_view BbsName, const LockWaitNotice& notice,
                    NodeRecord* current = nullptr);

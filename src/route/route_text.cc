@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/text.h"
 #include "nodes/node_list.h"
 
 namespace talwick {
@@ -59,11 +60,6 @@ constexpr std::array<Schedule, 4> kSchedules = {{
 // The statement words of the node groups that follow "Hold *" in blocks A to D.
 constexpr std::array<std::string_view, 5> kForwardingWords = {
     "Forward-to ", "Route-to ", "Files-to ", "Files-for ", "Route-Files "};
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
 
 // The statements of a hold-release line: released only when the flag is N.
 constexpr std::string_view kReleased = "unhold ", kKeptHeld = ";unhold ";

@@ -14,6 +14,7 @@
 
 #include "base/files.h"
 #include "base/runtime_failure.h"
+#include "base/signals_held.h"
 
 extern char** environ;
 
@@ -183,24 +184,6 @@ class ViewerSignals {
   ViewerSignals& operator=(const ViewerSignals&) = delete;
 };
 
-// Holds off terminate and hang-up while the viewer's process id is being noted or
-// forgotten, so the handler never acts on a process id half known or already reused.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int sig : kEndingSignals) sigaddset(&held, sig);
-    ::sigprocmask(SIG_BLOCK, &held, &before_);
-  }
-  ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
-};
-
 // Starts /bin/sh with the viewer command in `dir` and waits for it; the shell itself
 // reports a viewer it cannot find or run, and then ends with 127 or 126: false. Throws
 // RuntimeFailure when the shell cannot be started.
@@ -235,7 +218,9 @@ bool RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
   pid_t child = 0;
   int error;
   {
-    EndingSignalsHeld held;
+    // Terminate and hang-up wait while the viewer's process id is being noted or
+    // forgotten, so the handler never acts on a process id half known or already reused.
+    SignalsHeld held(kEndingSignals);
     error = ::posix_spawn(&child, shell, &actions, &attributes, argv, envp.data());
     if (error == 0) running_viewer = child;
   }
@@ -250,7 +235,7 @@ bool RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
   siginfo_t info{};
   while (::waitid(P_PID, child, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
-  EndingSignalsHeld held;
+  SignalsHeld held(kEndingSignals);
   running_viewer = 0;
   int status = 0;
   ::waitpid(child, &status, 0);
