@@ -75,18 +75,24 @@ std::optional<CursorReport> FindCursorReport(std::string_view bytes) {
   return std::nullopt;
 }
 
-// The digits, semicolons and final R of a report whose start was flushed; they are no
-// keys. Returns how many bytes of `bytes` belong to it.
-size_t KeyDecoder::SkipRestOfCutReport(std::string_view bytes) {
+bool CutCursorReport::Begin(std::string_view flushed) {
+  if (!IsCutReport(flushed)) return false;
+  start_ = flushed;
+  return true;
+}
+
+size_t CutCursorReport::Finish(std::string_view bytes, std::optional<int>& column) {
+  if (start_.empty()) return 0;
   size_t n = 0;
   while (n < bytes.size() && IsReportByte(bytes[n])) ++n;
-  cut_report_.append(bytes.substr(0, n));
+  start_.append(bytes.substr(0, n));
   if (n < bytes.size()) {
     if (bytes[n] == 'R') {
       ++n;
-      report_column_ = CursorReportColumn(cut_report_ + 'R');
+      start_ += 'R';
+      column = CursorReportColumn(start_);
     }
-    cut_report_.clear();
+    start_.clear();
   }
   return n;
 }
@@ -94,7 +100,7 @@ size_t KeyDecoder::SkipRestOfCutReport(std::string_view bytes) {
 void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
   pending_.append(bytes);
   std::string_view s = pending_;
-  size_t used = cut_report_.empty() ? 0 : SkipRestOfCutReport(s);
+  size_t used = cut_report_.Finish(s, report_column_);
   while (used < s.size()) {
     std::string_view rest = s.substr(used);
     unsigned char c = rest[0];
@@ -148,9 +154,8 @@ void KeyDecoder::Flush(std::vector<Key>& keys) {
   if (pending_.empty()) return;
   std::string rest;
   rest.swap(pending_);
-  if (IsCutReport(rest)) {
-    cut_report_ = rest;
-  } else if (static_cast<unsigned char>(rest[0]) == kEsc) {
+  if (cut_report_.Begin(rest)) return;  // no key: the rest of the report follows
+  if (static_cast<unsigned char>(rest[0]) == kEsc) {
     keys.push_back(Of(rest.size() == 1 ? Key::Kind::kEscape : Key::Kind::kOther));
   } else {
     keys.push_back(Of(Key::Kind::kRefused));  // a UTF-8 character cut short

@@ -38,6 +38,22 @@ struct CursorReport {
 // The first complete cursor position report among `bytes`.
 std::optional<CursorReport> FindCursorReport(std::string_view bytes);
 
+// A cursor position report cut in two by a pause longer than the wait for the rest of a
+// sequence: its start was flushed, and its digits, semicolons and final R follow. None of
+// it is a key.
+class CutCursorReport {
+ public:
+  // Whether `flushed`, what waited when the pause ran out, is the start of a report; it
+  // is kept then, for what follows to finish.
+  bool Begin(std::string_view flushed);
+  // How many bytes at the front of `bytes` belong to the report begun (none when there
+  // is none); once its R has come, its column goes to `column`.
+  size_t Finish(std::string_view bytes, std::optional<int>& column);
+
+ private:
+  std::string start_;
+};
+
 // Decodes a byte stream piece by piece; a sequence cut between two reads is completed
 // by the next. A lone ESC is a key only once `Flush` says no more bytes followed it.
 // A cursor position report is the terminal answering the character set question, never
@@ -58,12 +74,10 @@ class KeyDecoder {
   std::optional<int> TakeCursorReport();
 
  private:
-  size_t SkipRestOfCutReport(std::string_view bytes);
-
   Charset charset_;
   std::string pending_;
   bool after_cr_ = false;
-  std::string cut_report_;  // a report's start flushed as cut off: its rest follows
+  CutCursorReport cut_report_;
   std::optional<int> report_column_;
 };
 

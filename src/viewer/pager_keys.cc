@@ -35,25 +35,21 @@ Kind CsiKey(std::string_view params, char final_byte) {
   }
 }
 
-// The length of the UTF-8 sequence a lead byte starts; 0 for a byte no sequence starts with.
-size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 }  // namespace
 
 void PagerKeyReader::Feed(std::string_view bytes, std::vector<PagerKey>& keys) {
   pending_.append(bytes);
+  pending_.erase(0, cut_report_.Finish(pending_, report_column_));
   while (!pending_.empty() && DecodeOne(keys)) {
   }
 }
 
 void PagerKeyReader::Flush(std::vector<PagerKey>& keys) {
   if (pending_.empty()) return;
-  keys.push_back({pending_ == "\x1b" ? Kind::kEscape : Kind::kOther, 0});
+  // The start of a late cursor report is no key: its rest follows.
+  if (!cut_report_.Begin(pending_)) {
+    keys.push_back({pending_ == "\x1b" ? Kind::kEscape : Kind::kOther, 0});
+  }
   pending_.clear();
 }
 
@@ -97,24 +93,13 @@ bool PagerKeyReader::DecodeOne(std::vector<PagerKey>& keys) {
   } else if (first >= 0x80 && charset_ == Charset::kCp437) {
     key = {Kind::kCharacter, first};
   } else if (first >= 0x80) {
-    size_t length = Utf8Length(first);
-    if (length == 0) {
-      key.kind = Kind::kOther;
-    } else {
-      if (pending_.size() < length) return false;
-      char32_t code = first & (0x7F >> length);
-      for (size_t i = 1; i < length; ++i) {
-        unsigned char next = static_cast<unsigned char>(pending_[i]);
-        if ((next & 0xC0) != 0x80) {
-          length = i;  // broken sequence: the next byte starts afresh
-          code = 0;
-          break;
-        }
-        code = (code << 6) | (next & 0x3F);
-      }
-      used = length;
-      std::optional<std::uint8_t> byte = UnicodeToCp437(code);
-      if (code != 0 && byte) key = {Kind::kCharacter, *byte};
+    char32_t code = 0;
+    int length = Utf8Length(pending_, code);
+    if (length == 0) return false;
+    // A broken sequence is one byte of no meaning: the next starts afresh.
+    if (length > 0) {
+      used = static_cast<size_t>(length);
+      if (std::optional<std::uint8_t> byte = UnicodeToCp437(code)) key = {Kind::kCharacter, *byte};
     }
   }
   keys.push_back(key);

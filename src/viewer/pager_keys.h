@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/charset.h"
+#include "console/keys.h"
 
 namespace talwick {
 
@@ -53,6 +54,7 @@ class PagerKeyReader {
   bool DecodeOne(std::vector<PagerKey>& keys);
   Charset charset_;
   std::string pending_;
+  CutCursorReport cut_report_;
   std::optional<int> report_column_;
 };
 

@@ -50,6 +50,42 @@ TEST(PagerKeyReaderTest, ACursorReportIsNoKey) {
   EXPECT_EQ(keys, (std::vector<PagerKey>{{Kind::kCharacter, 'j'}}));
 }
 
+// A late answer cut in two by a pause longer than the wait for the rest of a sequence
+// is still no key: its digits would otherwise count before the next command.
+TEST(PagerKeyReaderTest, ACursorReportCutByAPauseIsNoKeyEither) {
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> reads;  // "" between reads: the wait ran out (a Flush)
+    std::vector<PagerKey> keys;
+    std::optional<int> column;
+  };
+  const PagerKey j{Kind::kCharacter, 'j'};
+  const Case cases[] = {
+      {"cut after its start", {"\x1b[24", "", ";80R", "j"}, {j}, 80},
+      {"cut before its R", {"\x1b[1;2", "", "Rj"}, {j}, 2},
+      {"cut, then a key instead of the rest", {"\x1b[1;2", "", "j"}, {j}, std::nullopt},
+      {"a lone Escape stays a key",
+       {"\x1b", "", "5j"},
+       {{Kind::kEscape, 0}, {Kind::kCharacter, '5'}, j},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PagerKeyReader reader(Charset::kUtf8);
+    std::vector<PagerKey> keys;
+    for (std::string_view bytes : c.reads) {
+      if (bytes.empty()) {
+        reader.Flush(keys);
+      } else {
+        reader.Feed(bytes, keys);
+      }
+    }
+    reader.Flush(keys);
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(reader.TakeCursorReport(), c.column);
+  }
+}
+
 TEST(PagerKeyReaderTest, CharactersComeAsCodePage437) {
   EXPECT_EQ(Decode("q/n"),
             (std::vector<PagerKey>{
@@ -60,6 +96,8 @@ TEST(PagerKeyReaderTest, CharactersComeAsCodePage437) {
   // A character code page 437 lacks, and a broken sequence followed by a plain letter.
   EXPECT_EQ(Decode("\xE2\x82\xAC"), (std::vector<PagerKey>{{Kind::kOther, 0}}));
   EXPECT_EQ(Decode("\xC3x"), (std::vector<PagerKey>{{Kind::kOther, 0}, {Kind::kCharacter, 'x'}}));
+  // An overlong form of "A" is no letter, byte by byte.
+  EXPECT_EQ(Decode("\xE0\x81\x81"), (std::vector<PagerKey>(3, {Kind::kOther, 0})));
 }
 
 TEST(PagerKeyReaderTest, SequenceSplitBetweenReadsIsOneKey) {
