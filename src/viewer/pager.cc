@@ -102,11 +102,10 @@ class KeyQueue {
     reader_.Feed(bytes, keys);
     keys_.insert(keys_.end(), keys.begin(), keys.end());
     // The terminal's answer, come after the first screen, still decides.
-    std::optional<int> column = reader_.TakeCursorReport();
-    if (column && answer_awaited_) {
-      answer_awaited_ = false;
-      late_charset_ = CharsetFromReportColumn(*column);
-      if (late_charset_) reader_.SetCharset(*late_charset_);
+    if (std::optional<Charset> charset =
+            LateCharsetAnswer(reader_.TakeCursorReport(), answer_awaited_)) {
+      late_charset_ = charset;
+      reader_.SetCharset(*charset);
     }
   }
 
