@@ -318,6 +318,53 @@ TEST_F(SignalTest, TerminateOrHangUpWhileTheViewerRunsEndsTheViewerAndTalwick) {
   }
 }
 
+// A viewer on the PATH that takes its time to give the terminal back when suspended: it
+// notes when it is through, then stops.
+constexpr std::string_view kSlowToStopViewer = R"(#!/usr/bin/perl
+$SIG{TSTP} = sub { select(undef, undef, undef, 0.3); open(my $f, '>', 'given-back'); close($f); kill('STOP', $$); };
+$| = 1;
+print "SLOW VIEWER\n";
+sleep 1 while 1;
+)";
+
+// Ctrl-Z in the viewer stops talwick only after the viewer: the sysop's shell takes the
+// terminal back as soon as talwick stops, and would stop a viewer still giving it back.
+TEST_F(SignalTest, CtrlZInTheViewerStopsTalwickOnlyAfterTheViewer) {
+  TempDir bin;
+  WriteFile(bin.path() / "VIEWIT.EXE", kSlowToStopViewer);
+  std::filesystem::permissions(bin.path() / "VIEWIT.EXE", std::filesystem::perms::owner_all);
+  PtyOptions options;
+  options.program = JOB_SHELL_BINARY;
+  options.args = {TALWICK_BINARY};
+  options.dir = dir_.path();
+  options.env["PATH"] = bin.path().string() + ":/usr/bin:/bin";
+  PtySession s(options);
+  ASSERT_TRUE(s.WaitUntil([&] { return MenuShown(s); })) << s.ScreenText();
+  s.Type("V\r");
+  ASSERT_TRUE(s.WaitUntil([&] { return s.ScreenText().find("SLOW VIEWER") != std::string::npos; }))
+      << s.ScreenText();
+  pid_t talwick = ChildOf(s.pid());
+  ASSERT_GT(talwick, 0);
+  pid_t viewer = ChildOf(talwick);
+  ASSERT_GT(viewer, 0);
+
+  s.Type("\x1a");
+  auto talwick_stopped = [&] {
+    for (const ProcessEntry& process : Processes()) {
+      if (process.pid == talwick) return process.state == 'T';
+    }
+    return false;
+  };
+  ASSERT_TRUE(s.WaitUntil(talwick_stopped)) << "did not stop";
+  EXPECT_TRUE(std::filesystem::exists(File("given-back"))) << "talwick stopped before the viewer";
+
+  s.Type("fg\r");  // the shell resumes the job, the viewer with it
+  ::kill(viewer, SIGKILL);
+  ASSERT_TRUE(s.WaitUntil([&] { return MenuShown(s); })) << s.ScreenText();
+  s.Type("q\r");
+  EXPECT_EQ(s.WaitExit().code, 0) << s.ScreenText();
+}
+
 TEST_F(SignalTest, InputThatEndsEndsTheProgramWithinASecond) {
   const Place places[] = {
       kMenu,

@@ -104,6 +104,44 @@ void OnEndingSignalWhileViewing(int sig) {
   ::raise(sig);
 }
 
+// True once the viewer has stopped within `ms`; false when it ended or goes on running.
+// Leaves it to be waited for. Async-signal-safe.
+bool ViewerStopped(pid_t viewer, int ms) {
+  for (int waited = 0;; waited += 10) {
+    siginfo_t info{};
+    if (::waitid(P_PID, viewer, &info, WSTOPPED | WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+    if (info.si_pid == viewer) return info.si_code == CLD_STOPPED;
+    if (waited >= ms) return false;
+    timespec step{0, 10'000'000};
+    ::nanosleep(&step, nullptr);
+  }
+}
+
+// Ctrl-Z while the viewer runs: the terminal suspends the viewer too, and the viewer gives
+// the terminal back before it stops. talwick stops only after that, since the sysop's shell
+// takes the terminal back as soon as talwick stops and a viewer still at work on it would
+// be stopped half way, the terminal left raw. A viewer that does not stop keeps talwick
+// running with it.
+void OnSuspendWhileViewing(int) {
+  int saved_errno = errno;
+  pid_t viewer = running_viewer;
+  if (viewer > 0 && ViewerStopped(viewer, 1000)) {
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction mine {};
+    ::sigaction(SIGTSTP, &stop, &mine);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    ::raise(SIGTSTP);
+    // Running again: the resume went to the viewer as well.
+    ::sigaction(SIGTSTP, &mine, nullptr);
+  }
+  errno = saved_errno;
+}
+
 // What the shell ends with when it cannot find the viewer, or cannot run what it found.
 constexpr int kShellNotFound = 127;
 constexpr int kShellCannotExecute = 126;
@@ -113,7 +151,8 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
 
 // For as long as the viewer runs: interrupt and quit typed on the terminal reach the
 // viewer, and talwick stays alive through them; terminate and hang-up end the viewer
-// with talwick. talwick gets its own handling back afterwards.
+// with talwick; a suspend stops talwick after the viewer. talwick gets its own handling back
+// afterwards.
 class ViewerSignals {
  public:
   explicit ViewerSignals(const fs::path& batch) {
@@ -130,10 +169,16 @@ class ViewerSignals {
     ending.sa_handler = OnEndingSignalWhileViewing;
     sigfillset(&ending.sa_mask);
     for (int sig : kEndingSignals) ::sigaction(sig, &ending, &talwick_handling[sig]);
+    struct sigaction suspend {};
+    suspend.sa_handler = OnSuspendWhileViewing;
+    sigemptyset(&suspend.sa_mask);
+    suspend.sa_flags = SA_RESTART;
+    ::sigaction(SIGTSTP, &suspend, &talwick_handling[SIGTSTP]);
   }
   ~ViewerSignals() {
     for (int sig : kKeyboardSignals) ::sigaction(sig, &talwick_handling[sig], nullptr);
     for (int sig : kEndingSignals) ::sigaction(sig, &talwick_handling[sig], nullptr);
+    ::sigaction(SIGTSTP, &talwick_handling[SIGTSTP], nullptr);
   }
   ViewerSignals(const ViewerSignals&) = delete;
   ViewerSignals& operator=(const ViewerSignals&) = delete;
