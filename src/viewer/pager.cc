@@ -160,9 +160,11 @@ class Pager {
     if (size.rows != state_.rows || size.cols != state_.cols) {
       ResizePager(state_, file_, size.rows, size.cols);
     }
-    Screen screen(state_.rows, state_.cols);
-    DrawPager(state_, file_, screen);
-    renderer_.Present(screen);
+    if (screen_.rows() != state_.rows || screen_.cols() != state_.cols) {
+      screen_ = Screen(state_.rows, state_.cols);
+    }
+    DrawPager(state_, file_, screen_);
+    renderer_.Present(screen_);
   }
 
   TtyTerminal& terminal_;
@@ -170,6 +172,7 @@ class Pager {
   KeyQueue keys_;
   TextFile file_;
   PagerState state_;
+  Screen screen_;  // drawn anew for every frame, kept for its cells
 };
 
 // Shows one line and waits for any key.
