@@ -14,6 +14,12 @@ std::optional<Charset> CharsetFromReportColumn(int column) {
   return std::nullopt;
 }
 
+std::optional<Charset> LateCharsetAnswer(std::optional<int> report_column, bool& answer_awaited) {
+  if (!report_column || !answer_awaited) return std::nullopt;
+  answer_awaited = false;
+  return CharsetFromReportColumn(*report_column);
+}
+
 CharsetChoice AskCharset(Terminal& terminal, Charset fallback, int wait_ms) {
   using Clock = std::chrono::steady_clock;
   terminal.Write(kCharsetQuestion);

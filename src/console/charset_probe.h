@@ -37,6 +37,10 @@ struct CharsetChoice {
   std::string typed;
 };
 
+// The character set a cursor report that came after the first screen tells, while the
+// start-up answer is still awaited (it then is no longer); nothing otherwise.
+std::optional<Charset> LateCharsetAnswer(std::optional<int> report_column, bool& answer_awaited);
+
 // Asks `terminal` (in raw mode, nothing shown yet) and waits at most `wait_ms` for the
 // answer; without one, `fallback` holds.
 CharsetChoice AskCharset(Terminal& terminal, Charset fallback, int wait_ms = kCharsetAnswerWaitMs);

@@ -25,10 +25,10 @@ void UseCharset(Console& console, Charset charset) {
 // The terminal's answer to the start-up question, when it comes after the first screen:
 // it still decides, and the screen is sent again in the character set it tells.
 void TakeLateAnswer(Console& console) {
-  std::optional<int> column = console.decoder.TakeCursorReport();
-  if (!column || !console.charset_answer_awaited) return;
-  console.charset_answer_awaited = false;
-  if (auto charset = CharsetFromReportColumn(*column)) UseCharset(console, *charset);
+  if (std::optional<Charset> charset =
+          LateCharsetAnswer(console.decoder.TakeCursorReport(), console.charset_answer_awaited)) {
+    UseCharset(console, *charset);
+  }
 }
 
 void Queue(Console& console, const std::vector<Key>& keys) {

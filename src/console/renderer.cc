@@ -82,23 +82,30 @@ void Renderer::Present(const Screen& screen) {
   Draft best = known_ ? Diff(screen, /*erase=*/false) : FromScratch(screen);
   if (known_ && method_ == Method::kCheapest) {
     // From scratch costs an erase and a byte at least for every cell that shows something.
+    // Erasing in a diff is only tried on cells that become blank on black.
     size_t scratch_at_least = kEraseAllBytes.size();
+    bool new_blanks = false;
     for (int row = 1; row <= std::min(rows_, size_.rows); ++row) {
       for (int col = 1; col <= cols_; ++col) {
-        scratch_at_least += !(AsShown(screen.at(row, col)) == kErased);
+        bool erased = AsShown(screen.at(row, col)) == kErased;
+        scratch_at_least += !erased;
+        new_blanks = new_blanks || (erased && !(shown_.cells[Index(row, col)] == kErased));
       }
     }
     if (best.out.size() > scratch_at_least) {
       Draft other = FromScratch(screen);
       if (other.out.size() < best.out.size()) best = std::move(other);
     }
-    // Erasing saves nothing on what is no longer than one erase.
-    if (best.out.size() > kEraseLineBytes.size()) {
+    // Erasing saves nothing on what is no longer than one erase, nor does moving lines,
+    // whose every sequence is as long.
+    if (new_blanks && best.out.size() > kEraseLineBytes.size()) {
       Draft other = Diff(screen, /*erase=*/true);
       if (other.out.size() < best.out.size()) best = std::move(other);
     }
-    if (std::optional<Draft> scrolled = Scrolled(screen)) {
-      if (scrolled->out.size() < best.out.size()) best = std::move(*scrolled);
+    if (best.out.size() > kEraseLineBytes.size()) {
+      if (std::optional<Draft> scrolled = Scrolled(screen)) {
+        if (scrolled->out.size() < best.out.size()) best = std::move(*scrolled);
+      }
     }
   }
   known_ = true;

@@ -104,7 +104,7 @@ void OnSuspend(int) {
 termios RawFrom(const termios& normal, bool interrupt_as_key) {
   termios raw = normal;
   // Every byte as typed: no line editing, no echo, no flow control, Enter stays CR.
-  // Ctrl-C and Ctrl-Z still raise their signals.
+  // Ctrl-Z still raises its signal, and so does Ctrl-C unless it is read as a key.
   raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
   raw.c_lflag |= ISIG;

@@ -1,20 +1,12 @@
 #include "viewer/page_text.h"
 
 namespace talwick {
-namespace {
-
-unsigned char Folded(char c) {
-  unsigned char byte = static_cast<unsigned char>(c);
-  return byte >= 'a' && byte <= 'z' ? byte - 32 : byte;
-}
-
-}  // namespace
 
 std::optional<size_t> FindInLine(std::string_view line, std::string_view text, size_t from) {
   if (text.empty() || text.size() > line.size()) return std::nullopt;
   for (size_t start = from; start + text.size() <= line.size(); ++start) {
     size_t i = 0;
-    while (i < text.size() && Folded(line[start + i]) == Folded(text[i])) ++i;
+    while (i < text.size() && FoldedCase(line[start + i]) == FoldedCase(text[i])) ++i;
     if (i == text.size()) return start;
   }
   return std::nullopt;

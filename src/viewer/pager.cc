@@ -102,11 +102,10 @@ class KeyQueue {
     reader_.Feed(bytes, keys);
     keys_.insert(keys_.end(), keys.begin(), keys.end());
     // The terminal's answer, come after the first screen, still decides.
-    std::optional<int> column = reader_.TakeCursorReport();
-    if (column && answer_awaited_) {
-      answer_awaited_ = false;
-      late_charset_ = CharsetFromReportColumn(*column);
-      if (late_charset_) reader_.SetCharset(*late_charset_);
+    if (std::optional<Charset> charset =
+            LateCharsetAnswer(reader_.TakeCursorReport(), answer_awaited_)) {
+      late_charset_ = charset;
+      reader_.SetCharset(*charset);
     }
   }
 
@@ -161,9 +160,11 @@ class Pager {
     if (size.rows != state_.rows || size.cols != state_.cols) {
       ResizePager(state_, file_, size.rows, size.cols);
     }
-    Screen screen(state_.rows, state_.cols);
-    DrawPager(state_, file_, screen);
-    renderer_.Present(screen);
+    if (screen_.rows() != state_.rows || screen_.cols() != state_.cols) {
+      screen_ = Screen(state_.rows, state_.cols);
+    }
+    DrawPager(state_, file_, screen_);
+    renderer_.Present(screen_);
   }
 
   TtyTerminal& terminal_;
@@ -171,6 +172,7 @@ class Pager {
   KeyQueue keys_;
   TextFile file_;
   PagerState state_;
+  Screen screen_;  // drawn anew for every frame, kept for its cells
 };
 
 // Shows one line and waits for any key.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/runtime_failure.h"
+#include "viewer/page_text.h"
 
 namespace talwick {
 namespace {
@@ -19,10 +20,8 @@ constexpr size_t kIndexStep = 64 * 1024;
 constexpr size_t kReadStep = 16 * 1024;
 constexpr size_t kSearchStep = 1024 * 1024;
 
-unsigned char Folded(unsigned char byte) { return byte >= 'a' && byte <= 'z' ? byte - 32 : byte; }
-
 void Fold(std::string& bytes) {
-  for (char& c : bytes) c = static_cast<char>(Folded(static_cast<unsigned char>(c)));
+  for (char& c : bytes) c = FoldedCase(c);
 }
 
 // Where `needle` starts in `bytes` from `from` on; npos when nowhere.
