@@ -67,6 +67,10 @@ class TwoSessionsTest : public ::testing::Test {
   void HoldLock() { held_.emplace(LockDirectory(dir_.path(), {})); }
   void ReleaseLock() { held_.reset(); }
 
+  // What the error trap logged, if anything: the failure behind a session in the trap.
+  std::string ErrorLog() const {
+    return fs::exists(File("error.txt")) ? ReadFile(File("error.txt")) : "(none)";
+  }
   // The route file is the one the list gives, and the list is `nodes`.
   void ExpectFiles(const std::string& nodes) const {
     EXPECT_EQ(ReadFile(File("NODE.DAT")), nodes);
@@ -161,7 +165,8 @@ TEST_F(TwoSessionsTest, AddsEditsAndDropsAtOnceLoseNothing) {
   }
   for (PtySession* s : {a.get(), b.get()}) {
     ExitResult result = s->WaitExit(milliseconds(0));
-    ASSERT_EQ(result.code, 0) << result.Describe() << "\n" << s->ScreenText();
+    ASSERT_EQ(result.code, 0) << result.Describe() << "\n"
+                              << s->ScreenText() << "error.txt: " << ErrorLog();
   }
   ExpectFiles(expected);
 }
