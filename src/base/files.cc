@@ -108,7 +108,8 @@ bool IsReplacedFileName(std::string_view name) {
   for (std::string_view fixed : {kConfigFileName, kNodeFileName, kRouteFileName, kBatchFileName}) {
     if (SameIgnoringCase(name, fixed)) return true;
   }
-  return name.size() == 7 && std::all_of(name.begin(), name.begin() + 4, ::isdigit) &&
+  return name.size() == 7 &&
+         std::all_of(name.begin(), name.begin() + 4, [](char c) { return c >= '0' && c <= '9'; }) &&
          SameIgnoringCase(name.substr(4), ".FD");
 }
 
@@ -238,10 +239,15 @@ void AppendToFile(const fs::path& path, std::string_view bytes) {
   // A file made here is taken away again when the write fails: a full disk leaves no
   // empty log behind.
   bool created = false;
-  int fd = OpenRegularFile(path, O_WRONLY | O_APPEND);
-  if (fd < 0 && errno == ENOENT) {
+  int fd;
+  for (;;) {
+    fd = OpenRegularFile(path, O_WRONLY | O_APPEND);
+    if (fd >= 0 || errno != ENOENT) break;
     fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL);
     created = fd >= 0;
+    // Another talwick made it in between (each menu pass makes and removes RUNIT.BAT):
+    // append to that one.
+    if (created || errno != EEXIST) break;
   }
   if (fd < 0) Fail("cannot open", path);
   if (created)

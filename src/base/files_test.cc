@@ -1,6 +1,7 @@
 #include "base/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "base/lock_test_support.h"
+#include "base/runtime_failure.h"
 #include "base/scratch_dir_test_support.h"
 
 namespace talwick {
@@ -50,6 +52,33 @@ TEST_F(FilesTest, StartUpCleanupRemovesOnlyLeftoverTemporaryFiles) {
   std::set<std::string> expected = kept;
   expected.insert({".ROUTE.FD.dirdir", ".NODE.DAT.link00"});
   EXPECT_EQ(Names(), expected);
+}
+
+// Two processes making and removing one file at once, as two sessions' menu passes do
+// with RUNIT.BAT: neither may fail because the other made it first.
+TEST_F(FilesTest, AppendAndRemoveRacingAnotherProcessNeverFail) {
+  const fs::path batch = dir_ / "RUNIT.BAT";
+  constexpr int kRounds = 3000;
+  auto race = [&] {
+    int failures = 0;
+    for (int i = 0; i < kRounds; ++i) {
+      try {
+        AppendToFile(batch, "");
+        RemoveFile(batch);
+      } catch (const RuntimeFailure&) {
+        ++failures;
+      }
+    }
+    return failures;
+  };
+  pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) ::_exit(race() == 0 ? 0 : 1);
+  int here = race();
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  EXPECT_EQ(here, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process failed";
 }
 
 }  // namespace
