@@ -29,9 +29,11 @@ std::optional<std::string> AskNewAddress(Program& program) {
     if (AnswerIs(confirmation, 'N')) continue;
     if (AnswerIs(confirmation, 'Q')) return std::nullopt;
 
-    // The address as stored; one differing only in letter case passes here.
+    // The address as it will be stored (cut to 16 characters); one differing only in
+    // letter case passes here.
     NodeList list = OpenNodeList(program.dir);
-    bool stored = FindNode(list, address, MatchRule::kExact, program.node).has_value();
+    bool stored =
+        FindNode(list, StoredAddress(address), MatchRule::kExact, program.node).has_value();
     CloseNodeList(list);
     if (!stored) return address;
     ShowDuplicateNode(console);

@@ -164,6 +164,42 @@ void RewriteNode(NodeList& list, int k, const NodeRecord& current) {
   Fail("cannot rewrite record " + std::to_string(k));
 }
 
+SavedPlace SavePlace(const NodeList& list, int k) {
+  SavedPlace saved;
+  saved.length = FileLength(list);
+  saved.offset = RecordOffset(k);
+  if (saved.offset < saved.length) {
+    saved.bytes.resize(static_cast<size_t>(
+        std::min<off_t>(kNodeRecordSize, saved.length - saved.offset)));
+    ReadAt(list, saved.bytes.data(), saved.bytes.size(), saved.offset);
+  }
+  return saved;
+}
+
+void PutBack(NodeList& list, const SavedPlace& saved) {
+  if (!saved.bytes.empty()) {
+    ssize_t n = WriteAt(list, saved.bytes, saved.offset);
+    if (n != static_cast<ssize_t>(saved.bytes.size())) {
+      if (n >= 0) errno = ENOSPC;
+      Fail("cannot put back what it held");
+    }
+  }
+  if (::ftruncate(list.fd(), saved.length) != 0) Fail("cannot be cut back to its old length");
+  Flush(list);
+}
+
+void ReadListInPieces(const NodeList& list, const std::function<void(std::string_view)>& take) {
+  std::string buffer(65536, ' ');
+  for (off_t offset = 0;;) {
+    ssize_t n = ::pread(list.fd(), buffer.data(), buffer.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail("cannot read");
+    if (n == 0) return;
+    take(std::string_view(buffer.data(), static_cast<size_t>(n)));
+    offset += n;
+  }
+}
+
 void CloseNodeList(NodeList& list) {
   int fd = list.Release();
   if (fd >= 0 && ::close(fd) != 0) Fail("cannot close");

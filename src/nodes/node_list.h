@@ -1,8 +1,12 @@
 // NODE.DAT: the node list file of fixed 20-byte records, no header.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +61,21 @@ void AppendNode(NodeList& list, const NodeRecord& current);
 void RewriteNode(NodeList& list, int k, const NodeRecord& current);
 // Closes the file; RuntimeFailure when the system reports a failure at the close.
 void CloseNodeList(NodeList& list);
+
+// What a change in place is about to write over: the bytes record k's place holds now
+// (fewer or none at the end of the file) and the file's length. Enough to put the file
+// back as it was, byte for byte, after a RewriteNode of k or an AppendNode (k being the
+// count plus one).
+struct SavedPlace {
+  off_t length = 0;
+  off_t offset = 0;
+  std::string bytes;
+};
+SavedPlace SavePlace(const NodeList& list, int k);
+// Writes the saved bytes back, cuts the file to its saved length and flushes it.
+void PutBack(NodeList& list, const SavedPlace& saved);
+// The whole file, from its start, in pieces of at most 64 KiB.
+void ReadListInPieces(const NodeList& list, const std::function<void(std::string_view)>& take);
 
 // Every record in order, read in one read (the route file writer's pass over the list);
 // a partial last record reads its missing bytes as blanks.
