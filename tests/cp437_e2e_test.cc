@@ -371,12 +371,11 @@ TEST_P(Cp437Test, ATerminateSignalRestoresInPcAnsiTerms) {
   EXPECT_EQ(shown.Model().faults, std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, Cp437Test,
-                         ::testing::Values(Environment{"PcAnsiTerm", "pcansi", "C.UTF-8"},
-                                           Environment{"Ibm437Locale", "xterm", "en_US.IBM437", "IBM437"}),
-                         [](const ::testing::TestParamInfo<Environment>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, Cp437Test,
+    ::testing::Values(Environment{"PcAnsiTerm", "pcansi", "C.UTF-8"},
+                      Environment{"Ibm437Locale", "xterm", "en_US.IBM437", "IBM437"}),
+    [](const ::testing::TestParamInfo<Environment>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace talwick::testing

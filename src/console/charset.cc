@@ -69,9 +69,7 @@ std::optional<Charset> ForcedCharset(const char* value) {
   return std::nullopt;
 }
 
-Charset CharsetFromEnvironment() {
-  return ChooseCharset(std::getenv("TERM"), LocaleCodeset());
-}
+Charset CharsetFromEnvironment() { return ChooseCharset(std::getenv("TERM"), LocaleCodeset()); }
 
 std::string LocaleCodeset() {
   // A locale object of its own rather than setlocale: the process's locale stays C.

@@ -102,9 +102,7 @@ LocaleText::LocaleText(std::string_view charset) {
   }
 }
 
-LocaleText LocaleText::FromEnvironment() {
-  return LocaleText(LocaleCodeset());
-}
+LocaleText LocaleText::FromEnvironment() { return LocaleText(LocaleCodeset()); }
 
 std::string LocaleText::FromCp437(std::string_view cp437) const {
   switch (kind_) {

@@ -159,8 +159,8 @@ TEST_F(AddDialogTest, CaseOnlyDuplicateIsTurnedAwayAfterTheHoldQuestions) {
 // the node it is cut to, and is stored once however often it is typed.
 TEST_F(AddDialogTest, ALongAddressIsTheNodeItIsCutTo) {
   const std::string kLong = "1:234/5678.90123";  // 16 characters
-  terminal.Type(kLong + "4\r\r\r\r\r\r\ry\r");      // stored cut, then another
-  terminal.Type(kLong + "5\r\r ");  // the exact check: the duplicate screen
+  terminal.Type(kLong + "4\r\r\r\r\r\r\ry\r");   // stored cut, then another
+  terminal.Type(kLong + "5\r\r ");               // the exact check: the duplicate screen
   terminal.Type("1:234/5678.90123456\r\r ");
   terminal.Type("q\r");
   EXPECT_TRUE(Run(AddNodesDialog));

@@ -66,12 +66,12 @@ StoreOutcome StoreNode(const DirLock&, const fs::path& dir, std::string_view add
     CloseNodeList(list);
     return StoreOutcome::kListFull;
   }
-  SavedPlace saved = SavePlace(list, count + 1);
+  // Set before the write: a write that fails half way is taken back as well.
+  undo = UndoInPlace(dir, existed, SavePlace(list, count + 1));
   NodeRecord record;
   SetAddress(record, TrimTrailingBlanks(address));
   SetFlags(record, flags);
   AppendNode(list, record);
-  undo = UndoInPlace(dir, existed, std::move(saved));
   CloseNodeList(list);
   return StoreOutcome::kStored;
 }
@@ -101,7 +101,7 @@ int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeU
     return 0;
   }
   fs::path path = FindFile(dir, kNodeFileName);
-  ReplaceFile(path, remaining);
+  ReplaceFile(path, remaining);  // a failure here leaves the old list in place
   // The old list stays readable through its descriptor after the rename: the undo puts
   // its bytes back in place the same way.
   auto old = std::make_shared<NodeList>(std::move(list));
@@ -127,10 +127,9 @@ RewriteOutcome RewriteNodeFlags(const DirLock&, const fs::path& dir, std::string
     CloseNodeList(list);
     return RewriteOutcome::kNotFound;
   }
-  SavedPlace saved = SavePlace(list, *k);
+  undo = UndoInPlace(dir, /*existed=*/true, SavePlace(list, *k));
   SetFlags(record, flags);
   RewriteNode(list, *k, record);
-  undo = UndoInPlace(dir, /*existed=*/true, std::move(saved));
   CloseNodeList(list);
   return RewriteOutcome::kRewritten;
 }

@@ -50,14 +50,14 @@ enum class RewriteOutcome {
 RewriteOutcome RewriteNodeFlags(const std::filesystem::path& dir, std::string_view address,
                                 const HoldFlags& flags, const LockWaitNotice& notice);
 
-// The same three in a step that holds the directory's lock already. Where a change was
-// written, `undo` is set to what takes it back; otherwise it is left empty.
+// The same three in a step that holds the directory's lock already. Where a change may
+// have been written, even in part, `undo` is set to what takes it back; when nothing
+// was written it is left empty.
 StoreOutcome StoreNode(const DirLock& held, const std::filesystem::path& dir,
                        std::string_view address, const HoldFlags& flags, NodeUndo& undo);
 int RemoveNode(const DirLock& held, const std::filesystem::path& dir, std::string_view text,
                NodeUndo& undo);
 RewriteOutcome RewriteNodeFlags(const DirLock& held, const std::filesystem::path& dir,
-                                std::string_view address, const HoldFlags& flags,
-                                NodeUndo& undo);
+                                std::string_view address, const HoldFlags& flags, NodeUndo& undo);
 
 }  // namespace talwick

@@ -169,8 +169,8 @@ SavedPlace SavePlace(const NodeList& list, int k) {
   saved.length = FileLength(list);
   saved.offset = RecordOffset(k);
   if (saved.offset < saved.length) {
-    saved.bytes.resize(static_cast<size_t>(
-        std::min<off_t>(kNodeRecordSize, saved.length - saved.offset)));
+    saved.bytes.resize(
+        static_cast<size_t>(std::min<off_t>(kNodeRecordSize, saved.length - saved.offset)));
     ReadAt(list, saved.bytes.data(), saved.bytes.size(), saved.offset);
   }
   return saved;

@@ -12,26 +12,25 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs `change` and, when it changed the list, `route`, under one lock; the list's
-// change is taken back when `route` fails. No ending signal cuts the step in two.
+// change is taken back when either fails. No ending signal cuts the step in two.
 template <typename Change, typename Route>
 auto InOneStep(const fs::path& dir, const LockWaitNotice& notice, Change change, Route route) {
   DirLock lock = LockDirectory(dir, notice);
   SignalsHeld held(kEndingSignals);
   NodeUndo undo;
-  auto outcome = change(lock, undo);
-  if (!undo) return outcome;
   try {
-    route(lock);
+    auto outcome = change(lock, undo);
+    if (undo) route(lock);
+    return outcome;
   } catch (const RuntimeFailure& failure) {
     try {
-      undo();
+      if (undo) undo();
     } catch (const RuntimeFailure& undo_failure) {
       throw RuntimeFailure(std::string(failure.what()) +
                            "; NODE.DAT could not be put back as it was: " + undo_failure.what());
     }
     throw RuntimeFailure(std::string(failure.what()) + "; nothing was changed");
   }
-  return outcome;
 }
 
 }  // namespace
@@ -52,7 +51,8 @@ StoreOutcome AddNodeAndRoute(const fs::path& dir, const RouteHeading& heading,
 int DropNodeAndRoute(const fs::path& dir, const RouteHeading& heading, std::string_view text,
                      const DateTime& today, const LockWaitNotice& notice) {
   return InOneStep(
-      dir, notice, [&](const DirLock& lock, NodeUndo& undo) { return RemoveNode(lock, dir, text, undo); },
+      dir, notice,
+      [&](const DirLock& lock, NodeUndo& undo) { return RemoveNode(lock, dir, text, undo); },
       [&](const DirLock& lock) {
         BackUpAndMakeRouteFile(lock, dir, heading.SystemAddress, heading.BbsName, today);
       });

@@ -18,10 +18,9 @@ struct RouteHeading {
 };
 
 // Stores the node as StoreNode does, then backs up and writes the route file as
-// RefreshRouteFile does. When the route file cannot be built, backed up or written,
-// NODE.DAT is put back as it was, byte for byte and flushed, before the lock is released,
-// and the RuntimeFailure says that nothing was changed (or that NODE.DAT could not be
-// put back).
+// RefreshRouteFile does. When the list or the route file cannot be written, NODE.DAT is
+// put back as it was, byte for byte and flushed, before the lock is released, and the
+// RuntimeFailure says that nothing was changed (or that NODE.DAT could not be put back).
 StoreOutcome AddNodeAndRoute(const std::filesystem::path& dir, const RouteHeading& heading,
                              std::string_view address, const HoldFlags& flags,
                              const DateTime& today, const LockWaitNotice& notice);

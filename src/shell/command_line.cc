@@ -136,8 +136,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
 
   opterr = 0;  // the messages are ours
   optind = 0;  // a parse from the start, however often it runs
-  for (int key; (key = ::getopt_long(vector.argc(), argv, shorts.c_str(), longs.data(), nullptr)) !=
-                -1;) {
+  for (int key;
+       (key = ::getopt_long(vector.argc(), argv, shorts.c_str(), longs.data(), nullptr)) != -1;) {
     if (key == 1) {
       take_word(optarg);
       continue;

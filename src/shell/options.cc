@@ -171,8 +171,7 @@ void CheckDirectory(const fs::path& dir) {
   if (!S_ISDIR(info.st_mode)) throw RuntimeFailure(dir.string() + " is not a directory");
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    throw RuntimeFailure("cannot read the directory " + dir.string() + ": " +
-                         std::strerror(errno));
+    throw RuntimeFailure("cannot read the directory " + dir.string() + ": " + std::strerror(errno));
   }
   ::close(fd);
 }
