@@ -99,8 +99,8 @@ TEST_F(InstallTest, InstalledReadmeIsTheSysopsAndLinksOnlyToInstalledFiles) {
   EXPECT_EQ(gzipped.substr(4, 4), std::string(4, '\0')) << "the header holds a time";
   EXPECT_EQ(gzipped[8], 2) << "not compressed at the best level (-9)";
   fs::path readme_file = prefix_.path() / "README.md";
-  std::string unpack = "gzip -dc '" + (doc / "README.md.gz").string() + "' > '" +
-                       readme_file.string() + "'";
+  std::string unpack =
+      "gzip -dc '" + (doc / "README.md.gz").string() + "' > '" + readme_file.string() + "'";
   ASSERT_EQ(std::system(unpack.c_str()), 0) << unpack;
   std::string readme = ReadFile(readme_file);
   fs::remove(readme_file);
