@@ -60,22 +60,26 @@ TEST(FailedChangeTest, ARouteFileThatCannotBeReadUndoesTheNodeChange) {
   }
 }
 
+// Run as the test's user when that is not root; as root, a copy of the program that the
+// user nobody may run, wherever the build lies, run as nobody: permissions bind then.
+RunAs UserBoundByPermissions(const TempDir& home) {
+  RunAs who;
+  if (::geteuid() != 0) return who;
+  fs::create_directory(home.path() / "bin");
+  who.program = home.path() / "bin" / "talwick";
+  fs::copy_file(TALWICK_BINARY, who.program);
+  fs::permissions(home.path(), fs::perms(0755));
+  fs::permissions(home.path() / "bin", fs::perms(0755));
+  fs::permissions(who.program, fs::perms(0755));
+  who.uid = who.gid = 65534;
+  return who;
+}
+
 // A user who may change NODE.DAT but not create files in its directory (the route
 // file and its backup are replaced through new files there).
 TEST(FailedChangeTest, ADirectoryTheUserMayNotWriteChangesNothingAndARetryWorks) {
   TempDir home;
-  RunAs who;
-  bool root = ::geteuid() == 0;
-  if (root) {
-    // A copy of the program that the other user may run, wherever the build lies.
-    fs::create_directory(home.path() / "bin");
-    who.program = home.path() / "bin" / "talwick";
-    fs::copy_file(TALWICK_BINARY, who.program);
-    fs::permissions(home.path(), fs::perms(0755));
-    fs::permissions(home.path() / "bin", fs::perms(0755));
-    fs::permissions(who.program, fs::perms(0755));
-    who.uid = who.gid = 65534;  // nobody
-  }
+  RunAs who = UserBoundByPermissions(home);
   for (const Change& change : kChanges) {
     SCOPED_TRACE(change.args.front());
     fs::path dir = home.path() / ("fido" + change.args.front());
@@ -95,6 +99,25 @@ TEST(FailedChangeTest, ADirectoryTheUserMayNotWriteChangesNothingAndARetryWorks)
     EXPECT_EQ(ReadFile(dir / "NODE.DAT"), change.nodes_after);
     EXPECT_NE(ReadFile(dir / "ROUTE.FD"), before.at("ROUTE.FD"));
   }
+}
+
+// A directory the user may not read is named whole in the one line that says so.
+TEST(FailedChangeTest, ADirectoryTheUserMayNotReadIsNamed) {
+  TempDir home;
+  RunAs who = UserBoundByPermissions(home);
+  fs::path dir = home.path() / "closed";
+  fs::create_directory(dir);
+  // Searchable, so that the program may be started in it, but not readable.
+  fs::permissions(dir, fs::perms(who.uid >= 0 ? 0711 : 0300));
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--list"}, {"--make"}, {"--drop", "1:2/3"}}) {
+    SCOPED_TRACE(args.front());
+    CommandRun run = RunTalwickAs(who, dir, args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "talwick: cannot read the directory " + dir.string() + ": Permission denied\n");
+  }
+  fs::permissions(dir, fs::perms(0755));
 }
 
 }  // namespace
