@@ -72,11 +72,12 @@ std::optional<Charset> ForcedCharset(const char* value) {
 Charset CharsetFromEnvironment() { return ChooseCharset(std::getenv("TERM"), LocaleCodeset()); }
 
 std::string LocaleCodeset() {
-  // A locale object of its own rather than setlocale: the process's locale stays C.
-  locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return {};
-  std::string codeset = ::nl_langinfo_l(CODESET, locale);
-  ::freelocale(locale);
+  // The environment's locale for as long as it takes to ask, then the one before again:
+  // the program's letter cases and classes of bytes stay those of C.
+  std::string before = ::setlocale(LC_CTYPE, nullptr);
+  if (::setlocale(LC_CTYPE, "") == nullptr) return {};  // not installed: run as C
+  std::string codeset = ::nl_langinfo(CODESET);
+  ::setlocale(LC_CTYPE, before.c_str());
   // What the C locale calls its set of plain ASCII.
   if (codeset == "ANSI_X3.4-1968") return {};
   return codeset;
