@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/lock_test_support.h"
-#include "nodes/dialog_test_support.h"
+#include "dialogs/dialog_test_support.h"
 #include "nodes/node_list.h"
 
 namespace talwick {

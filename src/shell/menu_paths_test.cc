@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "nodes/dialog_test_support.h"
+#include "dialogs/dialog_test_support.h"
 #include "nodes/node_record.h"
 #include "route/route_text.h"
 #include "shell/menu.h"

@@ -1,4 +1,4 @@
-#include "route/make_command.h"
+#include "dialogs/make_dialog.h"
 
 #include <string>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "console/palette.h"
 #include "console/screens.h"
-#include "nodes/dialog_steps.h"
+#include "dialogs/dialog_steps.h"
 #include "route/route_changes.h"
 
 namespace talwick {

@@ -1,10 +1,10 @@
-#include "nodes/edit_dialog.h"
+#include "dialogs/edit_dialog.h"
 
 #include <optional>
 #include <string>
 
 #include "console/screens.h"
-#include "nodes/dialog_steps.h"
+#include "dialogs/dialog_steps.h"
 #include "nodes/node_list.h"
 
 namespace talwick {

@@ -1,10 +1,10 @@
-#include "nodes/add_dialog.h"
+#include "dialogs/add_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "nodes/dialog_test_support.h"
+#include "dialogs/dialog_test_support.h"
 #include "nodes/node_list.h"
 #include "route/route_text.h"
 

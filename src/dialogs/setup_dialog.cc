@@ -1,10 +1,10 @@
-#include "config/setup_dialog.h"
+#include "dialogs/setup_dialog.h"
 
 #include <string>
 
 #include "config/config_file.h"
 #include "console/screens.h"
-#include "nodes/dialog_steps.h"
+#include "dialogs/dialog_steps.h"
 
 namespace talwick {
 namespace {

@@ -1,12 +1,12 @@
-#include "nodes/add_dialog.h"
+#include "dialogs/add_dialog.h"
 
 #include <optional>
 #include <string>
 
 #include "console/screens.h"
-#include "nodes/dialog_steps.h"
+#include "dialogs/dialog_steps.h"
+#include "dialogs/make_dialog.h"
 #include "nodes/node_list.h"
-#include "route/make_command.h"
 
 namespace talwick {
 namespace {

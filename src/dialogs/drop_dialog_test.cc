@@ -1,8 +1,8 @@
-#include "nodes/drop_dialog.h"
+#include "dialogs/drop_dialog.h"
 
 #include <gtest/gtest.h>
 
-#include "nodes/dialog_test_support.h"
+#include "dialogs/dialog_test_support.h"
 
 namespace talwick {
 namespace {

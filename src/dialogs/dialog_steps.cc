@@ -1,4 +1,4 @@
-#include "nodes/dialog_steps.h"
+#include "dialogs/dialog_steps.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "route/make_command.h"
+#include "dialogs/make_dialog.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
