@@ -12,8 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/files.h"
-#include "base/program.h"
+#include "config/config_file.h"
+#include "console/console.h"
 #include "console/fake_terminal.h"
 #include "console/screen.h"
 #include "console/screen_test_support.h"
@@ -46,21 +48,19 @@ class DialogTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::path(::testing::TempDir()) / "dialog_XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    program.dir = pattern;
-    program.SystemAddress = "1:234/567";
-    program.BbsName = "The Example Board";
+    dir = pattern;
     terminal.screen = &console.screen;
   }
-  void TearDown() override { fs::remove_all(program.dir); }
+  void TearDown() override { fs::remove_all(dir); }
 
-  fs::path File(std::string_view name) const { return program.dir / name; }
+  fs::path File(std::string_view name) const { return dir / name; }
   void WriteNodes(const std::string& bytes) { ReplaceFile(File("NODE.DAT"), bytes); }
   std::string Nodes() const {
     return fs::exists(File("NODE.DAT")) ? ReadWholeFile(File("NODE.DAT")) : "(missing)";
   }
   std::set<std::string> Files() const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(program.dir)) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
       names.insert(entry.path().filename().string());
     }
     return names;
@@ -68,9 +68,9 @@ class DialogTest : public ::testing::Test {
 
   // Runs the dialog on what was typed. True when it returned; false when it was still
   // asking once the script ran out, the screen then standing as at that prompt.
-  bool Run(const std::function<void(Program&)>& dialog) {
+  bool Run(const std::function<void()>& dialog) {
     try {
-      dialog(program);
+      dialog();
       return true;
     } catch (const TerminalLost&) {
       return false;
@@ -102,7 +102,9 @@ class DialogTest : public ::testing::Test {
   SnapshotTerminal terminal;
   Console console{terminal, Charset::kUtf8};
   DateTime today{2024, 3, 5, 12, 0, 0};
-  Program program{console, fs::path(), [this] { return today; }};
+  fs::path dir;
+  Configuration configuration{"1:234/567", "The Example Board", ""};
+  Clock clock = [this] { return today; };
 };
 
 }  // namespace talwick

@@ -1,9 +1,14 @@
 #pragma once
 
-#include "base/program.h"
+#include <filesystem>
+
+#include "console/console.h"
 
 namespace talwick {
 
-void EditNodeDialog(Program& program);
+// How the edit ended: after a change the sysop confirmed, or quit while asking.
+enum class EditOutcome { kEdited, kQuit };
+
+EditOutcome EditNodeDialog(Console& console, const std::filesystem::path& dir);
 
 }  // namespace talwick
