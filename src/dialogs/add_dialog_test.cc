@@ -67,7 +67,7 @@ TEST_F(AddDialogTest, EachAnswerAtEachPrompt) {
     RemoveFile(File("ROUTE.FD"));
     console.typed.clear();
     terminal.Type(c.keys);
-    EXPECT_EQ(Run([&] { AddNodesDialog(console, dir, configuration, clock); }), c.returns);
+    EXPECT_EQ(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }), c.returns);
     EXPECT_EQ(Nodes(), c.nodes);
     if (c.returns) {
       ExpectLeftCleared();
@@ -81,7 +81,7 @@ TEST_F(AddDialogTest, EachAnswerAtEachPrompt) {
 
 TEST_F(AddDialogTest, WhatIsShownOverTheAnswers) {
   Answers({"abc/1\r", "\r", "yes\r", "Y\r", "\r", "\r", "\r", "\r"});
-  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir, configuration, clock); }));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
   EXPECT_EQ(Nodes(), Record("abc/1", "yYnn"));  // letter case of the address kept
 
   const Screen& address = Shot(0);
@@ -129,7 +129,7 @@ TEST_F(AddDialogTest, ExactDuplicateIsTurnedAwayBeforeTheHoldQuestions) {
   const std::string stored = Record("1:2/3", "yyyy");
   WriteNodes(stored);
   Answers({"1:2/3\r", "\r", "xq\r ", "q\r"});
-  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir, configuration, clock); }));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
   EXPECT_EQ(Nodes(), stored);
   EXPECT_FALSE(fs::exists(File("ROUTE.FD")));
 
@@ -147,7 +147,7 @@ TEST_F(AddDialogTest, CaseOnlyDuplicateIsTurnedAwayAfterTheHoldQuestions) {
   const std::string stored = Record("Abc/1", "yyyy");
   WriteNodes(stored);
   Answers({"abc/1\r", "\r", "n\r", "n\r", "n\r", "n\r", "\r", " ", "q\r"});
-  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir, configuration, clock); }));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
   EXPECT_EQ(Nodes(), stored);
   EXPECT_FALSE(fs::exists(File("ROUTE.FD")));
   EXPECT_EQ(Text(Shot(2), 18, 18, 49), kWillYouHold);  // passed the exact check
@@ -158,7 +158,7 @@ TEST_F(AddDialogTest, CaseOnlyDuplicateIsTurnedAwayAfterTheHoldQuestions) {
 TEST_F(AddDialogTest, TwoAddsOnOneDayRenewTheRouteFileEachTime) {
   terminal.Type("1:2/3\r\ry\r\r\r\r\ry\r");
   terminal.Type("1:2/4\r\r\ry\r\r\r\r\r");
-  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir, configuration, clock); }));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
   EXPECT_EQ(Nodes(), Record("1:2/3", "ynnn") + Record("1:2/4", "nynn"));
   std::vector<NodeRecord> first = {Node("1:2/3", "ynnn")};
   std::vector<NodeRecord> both = {Node("1:2/3", "ynnn"), Node("1:2/4", "nynn")};
@@ -175,7 +175,7 @@ TEST_F(AddDialogTest, AFullListTakesNoMoreNodes) {
   for (int k = 0; k < kMaxNodes; ++k) full += Record("1:1/1", "nnnn");
   WriteNodes(full);
   Answers({"9:9/9\r\r\r\r\r\r\r", " "});
-  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir, configuration, clock); }));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
   EXPECT_EQ(Text(Shot(1), 6, 20, 39), "The node list is full (32,767 nodes)...");
   EXPECT_EQ(Shot(1).at(6, 20).colour, kRed);
   EXPECT_EQ(Text(Shot(1), 21, 23, 29), "Hit Space Bar to Continue....");

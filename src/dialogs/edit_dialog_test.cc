@@ -49,7 +49,7 @@ TEST_F(EditDialogTest, EachAnswerAtEachPrompt) {
     console.typed.clear();
     terminal.Type(c.keys);
     EditOutcome outcome{};
-    EXPECT_EQ(Run([&] { outcome = EditNodeDialog(console, dir); }), c.returns);
+    EXPECT_EQ(Run([&] { outcome = EditNodeDialog(console, dir_); }), c.returns);
     if (c.returns) {
       EXPECT_EQ(outcome, c.outcome);
     }
@@ -66,7 +66,7 @@ TEST_F(EditDialogTest, StoredFlagsAreShownUpperCasedAndShownAgainAfterN) {
   WriteNodes(kThree);
   Answers({"Abc/2\r", "n\r", "\r", "n\r", "yes\r", "N\r", "\r", "\r", "\r", "\r", "\r", "\r"});
   EditOutcome outcome{};
-  EXPECT_TRUE(Run([&] { outcome = EditNodeDialog(console, dir); }));
+  EXPECT_TRUE(Run([&] { outcome = EditNodeDialog(console, dir_); }));
   EXPECT_EQ(Nodes(), kFirst + Record("Abc/2", "nnnn") + kLast);
 
   const Screen& prompt = Shot(0);
@@ -106,7 +106,7 @@ TEST_F(EditDialogTest, NotFoundBlinksRedAndTheQuitAfterItEndsAsQuit) {
   WriteNodes(kThree);
   Answers({"ABC/2\r", "\r ", "q\r"});
   EditOutcome outcome{};
-  EXPECT_TRUE(Run([&] { outcome = EditNodeDialog(console, dir); }));
+  EXPECT_TRUE(Run([&] { outcome = EditNodeDialog(console, dir_); }));
   const Screen& not_found = Shot(1);
   EXPECT_EQ(Text(not_found, 6, 20, kNotFound.size()), kNotFound);
   EXPECT_EQ(not_found.at(6, 20).colour, (Colour{4, true, 0}));
@@ -119,7 +119,7 @@ TEST_F(EditDialogTest, NotFoundBlinksRedAndTheQuitAfterItEndsAsQuit) {
 
 TEST_F(EditDialogTest, MissingListFindsNothing) {
   Answers({"1:1/1\r", " ", "q\r"});
-  EXPECT_TRUE(Run([&] { EditNodeDialog(console, dir); }));
+  EXPECT_TRUE(Run([&] { EditNodeDialog(console, dir_); }));
   EXPECT_EQ(Text(Shot(1), 6, 20, kNotFound.size()), kNotFound);
   EXPECT_EQ(Nodes(), "");
 }

@@ -39,7 +39,7 @@ class MenuPathsTest : public DialogTest {
     return RouteText(configuration.SystemAddress, configuration.BbsName, records);
   }
   std::string Route() const { return ReadWholeFile(File("ROUTE.FD")); }
-  bool MenuPassOnce() { return MenuPass(console, dir, configuration, clock, {}, make_answer); }
+  bool MenuPassOnce() { return MenuPass(console, dir_, configuration, clock, {}, make_answer); }
   // Runs one menu pass on the typed answers; every one of them must be read, and the
   // pass must not wait for more (a confirmation nobody typed for would throw).
   void Pass(std::initializer_list<std::string> typed) {
@@ -187,7 +187,7 @@ TEST_F(MenuPathsTest, AddAfterSetUpWithoutARouteFileWritesIt) {
            "y\r",         "\r",
            "n\r",  // A: one more
            "q\r"});
-  EXPECT_EQ(RunProgram(console, dir, clock, {}, "install"), 0);
+  EXPECT_EQ(RunProgram(console, dir_, clock, {}, "install"), 0);
   EXPECT_EQ(terminal.Read(0), "");
   const std::string nodes = Record("1:2/3", "ynyn") + Record("1:2/4", "nyny");
   EXPECT_EQ(Nodes(), nodes);
