@@ -154,7 +154,8 @@ TEST_F(NodeOptionsTest, RefusalsGiveStatus1AndOneLineAndChangeNothing) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
-    EXPECT_TRUE(run.err.starts_with("talwick: NODE.DAT: ")) << run.err;
+    // The list named so that it can be found from anywhere.
+    EXPECT_TRUE(run.err.starts_with("talwick: " + File("NODE.DAT").string() + ": ")) << run.err;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
   }
@@ -199,8 +200,8 @@ TEST_F(NodeOptionsTest, TheAddressTable) {
       {{"--add", "9:9/9", "nnnn"}, 0, "", NodeBytes("9:9/9", "nnnn")},
       {{"--add", "  9:9/9  ", "nnnn"}, 0, "", NodeBytes("9:9/9", "nnnn")},
       {{"--add", "1:234/5678.90123", "nnnn"}, 0, "", NodeBytes("1:234/5678.90123", "nnnn")},
-      {{"--add", " 1:234/5", "nnnn"}, 1, "talwick: NODE.DAT: 1:234/5 is in the list already\n"},
-      {{"--add", "1:234/ABC ", "nnnn"}, 1, "talwick: NODE.DAT: 1:234/ABC is in the list already\n"},
+      {{"--add", " 1:234/5", "nnnn"}, 1, "1:234/5 is in the list already\n"},
+      {{"--add", "1:234/ABC ", "nnnn"}, 1, "1:234/ABC is in the list already\n"},
       {{"--add", "", "nnnn"}, 2, wrong("ADDRESS is empty")},
       {{"--add", "   ", "nnnn"}, 2, wrong("ADDRESS is empty")},
       {{"--drop", ""}, 2, wrong("ADDRESS is empty")},
@@ -235,7 +236,9 @@ TEST_F(NodeOptionsTest, TheAddressTable) {
     CommandRun run = RunTalwick(dir_.path(), c.args);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, c.err);
+    // A refusal names the list the way -C reached it.
+    std::string list = c.status == 1 ? "talwick: " + File("NODE.DAT").string() + ": " : "";
+    EXPECT_EQ(run.err, c.err.empty() ? "" : list + c.err);
     if (c.added.empty()) {
       EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
     } else {

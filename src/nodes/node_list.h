@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -26,11 +27,15 @@ enum class MatchRule {
 class NodeList {
  public:
   NodeList() = default;
-  explicit NodeList(int fd) : fd_(fd) {}
-  NodeList(NodeList&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  // `path`: the file's name, for the messages of its failures.
+  explicit NodeList(int fd, std::filesystem::path path = {}) : fd_(fd), path_(std::move(path)) {}
+  NodeList(NodeList&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+    other.fd_ = -1;
+  }
   NodeList& operator=(NodeList&& other) noexcept;
   ~NodeList();
   int fd() const { return fd_; }
+  const std::filesystem::path& path() const { return path_; }
   // Gives up the descriptor without closing it.
   int Release() {
     int fd = fd_;
@@ -40,6 +45,7 @@ class NodeList {
 
  private:
   int fd_ = -1;
+  std::filesystem::path path_;
 };
 
 // Opens NODE.DAT in `dir` for reading and writing; a missing file is created empty.

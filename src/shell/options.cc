@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/files.h"
 #include "base/runtime_failure.h"
 #include "config/config_file.h"
 #include "nodes/node_changes.h"
@@ -127,26 +128,27 @@ OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, con
                          const Clock& clock) {
   RouteHeader header = ReadRouteHeader(dir);
   const std::string address(WithoutBlanksAround(line.address));
+  const std::string list = FindFile(dir, kNodeFileName).string() + ": ";
   switch (line.command) {
     case Command::kAdd:
       switch (AddNodeAndRoute(dir, header.heading(), node.address, node.flags, clock(), {})) {
         case StoreOutcome::kDuplicate:
-          return Refused("NODE.DAT: " + address + " is in the list already");
+          return Refused(list + address + " is in the list already");
         case StoreOutcome::kListFull:
-          return Refused("NODE.DAT: the list is full (32,767 nodes)");
+          return Refused(list + "the list is full (32,767 nodes)");
         case StoreOutcome::kStored:
           break;
       }
       break;
     case Command::kDrop:
       if (DropNodeAndRoute(dir, header.heading(), node.address, clock(), {}) == 0) {
-        return Refused("NODE.DAT: no node " + address + " in any letter case");
+        return Refused(list + "no node " + address + " in any letter case");
       }
       break;
     default:  // Command::kEdit
       if (EditNodeAndRoute(dir, header.heading(), node.address, node.flags, clock(), {}) ==
           RewriteOutcome::kNotFound) {
-        return Refused("NODE.DAT: no node " + address + " in this letter case");
+        return Refused(list + "no node " + address + " in this letter case");
       }
       break;
   }
