@@ -69,6 +69,7 @@ TEST_F(OptionsTest, TheCommandLineTable) {
   auto wrong = [](std::string_view why) {
     return "talwick: " + std::string(why) + "\nTry 'talwick --help' for more information.\n";
   };
+  const std::string no_node = "talwick: " + File("NODE.DAT").string() + ": no node 9:9/9";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -107,6 +108,12 @@ TEST_F(OptionsTest, TheCommandLineTable) {
       {{"INSTALL", "now"}, 2, "", wrong("unexpected word 'INSTALL'")},
       {{"-"}, 2, "", wrong("unexpected word '-'")},
       {{"--", "--list"}, 2, "", wrong("unexpected word '--list'")},
+      // The node options' arguments glued and apart, their names shortened: refused here
+      // only because the list has no such node.
+      {{"--edit=9:9/9", "nnnn"}, 1, "", no_node + " in this letter case\n"},
+      {{"--ed", "9:9/9", "nnnn"}, 1, "", no_node + " in this letter case\n"},
+      {{"--dr=9:9/9"}, 1, "", no_node + " in any letter case\n"},
+      {{"--drop", "9:9/9"}, 1, "", no_node + " in any letter case\n"},
       {{"--add", "1:2/3"}, 2, "", wrong("--add needs FLAGS after the ADDRESS")},
       {{"--drop"}, 2, "", wrong("--drop needs an ADDRESS")},
   };
