@@ -65,5 +65,13 @@ expect "talwick -C no-such-dir --drop "
 expect "talwick --add "
 expect "talwick --edit 1:234/5 "
 
+# Every long option the usage names is offered: a new option cannot be forgotten here.
+COMP_LINE="talwick --" COMP_POINT=10
+_talwick
+offered=$(printf '%s\n' "${COMPREPLY[@]}" | tr -d =)
+for option in $(talwick --help | grep -oE -- '--[a-z]+' | sort -u); do
+  grep -qxF -- "$option" <<<"$offered" || { echo "FAIL: $option is not completed"; failed=1; }
+done
+
 [ $failed -eq 0 ] && echo "OK: the completion gives what was expected"
 exit $failed
