@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,12 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   for (; optind < vector.argc(); ++optind) take_word(argv[optind]);  // after "--"
 
   if (flags_wanted) return Wrong(Spelt(*command) + " needs FLAGS after the ADDRESS");
-  bool install = command == nullptr && words.size() == 1 && SameIgnoringCase(words[0], "INSTALL");
+  // As the full-screen program compares it: leading blanks dropped, any letter case.
+  auto is_install = [](std::string_view word) {
+    word.remove_prefix(std::min(word.find_first_not_of(' '), word.size()));
+    return SameIgnoringCase(word, "INSTALL");
+  };
+  bool install = command == nullptr && words.size() == 1 && is_install(words[0]);
   if (install) {
     line.words = words[0];
   } else if (!words.empty()) {

@@ -20,6 +20,7 @@ TEST(CommandLineTest, OptionsGluedOrApartAbbreviatedAndTheFullScreenWord) {
       {{}, Command::kFullScreen, "", ""},
       {{"INSTALL"}, Command::kFullScreen, "", "INSTALL"},
       {{"install"}, Command::kFullScreen, "", "install"},
+      {{" INSTALL"}, Command::kFullScreen, "", " INSTALL"},
       {{"--"}, Command::kFullScreen, "", ""},
       {{"--", "INSTALL"}, Command::kFullScreen, "", "INSTALL"},
       {{"-C", "/srv/fido"}, Command::kFullScreen, "/srv/fido", ""},
@@ -85,6 +86,7 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrongInOneLine) {
       {{"now"}, "unexpected word 'now'"},
       {{"-"}, "unexpected word '-'"},
       {{"INSTALL", "now"}, "unexpected word 'INSTALL'"},
+      {{"INSTALL "}, "unexpected word 'INSTALL '"},
       {{"INSTALL", "--list"}, "unexpected word 'INSTALL'"},
       {{"--", "--list"}, "unexpected word '--list'"},
   };
