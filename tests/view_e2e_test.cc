@@ -117,8 +117,7 @@ TEST_F(ViewTest, MissingViewerIsShownUntilTheSpaceBar) {
     SCOPED_TRACE(call);
     ASSERT_TRUE(Choose(s, "v"));
     ASSERT_TRUE(s.WaitUntil([&] {
-      return ScreenHas(s, "VIEWIT.EXE: not found") &&
-             ScreenHas(s, "Hit Space Bar to Continue....");
+      return ScreenHas(s, "VIEWIT.EXE: not found") && ScreenHas(s, "Hit Space Bar to Continue....");
     })) << s.ScreenText();
     s.Type("x\r");
     ASSERT_TRUE(s.WaitForQuiet(milliseconds(200)));
