@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
   throw RuntimeFailure(what + " " + path.string() + ": " + std::strerror(errno));
 }
 
-void WriteAll(int fd, std::string_view bytes, const fs::path& path) {
+void WriteAll(const FileSystem& disk, int fd, std::string_view bytes, const fs::path& path) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = disk.Write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -75,10 +75,10 @@ void TakeOverLooks(int fd, const struct stat* old, const fs::path& dir) {
   ::fchmod(fd, old == nullptr ? 0644 : old->st_mode & 07777);
 }
 
-void FlushDirectory(const fs::path& dir) {
+void FlushDirectory(const FileSystem& disk, const fs::path& dir) {
   int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) Fail("cannot open the directory", dir);
-  if (::fsync(dir_fd) != 0) {
+  if (disk.Flush(dir_fd) != 0) {
     int saved = errno;
     ::close(dir_fd);
     errno = saved;
@@ -181,14 +181,16 @@ void ReadFileInPieces(const fs::path& path, const ByteSink& take) {
       path, [](off_t) {}, take);
 }
 
-void ReplaceFile(const fs::path& path, std::string_view bytes) {
-  ReplaceFileWith(path, [bytes](const ByteSink& write) { write(bytes); });
+void ReplaceFile(const fs::path& path, std::string_view bytes, const FileSystem& disk) {
+  ReplaceFileWith(
+      path, [bytes](const ByteSink& write) { write(bytes); }, disk);
 }
 
 // How much of a replacement is written before the disk is set to work on it.
 constexpr off_t kWritebackStep = 4 << 20;
 
-void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSink&)>& produce) {
+void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSink&)>& produce,
+                     const FileSystem& disk) {
   fs::path target = ReplacementTarget(path);
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   std::string temp_name(".");
@@ -208,30 +210,30 @@ void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSi
     // only. Only a start: the flush below still decides.
     off_t written = 0, started = 0;
     produce([&](std::string_view bytes) {
-      WriteAll(fd, bytes, target);
+      WriteAll(disk, fd, bytes, target);
       written += static_cast<off_t>(bytes.size());
       if (written - started >= kWritebackStep) {
         ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
         started = written;
       }
     });
-    if (::fsync(fd) != 0) Fail("cannot flush", target);
+    if (disk.Flush(fd) != 0) Fail("cannot flush", target);
     if (::close(fd) != 0) {
       fd = -1;
       Fail("cannot close", target);
     }
     fd = -1;
-    if (::rename(temp.c_str(), target.c_str()) != 0) Fail("cannot rename over", target);
+    if (disk.Rename(temp.c_str(), target.c_str()) != 0) Fail("cannot rename over", target);
   } catch (...) {
     if (fd >= 0) ::close(fd);
     ::unlink(temp.c_str());
     throw;
   }
   // The new name must be on the disk as well before anything built on it is written.
-  FlushDirectory(dir);
+  FlushDirectory(disk, dir);
 }
 
-void AppendToFile(const fs::path& path, std::string_view bytes) {
+void AppendToFile(const fs::path& path, std::string_view bytes, const FileSystem& disk) {
   // A file made here is taken away again when the write fails: a full disk leaves no
   // empty log behind.
   bool created = false;
@@ -250,7 +252,7 @@ void AppendToFile(const fs::path& path, std::string_view bytes) {
     TakeNodeListOwner(fd, path.parent_path().empty() ? fs::path(".") : path.parent_path());
   ssize_t n;
   do {
-    n = ::write(fd, bytes.data(), bytes.size());
+    n = disk.Write(fd, bytes.data(), bytes.size());
   } while (n < 0 && errno == EINTR);
   int saved = errno;
   if (n >= 0 && static_cast<size_t>(n) != bytes.size()) {

@@ -44,16 +44,16 @@ bool ListExists(const fs::path& dir) {
 }  // namespace
 
 StoreOutcome StoreNode(const fs::path& dir, std::string_view address, const HoldFlags& flags,
-                       const LockWaitNotice& notice) {
+                       const LockWaitNotice& notice, const FileSystem& disk) {
   DirLock lock = LockDirectory(dir, notice);
   NodeUndo undo;
-  return StoreNode(lock, dir, address, flags, undo);
+  return StoreNode(lock, dir, address, flags, undo, disk);
 }
 
 StoreOutcome StoreNode(const DirLock&, const fs::path& dir, std::string_view address,
-                       const HoldFlags& flags, NodeUndo& undo) {
+                       const HoldFlags& flags, NodeUndo& undo, const FileSystem& disk) {
   bool existed = ListExists(dir);
-  NodeList list = OpenNodeList(dir);
+  NodeList list = OpenNodeList(dir, disk);
   NodeRecord current;
   // The address as the record will hold it: a long one cut to 16 characters is the
   // same node as the stored one it was cut to.
@@ -76,13 +76,15 @@ StoreOutcome StoreNode(const DirLock&, const fs::path& dir, std::string_view add
   return StoreOutcome::kStored;
 }
 
-int RemoveNode(const fs::path& dir, std::string_view text, const LockWaitNotice& notice) {
+int RemoveNode(const fs::path& dir, std::string_view text, const LockWaitNotice& notice,
+               const FileSystem& disk) {
   DirLock lock = LockDirectory(dir, notice);
   NodeUndo undo;
-  return RemoveNode(lock, dir, text, undo);
+  return RemoveNode(lock, dir, text, undo, disk);
 }
 
-int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeUndo& undo) {
+int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeUndo& undo,
+               const FileSystem& disk) {
   NodeList list = OpenNodeList(dir);
   std::vector<NodeRecord> records = ReadEveryRecord(list);
 
@@ -101,7 +103,7 @@ int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeU
     return 0;
   }
   fs::path path = FindFile(dir, kNodeFileName);
-  ReplaceFile(path, remaining);  // a failure here leaves the old list in place
+  ReplaceFile(path, remaining, disk);  // a failure here leaves the old list in place
   // The old list stays readable through its descriptor after the rename: the undo puts
   // its bytes back in place the same way.
   auto old = std::make_shared<NodeList>(std::move(list));
@@ -112,15 +114,16 @@ int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeU
 }
 
 RewriteOutcome RewriteNodeFlags(const fs::path& dir, std::string_view address,
-                                const HoldFlags& flags, const LockWaitNotice& notice) {
+                                const HoldFlags& flags, const LockWaitNotice& notice,
+                                const FileSystem& disk) {
   DirLock lock = LockDirectory(dir, notice);
   NodeUndo undo;
-  return RewriteNodeFlags(lock, dir, address, flags, undo);
+  return RewriteNodeFlags(lock, dir, address, flags, undo, disk);
 }
 
 RewriteOutcome RewriteNodeFlags(const DirLock&, const fs::path& dir, std::string_view address,
-                                const HoldFlags& flags, NodeUndo& undo) {
-  NodeList list = OpenNodeList(dir);
+                                const HoldFlags& flags, NodeUndo& undo, const FileSystem& disk) {
+  NodeList list = OpenNodeList(dir, disk);
   NodeRecord record;
   std::optional<int> k = FindNode(list, address, MatchRule::kExact, record);
   if (!k) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/dir_lock.h"
+#include "base/file_system.h"
 
 namespace talwick {
 
@@ -29,8 +30,10 @@ enum class StoreOutcome {
 // Appends the node (the address cut to 16 characters) unless the list holds the address
 // by the case-insensitive rule, compared as it will be stored (cut, trailing blanks
 // removed), or is full.
+// (The writes and flushes of each change go through `disk`.)
 StoreOutcome StoreNode(const std::filesystem::path& dir, std::string_view address,
-                       const HoldFlags& flags, const LockWaitNotice& notice);
+                       const HoldFlags& flags, const LockWaitNotice& notice,
+                       const FileSystem& disk = RealFileSystem());
 
 // Rebuilds NODE.DAT in `dir` without every record whose address matches `text` by the
 // case-insensitive rule; every other record of the file keeps its order and its own
@@ -38,7 +41,7 @@ StoreOutcome StoreNode(const std::filesystem::path& dir, std::string_view addres
 // either the old or the complete new list stands. How many records it took out; with
 // none, nothing is written.
 int RemoveNode(const std::filesystem::path& dir, std::string_view text,
-               const LockWaitNotice& notice);
+               const LockWaitNotice& notice, const FileSystem& disk = RealFileSystem());
 
 enum class RewriteOutcome {
   kRewritten,
@@ -48,16 +51,19 @@ enum class RewriteOutcome {
 // Writes the four flags over the first record whose address matches `address` by the
 // exact rule, found again now; its address and place in the list stay as they were.
 RewriteOutcome RewriteNodeFlags(const std::filesystem::path& dir, std::string_view address,
-                                const HoldFlags& flags, const LockWaitNotice& notice);
+                                const HoldFlags& flags, const LockWaitNotice& notice,
+                                const FileSystem& disk = RealFileSystem());
 
 // The same three in a step that holds the directory's lock already. Where a change may
 // have been written, even in part, `undo` is set to what takes it back; when nothing
 // was written it is left empty.
 StoreOutcome StoreNode(const DirLock& held, const std::filesystem::path& dir,
-                       std::string_view address, const HoldFlags& flags, NodeUndo& undo);
+                       std::string_view address, const HoldFlags& flags, NodeUndo& undo,
+                       const FileSystem& disk = RealFileSystem());
 int RemoveNode(const DirLock& held, const std::filesystem::path& dir, std::string_view text,
-               NodeUndo& undo);
+               NodeUndo& undo, const FileSystem& disk = RealFileSystem());
 RewriteOutcome RewriteNodeFlags(const DirLock& held, const std::filesystem::path& dir,
-                                std::string_view address, const HoldFlags& flags, NodeUndo& undo);
+                                std::string_view address, const HoldFlags& flags, NodeUndo& undo,
+                                const FileSystem& disk = RealFileSystem());
 
 }  // namespace talwick
