@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/files.h"
+#include "base/scratch_dir_test_support.h"
 #include "console/fake_terminal.h"
 #include "console/screen_test_support.h"
 #include "shell/menu.h"
@@ -39,25 +40,15 @@ std::string Entry(const std::string& when) {
 }
 
 // Started in an empty directory: no TALWICK.CFG, so start-up ends in the trap.
-class ErrorTrapTest : public ::testing::Test {
+class ErrorTrapTest : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "error_trap_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    ::chmod(dir.c_str(), 0755);
-    fs::remove_all(dir);
-  }
-  int Run() { return RunProgram(console, dir, clock, fs::path(), ""); }
-  std::string Log() const { return ReadWholeFile(dir / "error.txt"); }
+  int Run() { return RunProgram(console, dir_, clock, fs::path(), ""); }
+  std::string Log() const { return ReadWholeFile(dir_ / "error.txt"); }
 
   CountingTerminal terminal;
   Console console{terminal, Charset::kUtf8};
   // Each reading of the clock is one second later than the one before.
   int ticks = 0;
-  fs::path dir;
   Clock clock = [this] { return DateTime{2024, 3, 7, 9, 5, ticks++}; };
 };
 
@@ -103,19 +94,19 @@ TEST_F(ErrorTrapTest, OnlyTheSpaceBarEndsIt) {
 }
 
 TEST_F(ErrorTrapTest, AnExistingLogIsAppendedTo) {
-  ReplaceFile(dir / "ERROR.TXT", "earlier\r\n");  // either spelling is the log
+  ReplaceFile(dir_ / "ERROR.TXT", "earlier\r\n");  // either spelling is the log
   for (int run = 0; run < 2; ++run) {
     terminal.Type(" ");
     EXPECT_EQ(Run(), 0);
   }
   // Each run reads the clock twice: once for the log, once for the screen.
-  EXPECT_EQ(ReadWholeFile(dir / "ERROR.TXT"),
+  EXPECT_EQ(ReadWholeFile(dir_ / "ERROR.TXT"),
             "earlier\r\n" + Entry("03-07-2024 at 09:05:00") + Entry("03-07-2024 at 09:05:02"));
-  EXPECT_FALSE(fs::exists(dir / "error.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "error.txt"));
 }
 
 TEST_F(ErrorTrapTest, UnwritableLogStillShowsTheMessageAndEnds) {
-  fs::create_directory(dir / "error.txt");  // cannot be appended to, even by root
+  fs::create_directory(dir_ / "error.txt");  // cannot be appended to, even by root
   EXPECT_THROW(Run(), TerminalLost);
   EXPECT_EQ(Text(console.screen, 9, 23, 43), "There was a Error On 03-07-2024 at 09:05:01");
   EXPECT_EQ(Text(console.screen, 21, 23, 29), "Hit Space Bar to Continue....");
@@ -127,11 +118,11 @@ TEST_F(ErrorTrapTest, UnwritableLogStillShowsTheMessageAndEnds) {
 
 TEST_F(ErrorTrapTest, WriteProtectedDirectoryStillShowsTheMessageAndEnds) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into a write-protected directory";
-  ::chmod(dir.c_str(), 0555);
+  ::chmod(dir_.c_str(), 0555);
   terminal.Type(" ");
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(terminal.blocking_reads, 1);
-  EXPECT_FALSE(fs::exists(dir / "error.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "error.txt"));
 }
 
 // Called directly, as a failure deep in a dialog reaches it: the dialog's screen stays
@@ -140,7 +131,7 @@ TEST_F(ErrorTrapTest, MessageIsWrittenOverTheScreenLeftBehind) {
   SetColour(console, 15, 1);
   ClearScreen(console);
   WriteText(console, "left by a dialog");
-  EXPECT_THROW(ErrorTrap(console, dir, clock), TerminalLost);
+  EXPECT_THROW(ErrorTrap(console, dir_, clock), TerminalLost);
   EXPECT_EQ(Text(console.screen, 1, 1, 16), "left by a dialog");
   EXPECT_EQ(console.screen.at(9, 1).colour, (Colour{15, false, 1}));
   EXPECT_EQ(console.screen.at(9, 23).colour, kRed);

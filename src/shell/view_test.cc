@@ -14,6 +14,7 @@
 
 #include "base/files.h"
 #include "base/runtime_failure.h"
+#include "base/scratch_dir_test_support.h"
 #include "console/fake_terminal.h"
 
 namespace talwick {
@@ -51,12 +52,10 @@ class WatchedTerminal : public FakeTerminal {
   fs::path viewer_trace_;
 };
 
-class ViewRouteFileTest : public ::testing::Test {
+class ViewRouteFileTest : public ScratchDirTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "talwick-view-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ScratchDirTest::SetUp();
     for (const fs::path& dir : {work(), path_dir(), install(), out()}) fs::create_directory(dir);
     const char* path = std::getenv("PATH");
     had_path_ = path != nullptr;
@@ -69,13 +68,13 @@ class ViewRouteFileTest : public ::testing::Test {
     } else {
       ::unsetenv("PATH");
     }
-    fs::remove_all(root_);
+    ScratchDirTest::TearDown();
   }
 
-  fs::path work() const { return root_ / "work"; }
-  fs::path path_dir() const { return root_ / "bin"; }
-  fs::path install() const { return root_ / "install"; }
-  fs::path out() const { return root_ / "out"; }
+  fs::path work() const { return dir_ / "work"; }
+  fs::path path_dir() const { return dir_ / "bin"; }
+  fs::path install() const { return dir_ / "install"; }
+  fs::path out() const { return dir_ / "out"; }
   // Where the installed viewer lies, relative to talwick's directory.
   fs::path helper() const { return (install() / TALWICK_VIEWER_DIR).lexically_normal(); }
 
@@ -106,7 +105,6 @@ class ViewRouteFileTest : public ::testing::Test {
     ViewRouteFile(console, work(), install());
   }
 
-  fs::path root_;
   bool had_path_ = false;
   std::string saved_path_;
 };
@@ -212,7 +210,7 @@ TEST_F(ViewRouteFileTest, MissingOrUnusableViewerWaitsForTheSpaceBar) {
 TEST_F(ViewRouteFileTest, BatchFileThatCannotBeWrittenIsAFailure) {
   FakeTerminal terminal;
   Console console(terminal, Charset::kUtf8);
-  EXPECT_THROW(ViewRouteFile(console, root_ / "no such directory", fs::path()), RuntimeFailure);
+  EXPECT_THROW(ViewRouteFile(console, dir_ / "no such directory", fs::path()), RuntimeFailure);
   EXPECT_FALSE(terminal.released());
 }
 
