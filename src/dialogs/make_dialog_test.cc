@@ -26,23 +26,6 @@ namespace fs = std::filesystem;
 constexpr Colour kBrightWhite{15, false, 0};
 constexpr Colour kYellow{14, false, 0};
 
-// Keeps what the screen held when the console waited with a time limit (the pause) and
-// each time it brought the terminal up to date (it asks for a redraw request first).
-class SnapshotTerminal : public FakeTerminal {
- public:
-  const Screen* screen = nullptr;
-  std::vector<Screen> timed_waits;
-  std::vector<Screen> sent;
-  std::string Read(int timeout_ms) override {
-    if (screen != nullptr && timeout_ms >= 0) timed_waits.push_back(*screen);
-    return FakeTerminal::Read(timeout_ms);
-  }
-  bool TakeRedrawRequest() override {
-    if (screen != nullptr) sent.push_back(*screen);
-    return FakeTerminal::TakeRedrawRequest();
-  }
-};
-
 // The editor screen's picture alone, as the dialog draws it under its lines.
 Screen EditorPicture() {
   Screen screen;
@@ -60,7 +43,7 @@ class MakeCommandTest : public ScratchDirTest {
  protected:
   void SetUp() override {
     ScratchDirTest::SetUp();
-    terminal.screen = &console.screen;
+    terminal.Watch(console.screen);
   }
 
   void Make(MakeAnswer answer = MakeAnswer::kAsk) {
@@ -98,7 +81,7 @@ class MakeCommandTest : public ScratchDirTest {
     EXPECT_EQ(console.colour, (Colour{7, false, 0}));
   }
 
-  SnapshotTerminal terminal;
+  FakeTerminal terminal;
   Console console{terminal, Charset::kUtf8};
   DateTime today{2024, 3, 5, 12, 0, 0};
   Configuration configuration{"1:234/567", "The Example Board", ""};

@@ -24,16 +24,6 @@ constexpr Colour kGrey{7, false, 0};
 
 const std::string kStars(55, '*');
 
-// Counts the waits for a key, so a test sees which keys the trap read.
-class CountingTerminal : public FakeTerminal {
- public:
-  int blocking_reads = 0;
-  std::string Read(int timeout_ms) override {
-    if (timeout_ms < 0) ++blocking_reads;
-    return FakeTerminal::Read(timeout_ms);
-  }
-};
-
 std::string Entry(const std::string& when) {
   return "There was a Error On " + when + "\r\n" +
          "Possible Problem...Could Not Find all Nessary files!\r\n" + kStars + "\r\n";
@@ -45,7 +35,7 @@ class ErrorTrapTest : public ScratchDirTest {
   int Run() { return RunProgram(console, dir_, clock, fs::path(), ""); }
   std::string Log() const { return ReadWholeFile(dir_ / "error.txt"); }
 
-  CountingTerminal terminal;
+  FakeTerminal terminal;
   Console console{terminal, Charset::kUtf8};
   // Each reading of the clock is one second later than the one before.
   int ticks = 0;
@@ -86,7 +76,7 @@ TEST_F(ErrorTrapTest, OnlyTheSpaceBarEndsIt) {
   terminal.Type(" ");
   terminal.Type("never read");
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(terminal.blocking_reads, 6);  // every key up to the space, nothing after
+  EXPECT_EQ(terminal.blocking_reads(), 6);  // every key up to the space, nothing after
   EXPECT_TRUE(Blank(console.screen));
   EXPECT_EQ(console.colour, kGrey);
   EXPECT_EQ(console.screen.cursor_row(), 1);
@@ -121,7 +111,7 @@ TEST_F(ErrorTrapTest, WriteProtectedDirectoryStillShowsTheMessageAndEnds) {
   ::chmod(dir_.c_str(), 0555);
   terminal.Type(" ");
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(terminal.blocking_reads, 1);
+  EXPECT_EQ(terminal.blocking_reads(), 1);
   EXPECT_FALSE(fs::exists(dir_ / "error.txt"));
 }
 

@@ -56,23 +56,11 @@ bool ShowsMenu(const Screen& screen) {
   return true;
 }
 
-// Keeps the screen each time the console brings the terminal up to date (it asks for a
-// redraw request first).
-class PresentingTerminal : public FakeTerminal {
- public:
-  const Screen* screen = nullptr;
-  std::vector<Screen> sent;
-  bool TakeRedrawRequest() override {
-    if (screen != nullptr) sent.push_back(*screen);
-    return FakeTerminal::TakeRedrawRequest();
-  }
-};
-
 class MenuTest : public ScratchDirTest {
  protected:
   void SetUp() override {
     ScratchDirTest::SetUp();
-    terminal.screen = &console.screen;
+    terminal.Watch(console.screen);
   }
   bool Pass(Console& on) { return MenuPass(on, dir_, {}, clock, fs::path(), make_answer); }
   bool Pass() { return Pass(console); }
@@ -92,7 +80,7 @@ class MenuTest : public ScratchDirTest {
     for (const char* line : lines) terminal.Type(line);
   }
 
-  PresentingTerminal terminal;
+  FakeTerminal terminal;
   Console console{terminal, Charset::kUtf8};
   Clock clock = [] { return DateTime{2024, 3, 7, 9, 5, 0}; };
   MakeAnswer make_answer = MakeAnswer::kAsk;

@@ -31,27 +31,6 @@ std::string Slurp(const fs::path& path) {
   return bytes.str();
 }
 
-// Knows when the terminal was handed over and taken back, relative to the files the
-// View command and the viewer leave.
-class WatchedTerminal : public FakeTerminal {
- public:
-  WatchedTerminal(fs::path batch, fs::path viewer_trace)
-      : batch_(std::move(batch)), viewer_trace_(std::move(viewer_trace)) {}
-  void Release() override {
-    events.push_back(fs::exists(batch_) ? "release after batch" : "release before batch");
-    FakeTerminal::Release();
-  }
-  void Reclaim() override {
-    events.push_back(fs::exists(viewer_trace_) ? "reclaim after viewer" : "reclaim without viewer");
-    FakeTerminal::Reclaim();
-  }
-  std::vector<std::string> events;
-
- private:
-  fs::path batch_;
-  fs::path viewer_trace_;
-};
-
 class ViewRouteFileTest : public ScratchDirTest {
  protected:
   void SetUp() override {
@@ -98,6 +77,17 @@ class ViewRouteFileTest : public ScratchDirTest {
                                             fs::perms::others_exec);
   }
 
+  // Notes when the terminal is handed over and taken back, relative to the files the
+  // View command and the viewer leave.
+  void WatchHandOver(FakeTerminal& terminal, std::vector<std::string>& events) const {
+    terminal.on_release = [&events, batch = work() / "RUNIT.BAT"] {
+      events.push_back(fs::exists(batch) ? "release after batch" : "release before batch");
+    };
+    terminal.on_reclaim = [&events, trace = out() / "which"] {
+      events.push_back(fs::exists(trace) ? "reclaim after viewer" : "reclaim without viewer");
+    };
+  }
+
   void View(FakeTerminal& terminal) {
     Console console(terminal, Charset::kUtf8);
     Present(console);  // the menu is on the terminal already
@@ -111,7 +101,9 @@ class ViewRouteFileTest : public ScratchDirTest {
 
 TEST_F(ViewRouteFileTest, ViewerSeesTheBatchFileAndOneUnchangedArgument) {
   WriteViewer(path_dir(), "path");
-  WatchedTerminal terminal(work() / "RUNIT.BAT", out() / "which");
+  FakeTerminal terminal;
+  std::vector<std::string> events;
+  WatchHandOver(terminal, events);
   View(terminal);
 
   EXPECT_EQ(Slurp(out() / "batch.copy"), kBatchBytes);
@@ -120,8 +112,7 @@ TEST_F(ViewRouteFileTest, ViewerSeesTheBatchFileAndOneUnchangedArgument) {
   EXPECT_EQ(Slurp(out() / "which"), "path\n");
   // The terminal was handed over once the batch file stood and taken back after the
   // viewer ended, with a full redraw to come.
-  EXPECT_EQ(terminal.events,
-            (std::vector<std::string>{"release after batch", "reclaim after viewer"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"release after batch", "reclaim after viewer"}));
   EXPECT_FALSE(terminal.released());
   EXPECT_TRUE(terminal.TakeRedrawRequest());
   // The screen is left as it was: nothing cleared before the viewer.
@@ -195,11 +186,12 @@ TEST_F(ViewRouteFileTest, MissingOrUnusableViewerWaitsForTheSpaceBar) {
       std::ofstream(path_dir() / "VIEWIT.EXE") << "not a program\n";
       fs::permissions(path_dir() / "VIEWIT.EXE", fs::perms::owner_read);
     }
-    WatchedTerminal terminal(work() / "RUNIT.BAT", out() / "which");
+    FakeTerminal terminal;
+    std::vector<std::string> events;
+    WatchHandOver(terminal, events);
     for (const char* typed : {"x", " ", "typed after"}) terminal.Type(typed);
     EXPECT_NO_THROW(View(terminal));
-    EXPECT_EQ(terminal.events,
-              (std::vector<std::string>{"release after batch", "reclaim without viewer"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"release after batch", "reclaim without viewer"}));
     EXPECT_FALSE(terminal.released());
     EXPECT_EQ(terminal.output(), "Hit Space Bar to Continue....");
     EXPECT_EQ(terminal.Read(0), "typed after");
