@@ -12,6 +12,7 @@
 #include "config/config_file.h"
 #include "console/console.h"
 #include "console/fake_terminal.h"
+#include "console/key_script_test_support.h"
 #include "console/screen.h"
 #include "console/screen_test_support.h"
 #include "nodes/node_test_support.h"
