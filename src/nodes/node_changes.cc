@@ -9,7 +9,6 @@
 #include "nodes/node_list.h"
 
 namespace talwick {
-namespace {
 
 void SetFlags(NodeRecord& record, const HoldFlags& flags) {
   record.holdA = flags[0];
@@ -18,7 +17,9 @@ void SetFlags(NodeRecord& record, const HoldFlags& flags) {
   record.holdD = flags[3];
 }
 
-}  // namespace
+HoldFlags FlagsOf(const NodeRecord& record) {
+  return {record.holdA, record.holdB, record.holdC, record.holdD};
+}
 
 StoreOutcome StoreNode(const std::filesystem::path& dir, std::string_view address,
                        const HoldFlags& flags, const LockWaitNotice& notice) {

@@ -8,11 +8,16 @@
 #include <string_view>
 
 #include "base/dir_lock.h"
+#include "nodes/node_record.h"
 
 namespace talwick {
 
 // Hold flags for schedules A to D, as stored.
 using HoldFlags = std::array<char, 4>;
+
+// The record's four hold flags, and back.
+void SetFlags(NodeRecord& record, const HoldFlags& flags);
+HoldFlags FlagsOf(const NodeRecord& record);
 
 enum class StoreOutcome {
   kStored,

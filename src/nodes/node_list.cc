@@ -81,6 +81,24 @@ std::vector<NodeRecord> ReadRecords(const NodeList& list, size_t count) {
   return records;
 }
 
+// NODE.DAT in `dir` opened only to read (it may be read-only); nothing when missing.
+std::optional<NodeList> OpenToRead(const std::filesystem::path& dir) {
+  std::filesystem::path path = FindFile(dir, kNodeFileName);
+  int fd = OpenRegularFile(path, O_RDONLY);
+  if (fd < 0 && errno == ENOENT) return std::nullopt;
+  if (fd < 0) Fail("cannot open " + path.string());
+  return NodeList(fd);
+}
+
+std::vector<NodeRecord> ReadFileOnly(const std::filesystem::path& dir,
+                                     std::vector<NodeRecord> (*read)(const NodeList&)) {
+  std::optional<NodeList> list = OpenToRead(dir);
+  if (!list) return {};
+  std::vector<NodeRecord> records = read(*list);
+  CloseNodeList(*list);
+  return records;
+}
+
 }  // namespace
 
 NodeList& NodeList::operator=(NodeList&& other) noexcept {
@@ -185,14 +203,19 @@ std::vector<NodeRecord> ReadNodeList(const std::filesystem::path& dir) {
 }
 
 std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir) {
-  std::filesystem::path path = FindFile(dir, kNodeFileName);
-  int fd = OpenRegularFile(path, O_RDONLY);
-  if (fd < 0 && errno == ENOENT) return {};
-  if (fd < 0) Fail("cannot open " + path.string());
-  NodeList list(fd);
-  std::vector<NodeRecord> records = ReadAllNodes(list);
-  CloseNodeList(list);
-  return records;
+  return ReadFileOnly(dir, ReadAllNodes);
+}
+
+std::vector<NodeRecord> ReadEveryRecordOfFile(const std::filesystem::path& dir) {
+  return ReadFileOnly(dir, ReadEveryRecord);
+}
+
+std::optional<off_t> NodeListFileLength(const std::filesystem::path& dir) {
+  std::optional<NodeList> list = OpenToRead(dir);
+  if (!list) return std::nullopt;
+  off_t length = FileLength(*list);
+  CloseNodeList(*list);
+  return length;
 }
 
 bool AddressMatches(const NodeRecord& record, std::string_view text, MatchRule rule) {

@@ -1,6 +1,8 @@
 // NODE.DAT: the node list file of fixed 20-byte records, no header.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -71,6 +73,11 @@ std::vector<NodeRecord> ReadNodeList(const std::filesystem::path& dir);
 // Every record of NODE.DAT in `dir`, the file only read (it may be read-only); none when
 // there is no such file.
 std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir);
+
+// The same, past kMaxNodes too (ReadEveryRecord).
+std::vector<NodeRecord> ReadEveryRecordOfFile(const std::filesystem::path& dir);
+// NODE.DAT's length in bytes; nothing when there is no such file.
+std::optional<off_t> NodeListFileLength(const std::filesystem::path& dir);
 
 // Whether the address `text` matches the stored record by `rule`.
 bool AddressMatches(const NodeRecord& record, std::string_view text, MatchRule rule);

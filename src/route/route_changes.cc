@@ -61,7 +61,12 @@ BackupOutcome BackupRouteFile(const fs::path& dir, const DateTime& today,
 void RefreshRouteFile(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
                       const DateTime& today, const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
-  std::vector<NodeRecord> nodes = ReadList(dir, nullptr);
+  RenewRouteFile(lock, dir, SystemAddress, BbsName, today, ReadList(dir, nullptr));
+}
+
+void RenewRouteFile(const DirLock& /*held*/, const fs::path& dir, std::string_view SystemAddress,
+                    std::string_view BbsName, const DateTime& today,
+                    std::span<const NodeRecord> nodes) {
   BackUp(dir, today);
   WriteRouteFile(dir, SystemAddress, BbsName, nodes);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,13 @@ BackupOutcome BackupRouteFile(const std::filesystem::path& dir, const DateTime& 
 void RefreshRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
                       std::string_view BbsName, const DateTime& today,
                       const LockWaitNotice& notice);
+
+// The refresh's work for a change that holds the directory's lock already (`held`) and
+// has the list as it now stands: backs up the old route file and writes the new one from
+// `nodes`.
+void RenewRouteFile(const DirLock& held, const std::filesystem::path& dir,
+                    std::string_view SystemAddress, std::string_view BbsName, const DateTime& today,
+                    std::span<const NodeRecord> nodes);
 
 // The backup form of a route file given in pieces: every line without its trailing
 // blanks, ended by CR LF. A line ends at CR LF or at a lone LF; a last line without a

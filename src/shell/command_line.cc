@@ -21,6 +21,9 @@ constexpr Option kOptions[] = {
     {"--add", Command::kAdd, 2, "ADDRESS FLAGS"},
     {"--drop", Command::kDrop, 1, "ADDRESS"},
     {"--edit", Command::kEdit, 2, "ADDRESS FLAGS"},
+    {"--import", Command::kImport, 1, "FILE"},
+    {"--recover", Command::kRecover, 1, "ROUTE-FILE"},
+    {"--check", Command::kCheck, 0, ""},
 };
 
 CommandLine Wrong(std::string reason) {
@@ -53,12 +56,22 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
                                       [&](const Option& o) { return o.name == name; });
   if (option == std::end(kOptions)) return Wrong("unknown option " + std::string(name));
   std::span<const std::string_view> rest = args.subspan(1);
+  if (option->command == Command::kCheck && !rest.empty()) {
+    if (rest.size() != 2 || rest[0] != "--nodelist") return Wrong("--check takes --nodelist FILE");
+    line.command = Command::kCheck;
+    line.nodelist = rest[1];
+    return line;
+  }
   if (rest.size() != option->arguments) {
     std::string wanted =
         option->arguments == 0 ? " takes nothing after it" : " takes " + std::string(option->usage);
     return Wrong(std::string(name) + wanted);
   }
   line.command = option->command;
+  if (option->command == Command::kImport || option->command == Command::kRecover) {
+    line.file = rest[0];
+    return line;
+  }
   if (option->arguments >= 1) line.address = rest[0];
   if (option->arguments >= 2) line.flags = rest[1];
   return line;
@@ -69,6 +82,8 @@ std::string UsageText() {
          "       talwick [-C DIR] --list | --make\n"
          "       talwick [-C DIR] --add ADDRESS FLAGS | --edit ADDRESS FLAGS\n"
          "       talwick [-C DIR] --drop ADDRESS\n"
+         "       talwick [-C DIR] --import FILE | --recover ROUTE-FILE\n"
+         "       talwick [-C DIR] --check [--nodelist FILE]\n"
          "       talwick --help | --version\n"
          "\n"
          "Without an option talwick runs full-screen on the terminal; INSTALL starts it\n"
@@ -83,12 +98,23 @@ std::string UsageText() {
          "                        then the backup and a new ROUTE.FD\n"
          "  --edit ADDRESS FLAGS  set the hold flags of the node of that address, letter\n"
          "                        case as stored; then the backup and a new ROUTE.FD\n"
+         "  --import FILE         merge the nodes of FILE (- for standard input), lines\n"
+         "                        as --list prints them: a new node is appended, a node\n"
+         "                        in the list gets the file's flags; one wrong line and\n"
+         "                        nothing changes; then the backup and a new ROUTE.FD\n"
+         "  --recover ROUTE-FILE  rebuild a lost NODE.DAT from ROUTE.FD or a dated\n"
+         "                        backup MMDD.FD; never over an existing NODE.DAT\n"
+         "  --check               change nothing; print what is wrong with TALWICK.CFG,\n"
+         "                        NODE.DAT and ROUTE.FD, one line each (status 1 if any)\n"
+         "  --nodelist FILE       with --check: also each node the FidoNet nodelist FILE\n"
+         "                        lists as unknown, down, hold or private, or that is no\n"
+         "                        FidoNet address (malformed); and a CRC that is wrong\n"
          "  --help                print this text\n"
          "  --version             print the version\n"
          "FLAGS is four characters, the hold answers for schedules A to D, each stored as\n"
          "given: N or n releases the node's mail in that schedule, anything else holds it.\n"
          "Exit status: 0 done, 1 refused or a file failed (one line on standard error\n"
-         "says why), 2 a wrong command line.\n";
+         "says why) or --check found something, 2 a wrong command line.\n";
 }
 
 std::string VersionText() { return "talwick " TALWICK_VERSION "\n"; }

@@ -14,13 +14,15 @@
 #include "nodes/node_changes.h"
 #include "nodes/node_list.h"
 #include "route/route_changes.h"
+#include "shell/file_options.h"
+#include "shell/node_arguments.h"
 
 namespace talwick {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Line(std::string_view text) { return "talwick: " + std::string(text) + "\n"; }
+std::string Line(std::string_view text) { return MessageLine(text); }
 
 OptionOutcome WrongCommandLine(std::string_view reason) {
   return {2, "", Line(reason) + UsageText()};
@@ -48,49 +50,11 @@ void CheckDirectory(const fs::path& dir) {
   if (!S_ISDIR(info.st_mode)) throw RuntimeFailure(dir.string() + ": " + std::strerror(ENOTDIR));
 }
 
-// SystemAddress and BbsName, read before anything changes: a directory without its
-// configuration is left as it is.
-struct RouteHeader {
-  std::string SystemAddress, BbsName;
-};
-
-RouteHeader ReadRouteHeader(const fs::path& dir) {
-  std::vector<std::string> config = ReadConfiguration(dir);
-  config.resize(2);
-  return {config[0], config[1]};
-}
-
 // What the menu does after a drop or an edit: the dated backup, then the Make command
 // with its answer Y. Each step takes the directory's lock for itself, as in the menu.
 void BackUpAndMake(const fs::path& dir, const RouteHeader& header, const Clock& clock) {
   BackupRouteFile(dir, clock(), {});
   MakeRouteFile(dir, header.SystemAddress, header.BbsName, {});
-}
-
-// The address and flags of --add, --drop and --edit, in code page 437 as the list
-// stores them.
-struct NodeArguments {
-  std::string address;
-  HoldFlags flags{};
-};
-
-std::optional<NodeArguments> ConvertArguments(const CommandLine& line, const LocaleText& locale,
-                                              std::string& wrong) {
-  NodeArguments arguments;
-  std::optional<std::string> address = locale.ToCp437(line.address);
-  if (!address) {
-    wrong = "ADDRESS has a character code page 437 lacks: " + line.address;
-    return std::nullopt;
-  }
-  arguments.address = *address;
-  if (line.command == Command::kDrop) return arguments;
-  std::optional<std::string> flags = locale.ToCp437(line.flags);
-  if (!flags || flags->size() != arguments.flags.size()) {
-    wrong = "FLAGS must be four characters, one for each of schedules A to D: " + line.flags;
-    return std::nullopt;
-  }
-  std::copy(flags->begin(), flags->end(), arguments.flags.begin());
-  return arguments;
 }
 
 OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, const fs::path& dir,
@@ -127,6 +91,14 @@ OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, con
 
 }  // namespace
 
+std::string MessageLine(std::string_view text) { return "talwick: " + std::string(text) + "\n"; }
+
+RouteHeader ReadRouteHeader(const fs::path& dir) {
+  std::vector<std::string> config = ReadConfiguration(dir);
+  config.resize(2);
+  return {config[0], config[1]};
+}
+
 OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const Clock& clock) {
   const fs::path dir = line.dir.empty() ? "." : line.dir;
   OptionOutcome outcome;
@@ -154,13 +126,21 @@ OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const
       case Command::kDrop:
       case Command::kEdit: {
         std::string wrong;
-        std::optional<NodeArguments> node = ConvertArguments(line, locale, wrong);
+        std::optional<std::string_view> flags;
+        if (line.command != Command::kDrop) flags = line.flags;
+        std::optional<NodeArguments> node =
+            ConvertNodeArguments(line.address, flags, locale, wrong);
         if (!node) return WrongCommandLine(wrong);
         CheckDirectory(dir);
         // What a killed run left behind goes first, as when a session starts.
         RemoveLeftoverTemporaryFiles(dir, {});
         return ChangeNode(line, *node, dir, clock);
       }
+      case Command::kImport:
+      case Command::kRecover:
+      case Command::kCheck:
+        CheckDirectory(dir);
+        return RunFileOption(line, dir, locale, clock);
       case Command::kWrong:
         return WrongCommandLine(line.wrong);
       case Command::kFullScreen:

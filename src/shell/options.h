@@ -1,7 +1,9 @@
 // The command-line options for scripts and cron: no terminal, no question, an exit status.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "base/clock.h"
 #include "console/locale_text.h"
@@ -16,6 +18,16 @@ struct OptionOutcome {
   std::string out;
   std::string err;
 };
+
+// One line for standard error: the program's name and `text`.
+std::string MessageLine(std::string_view text);
+
+// SystemAddress and BbsName, read before anything changes: a directory without its
+// configuration is left as it is.
+struct RouteHeader {
+  std::string SystemAddress, BbsName;
+};
+RouteHeader ReadRouteHeader(const std::filesystem::path& dir);
 
 // Runs any command but kFullScreen, on the files in line.dir (or the current directory).
 // A failing file ends it with one line on `err` naming the file and the reason.
