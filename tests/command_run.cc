@@ -13,6 +13,13 @@ namespace talwick::testing {
 
 CommandRun RunTalwick(const std::filesystem::path& dir, const std::vector<std::string>& args,
                       const std::vector<std::string>& env) {
+  return RunTalwickWithInput(dir, args, "/dev/null", env);
+}
+
+CommandRun RunTalwickWithInput(const std::filesystem::path& dir,
+                               const std::vector<std::string>& args,
+                               const std::filesystem::path& input,
+                               const std::vector<std::string>& env) {
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0) return {};
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) return {};
@@ -33,11 +40,12 @@ CommandRun RunTalwick(const std::filesystem::path& dir, const std::vector<std::s
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string where = dir.string();
+  std::string input_path = input.string();
 
   pid_t pid = ::fork();
   if (pid == 0) {
-    int null_in = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_in, 0);
+    int in = ::open(input_path.c_str(), O_RDONLY);
+    ::dup2(in, 0);
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
     ::setsid();  // no controlling terminal either

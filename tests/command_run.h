@@ -17,5 +17,10 @@ struct CommandRun {
 // Runs talwick with `args` in `dir`. `env` is its whole environment besides PATH.
 CommandRun RunTalwick(const std::filesystem::path& dir, const std::vector<std::string>& args,
                       const std::vector<std::string>& env = {"LANG=C.UTF-8"});
+// The same with standard input from the file `input`.
+CommandRun RunTalwickWithInput(const std::filesystem::path& dir,
+                               const std::vector<std::string>& args,
+                               const std::filesystem::path& input,
+                               const std::vector<std::string>& env = {"LANG=C.UTF-8"});
 
 }  // namespace talwick::testing

@@ -51,8 +51,8 @@ std::string Nodelist(std::string_view entries, std::string_view line_end = "\r\n
     crc ^= static_cast<uint16_t>(c << 8);
     for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
   }
-  std::string text = ";A Friday, December 25, 2026 -- Day number 359 : " + std::to_string(crc) +
-                     "\r\n" + body;
+  std::string text =
+      ";A Friday, December 25, 2026 -- Day number 359 : " + std::to_string(crc) + "\r\n" + body;
   if (line_end == "\n") {
     std::string lf;
     for (char c : text) {
@@ -91,8 +91,7 @@ TEST_F(FilesCheckTest, NamesEachFindingAndChangesNothing) {
       {"short configuration",
        [this] { Write("TALWICK.CFG", "1:234/5\r\nThe Test Board\r\n"); },
        {"TALWICK.CFG: 2 lines, fewer than three"}},
-      {"no configuration", [this] { fs::remove(dir_ / "TALWICK.CFG"); },
-       {"TALWICK.CFG: missing"}},
+      {"no configuration", [this] { fs::remove(dir_ / "TALWICK.CFG"); }, {"TALWICK.CFG: missing"}},
       {"part record",
        [&] {
          Write("NODE.DAT", list + "1:3/3");
@@ -106,15 +105,14 @@ TEST_F(FilesCheckTest, NamesEachFindingAndChangesNothing) {
          Write("ROUTE.FD", RouteFor(odd));
        },
        {"NODE.DAT: record 2: blank address", "NODE.DAT: records 3 and 4: same address 1:a/B"}},
-      {"no route file", [this] { fs::remove(dir_ / "ROUTE.FD"); },
-       {"ROUTE.FD: missing"}},
-      {"stale route file", [this] { Write("NODE.DAT", Record("1:1/1")); },
+      {"no route file", [this] { fs::remove(dir_ / "ROUTE.FD"); }, {"ROUTE.FD: missing"}},
+      {"stale route file",
+       [this] { Write("NODE.DAT", Record("1:1/1")); },
        {"ROUTE.FD: differs from line 13 on what --make would write now (stale, or edited by "
         "hand)"}},
       {"route file edited at the end",
        [&] { Write("ROUTE.FD", route + ";mine\r\n"); },
-       {"ROUTE.FD: differs from line " +
-        std::to_string(route_lines + 1) +
+       {"ROUTE.FD: differs from line " + std::to_string(route_lines + 1) +
         " on what --make would write now (stale, or edited by hand)"}},
   };
   for (const Case& c : cases) {
@@ -156,8 +154,8 @@ TEST_F(FilesCheckTest, HoldsTheNodesAgainstTheNodelist) {
       "Zone,3,Zone_three,P,S,1,9600,\n"
       "Down,3,Gone,P,S,1,9600,";
   const std::vector<std::string> nodes = {
-      "1:234/6.7@fido\tdown", "234/8\thold", "2:3/4\tprivate", "1:1/1\tunknown",
-      "1:234\tmalformed",        "3:3/3\tdown", "1:999/1\tunknown"};
+      "1:234/6.7@fido\tdown", "234/8\thold", "2:3/4\tprivate",  "1:1/1\tunknown",
+      "1:234\tmalformed",     "3:3/3\tdown", "1:999/1\tunknown"};
   for (std::string_view line_end : {"\r\n", "\n"}) {
     Write("NODELIST.359", Nodelist(entries, line_end));
     EXPECT_EQ(Check(dir_ / "NODELIST.359"), nodes) << (line_end.size() == 1 ? "LF" : "CR LF");
@@ -167,11 +165,11 @@ TEST_F(FilesCheckTest, HoldsTheNodesAgainstTheNodelist) {
   Write("NODELIST.359", wrong);
   std::vector<std::string> findings = Check(dir_ / "NODELIST.359");
   ASSERT_EQ(findings.size(), nodes.size() + 1);
-  EXPECT_TRUE(findings[0].starts_with((dir_ / "NODELIST.359").string() + ": CRC "))
-      << findings[0];
+  EXPECT_TRUE(findings[0].starts_with((dir_ / "NODELIST.359").string() + ": CRC ")) << findings[0];
   std::vector<std::string> missing = Check(dir_ / "NO.SUCH");
   ASSERT_EQ(missing.size(), 1u);
-  EXPECT_EQ(missing[0], (dir_ / "NO.SUCH").string() + ": cannot be read: No such file or directory");
+  EXPECT_EQ(missing[0],
+            (dir_ / "NO.SUCH").string() + ": cannot be read: No such file or directory");
 }
 
 TEST(XmodemCrcTest, IsTheCrcOfTheStandardCheck) {

@@ -52,9 +52,9 @@ TEST_F(NodeImportTest, MergesInOneStepWithOneBackup) {
   ReplaceFile(dir_ / "NODE.DAT",
               Record("1:1/1", "YYYY") + Record("a:1/2", "YYYY") + Record("A:1/2", "YYYY"));
   ReplaceFile(dir_ / "ROUTE.FD", "old route\r\n");
-  ImportResult result = Import({Node("2:2/2", "NNNN"), Node("A:1/2", "NnNn"),
-                                Node("1:1/1  ", "YNYN"), Node("2:2/2", "NNYY"),
-                                Node("B:3/3", "yyyy"), Node("b:3/3", "nnnn")});
+  ImportResult result =
+      Import({Node("2:2/2", "NNNN"), Node("A:1/2", "NnNn"), Node("1:1/1  ", "YNYN"),
+              Node("2:2/2", "NNYY"), Node("B:3/3", "yyyy"), Node("b:3/3", "nnnn")});
   EXPECT_EQ(result.outcome, ImportOutcome::kImported);
   EXPECT_EQ(result.added, 2);
   EXPECT_EQ(result.changed, 4);

@@ -37,7 +37,8 @@ std::string RandomList(size_t count, std::mt19937& random) {
     }
     while (!address.empty() && address.back() == ' ') address.pop_back();
     SetAddress(node, address);
-    for (char* f : {&node.holdA, &node.holdB, &node.holdC, &node.holdD}) *f = flag(random) ? 'Y' : 'N';
+    for (char* f : {&node.holdA, &node.holdB, &node.holdC, &node.holdD})
+      *f = flag(random) ? 'Y' : 'N';
     bytes += RecordBytes(node);
   }
   return bytes;
@@ -95,12 +96,15 @@ TEST_F(RouteRecoverTest, RefusesAnExistingListAndWhatNoRouteFileOfThisProgramHol
       {"empty", "", 1},
       {"another file", "1:234/5\r\nThe Test Board\r\n", 1},
       {"the header edited", "x" + route.substr(1), 1},
-      {"a release line edited by hand", route.substr(0, schedule_a) + "unhold  " + route.substr(schedule_a + 7),
+      {"a release line edited by hand",
+       route.substr(0, schedule_a) + "unhold  " + route.substr(schedule_a + 7),
        static_cast<size_t>(std::count(route.begin(), route.begin() + schedule_a, '\n')) + 1},
       {"cut short", route.substr(0, route.size() - 4), lines},
       {"one line more", route + "Send-to 1:2/3\r\n", lines + 1},
-      {"a node line more", route.substr(0, route.find("\r\n;\r\nHold *")) + "\r\nSend-to 9:9/9" +
-                               route.substr(route.find("\r\n;\r\nHold *")), 0},
+      {"a node line more",
+       route.substr(0, route.find("\r\n;\r\nHold *")) + "\r\nSend-to 9:9/9" +
+           route.substr(route.find("\r\n;\r\nHold *")),
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
