@@ -156,6 +156,12 @@ int TargetReporter::PrintTables(std::ostream& out) const {
 
   time_ratio("`talwick --make` of 32,767 nodes, the whole process, vs the atomic write floor",
              "MakeOptionProcess" + largest, "AtomicWriteFloor" + largest, 1.5);
+  time_ratio("`talwick --import` of 2,000 nodes, vs `talwick --make` of them (whole processes)",
+             "ImportOptionProcess/2000", "MakeOptionProcess/2000", 2.0);
+  time_ratio(
+      "`talwick --check --nodelist` of 32,767 nodes against 50,000 entries, vs `talwick --make` "
+      "of them (whole processes)",
+      "CheckNodelistProcess" + largest, "MakeOptionProcess" + largest, 3.0);
   time_ratio("Adding one node to 32,766, vs building and writing 32,767", "AddOneNode/32766",
              "BuildAndWriteRouteFile" + largest, 3.0);
   {

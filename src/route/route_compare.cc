@@ -85,9 +85,14 @@ class Comparison {
         return;
       }
       size_t n = std::min(actual.size(), expected.size());
-      auto [e, a] = std::mismatch(expected.begin(), expected.begin() + n, actual.begin());
-      size_t same = static_cast<size_t>(e - expected.begin());
-      line_ += static_cast<size_t>(std::count(expected.begin(), e, '\n'));
+      // Nearly always the same: one quick comparison, the search only where they differ.
+      size_t same = n;
+      if (std::memcmp(expected.data(), actual.data(), n) != 0) {
+        same = static_cast<size_t>(
+            std::mismatch(expected.begin(), expected.begin() + n, actual.begin()).first -
+            expected.begin());
+      }
+      line_ += static_cast<size_t>(std::count(expected.begin(), expected.begin() + same, '\n'));
       if (same < n) {
         differs_ = true;
         return;
