@@ -142,42 +142,70 @@ void XmodemCrc::Add(std::string_view bytes) {
   value_ = crc;
 }
 
+struct NodelistReader::State {
+  State(const std::unordered_set<uint64_t>& wanted, std::optional<uint32_t> own_zone)
+      : entries(wanted, own_zone, reading),
+        lines(kLongestLine, [this](std::string_view line) { entries.Line(line); }),
+        body(crc, lines) {}
+
+  NodelistReading reading;
+  Entries entries;
+  LineSplitter lines;
+  XmodemCrc crc;
+  Body body;
+  std::string first_line;
+  bool in_first_line = true;
+};
+
+NodelistReader::NodelistReader(const std::unordered_set<uint64_t>& wanted,
+                               std::optional<uint32_t> own_zone)
+    : state_(std::make_unique<State>(wanted, own_zone)) {}
+
+NodelistReader::~NodelistReader() = default;
+
+void NodelistReader::Take(std::string_view piece) {
+  State& s = *state_;
+  if (s.in_first_line) {
+    size_t end = piece.find('\n');
+    std::string_view part = piece.substr(0, end);
+    s.first_line.append(part.substr(0, kLongestLine - std::min(s.first_line.size(), kLongestLine)));
+    if (end == std::string_view::npos) return;
+    s.in_first_line = false;
+    piece.remove_prefix(end + 1);
+  }
+  s.body.Take(piece);
+}
+
+NodelistReading NodelistReader::Finish() {
+  State& s = *state_;
+  s.lines.Finish();
+  s.reading.stated_crc = StatedCrc(s.first_line);
+  s.reading.crc = s.crc.value();
+  return std::move(s.reading);
+}
+
 NodelistReading ReadNodelist(const std::filesystem::path& path,
                              const std::unordered_set<uint64_t>& wanted,
                              std::optional<uint32_t> own_zone) {
-  NodelistReading reading;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    reading.failure = std::strerror(errno);
-    return reading;
+    NodelistReading unread;
+    unread.failure = std::strerror(errno);
+    return unread;
   }
-  Entries entries(wanted, own_zone, reading);
-  LineSplitter lines(kLongestLine, [&](std::string_view line) { entries.Line(line); });
-  XmodemCrc crc;
-  Body body(crc, lines);
-  std::string first_line;
-  bool in_first_line = true;
+  NodelistReader reader(wanted, own_zone);
+  std::string failure;
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) reading.failure = std::strerror(errno);
+    if (n < 0) failure = std::strerror(errno);
     if (n <= 0) break;
-    std::string_view piece(buffer, static_cast<size_t>(n));
-    if (in_first_line) {
-      size_t end = piece.find('\n');
-      std::string_view part = piece.substr(0, end);
-      first_line.append(part.substr(0, kLongestLine - std::min(first_line.size(), kLongestLine)));
-      if (end == std::string_view::npos) continue;
-      in_first_line = false;
-      piece.remove_prefix(end + 1);
-    }
-    body.Take(piece);
+    reader.Take(std::string_view(buffer, static_cast<size_t>(n)));
   }
   ::close(fd);
-  lines.Finish();
-  reading.stated_crc = StatedCrc(first_line);
-  reading.crc = crc.value();
+  NodelistReading reading = reader.Finish();
+  reading.failure = failure;
   return reading;
 }
 

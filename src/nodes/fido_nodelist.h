@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,21 @@ struct NodelistReading {
   // Of the wanted nodes (FidoNode keys), those the list has, each with its first entry's
   // status.
   std::unordered_map<uint64_t, NodelistStatus> found;
+};
+
+// Reads a nodelist given in pieces; only the entries of `wanted` are kept (see
+// ReadNodelist).
+class NodelistReader {
+ public:
+  NodelistReader(const std::unordered_set<uint64_t>& wanted, std::optional<uint32_t> own_zone);
+  ~NodelistReader();
+  void Take(std::string_view piece);
+  // After the last piece: what was read (`failure` empty).
+  NodelistReading Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // Reads the nodelist a piece at a time; only the entries of `wanted` are kept, so what it
