@@ -71,11 +71,39 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong) {
   }
 }
 
+TEST(CommandLineTest, TheOptionsThatTakeAFile) {
+  struct Case {
+    std::vector<std::string_view> args;
+    Command command;
+    std::string file, nodelist, wrong;
+  };
+  const Case cases[] = {
+      {{"--import", "-"}, Command::kImport, "-", "", ""},
+      {{"-C", "d", "--import", "nodes.txt"}, Command::kImport, "nodes.txt", "", ""},
+      {{"--recover", "1224.FD"}, Command::kRecover, "1224.FD", "", ""},
+      {{"--check"}, Command::kCheck, "", "", ""},
+      {{"--check", "--nodelist", "NODELIST.359"}, Command::kCheck, "", "NODELIST.359", ""},
+      {{"--import"}, Command::kWrong, "", "", "--import takes FILE"},
+      {{"--recover", "a", "b"}, Command::kWrong, "", "", "--recover takes ROUTE-FILE"},
+      {{"--check", "--nodelist"}, Command::kWrong, "", "", "--check takes --nodelist FILE"},
+      {{"--check", "x", "y"}, Command::kWrong, "", "", "--check takes --nodelist FILE"},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = Parse(c.args);
+    SCOPED_TRACE(c.args.back());
+    EXPECT_EQ(line.command, c.command);
+    EXPECT_EQ(line.file, c.file);
+    EXPECT_EQ(line.nodelist, c.nodelist);
+    EXPECT_EQ(line.wrong, c.wrong);
+  }
+}
+
 TEST(CommandLineTest, UsageNamesEveryOptionAndVersionTheProgram) {
   std::string usage = UsageText();
   for (std::string_view option :
        {"-C DIR", "--list", "--make", "--add ADDRESS FLAGS", "--drop ADDRESS",
-        "--edit ADDRESS FLAGS", "--help", "--version", "INSTALL"}) {
+        "--edit ADDRESS FLAGS", "--import FILE", "--recover ROUTE-FILE", "--check",
+        "--nodelist FILE", "--help", "--version", "INSTALL"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');
