@@ -16,8 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// No line of a route text is longer: a node line is a statement word and 16 characters.
-constexpr size_t kLongestLine = 128;
+// Node lines are short; the header's lines hold the configuration's address and name,
+// of any length a sysop would type. A longer line is cut, and then does not fit.
+constexpr size_t kLongestLine = 1 << 16;
 
 constexpr std::string_view kAddressLineStart = ";-------------------------=ROUTE.FD for ";
 constexpr std::string_view kAddressLineEnd = "=-------------------------";

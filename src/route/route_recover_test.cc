@@ -18,7 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kAddress = "1:234/5", kName = "The Test Board";
+constexpr std::string_view kAddress = "1:234/5";
+// A name longer than any line of the route text's body.
+const std::string kName = "The Test Board of " + std::string(300, 'B');
 
 // Addresses of 0 to 16 characters of any byte but LF, none ending in a blank (the list
 // stores them trimmed); flags Y or N.
