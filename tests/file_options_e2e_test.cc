@@ -51,7 +51,7 @@ TEST_F(FileOptionsTest, ImportIsAllOrNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    WriteFile(input_.path() / "nodes.txt", "# new nodes\n\n9:9/9\tNNNN\n" + c.line + "\n");
+    WriteFile(input_.path() / "nodes.txt", "# new nodes\n  \n9:9/9\tNNNN\n" + c.line + "\n");
     CommandRun run = Run({"--import", (input_.path() / "nodes.txt").string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");

@@ -21,7 +21,8 @@ ImportLines ReadImportLines(std::string_view file, const LocaleText& locale) {
   size_t number = 0;
   auto line = [&](std::string_view text) {
     ++number;
-    if (text.empty() || text.front() == '#') return;
+    // Blank: nothing but blanks. A line with a tab is a node, a blank address too.
+    if (text.find_first_not_of(' ') == std::string_view::npos || text.front() == '#') return;
     std::string wrong;
     size_t tab = text.find('\t');
     if (text.size() > kLongestLine) {
