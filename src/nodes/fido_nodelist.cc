@@ -1,6 +1,7 @@
 #include "nodes/fido_nodelist.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -187,10 +188,18 @@ NodelistReading NodelistReader::Finish() {
 NodelistReading ReadNodelist(const std::filesystem::path& path,
                              const std::unordered_set<uint64_t>& wanted,
                              std::optional<uint32_t> own_zone) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A regular file only: a FIFO or a device under the name would keep a cron job waiting
+  // or reading for ever. O_NONBLOCK: the open of a FIFO does not wait either.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+    ::close(fd);
+    fd = -1;
+    errno = EINVAL;
+  }
   if (fd < 0) {
     NodelistReading unread;
-    unread.failure = std::strerror(errno);
+    unread.failure = errno == EINVAL ? "not a regular file" : std::strerror(errno);
     return unread;
   }
   NodelistReader reader(wanted, own_zone);

@@ -170,6 +170,9 @@ TEST_F(FilesCheckTest, HoldsTheNodesAgainstTheNodelist) {
   ASSERT_EQ(missing.size(), 1u);
   EXPECT_EQ(missing[0],
             (dir_ / "NO.SUCH").string() + ": cannot be read: No such file or directory");
+  std::vector<std::string> directory = Check(dir_);
+  ASSERT_EQ(directory.size(), 1u);
+  EXPECT_EQ(directory[0], dir_.string() + ": cannot be read: not a regular file");
 }
 
 TEST(XmodemCrcTest, IsTheCrcOfTheStandardCheck) {
