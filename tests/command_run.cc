@@ -1,6 +1,7 @@
 #include "command_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,17 +14,15 @@ namespace talwick::testing {
 
 CommandRun RunTalwick(const std::filesystem::path& dir, const std::vector<std::string>& args,
                       const std::vector<std::string>& env) {
-  return RunTalwickWithInput(dir, args, "/dev/null", env);
+  return RunTalwickAs({}, dir, args, env);
 }
 
-CommandRun RunTalwickWithInput(const std::filesystem::path& dir,
-                               const std::vector<std::string>& args,
-                               const std::filesystem::path& input,
-                               const std::vector<std::string>& env) {
+CommandRun RunTalwickAs(const RunAs& who, const std::filesystem::path& dir,
+                        const std::vector<std::string>& args, const std::vector<std::string>& env) {
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0) return {};
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) return {};
-  std::vector<std::string> strings = {TALWICK_BINARY};
+  std::vector<std::string> strings = {who.program.string()};
   strings.insert(strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : strings) argv.push_back(arg.data());
@@ -40,15 +39,17 @@ CommandRun RunTalwickWithInput(const std::filesystem::path& dir,
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string where = dir.string();
-  std::string input_path = input.string();
+  std::string input = who.input.string();
 
   pid_t pid = ::fork();
   if (pid == 0) {
-    int in = ::open(input_path.c_str(), O_RDONLY);
+    int in = ::open(input.c_str(), O_RDONLY);
     ::dup2(in, 0);
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
     ::setsid();  // no controlling terminal either
+    if (who.gid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(who.gid) != 0)) ::_exit(125);
+    if (who.uid >= 0 && ::setuid(who.uid) != 0) ::_exit(125);
     if (::chdir(where.c_str()) != 0) ::_exit(126);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);

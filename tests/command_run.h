@@ -23,4 +23,17 @@ CommandRun RunTalwickWithInput(const std::filesystem::path& dir,
                                const std::filesystem::path& input,
                                const std::vector<std::string>& env = {"LANG=C.UTF-8"});
 
+// Who runs the program, and which program: a test run as root runs a copy as another
+// user (a user's id and group id; -1 for the test's own). And what its standard input
+// reads.
+struct RunAs {
+  std::filesystem::path program = TALWICK_BINARY;
+  int uid = -1;
+  int gid = -1;
+  std::filesystem::path input = "/dev/null";
+};
+CommandRun RunTalwickAs(const RunAs& who, const std::filesystem::path& dir,
+                        const std::vector<std::string>& args,
+                        const std::vector<std::string>& env = {"LANG=C.UTF-8"});
+
 }  // namespace talwick::testing

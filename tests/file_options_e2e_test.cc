@@ -22,7 +22,9 @@ class FileOptionsTest : public ::testing::Test {
   CommandRun Run(const std::vector<std::string>& args) { return RunTalwick(dir_.path(), args); }
   CommandRun RunWithInput(const std::vector<std::string>& args, std::string_view input) {
     WriteFile(input_.path() / "input", input);
-    return RunTalwickWithInput(dir_.path(), args, input_.path() / "input");
+    RunAs who;
+    who.input = input_.path() / "input";
+    return RunTalwickAs(who, dir_.path(), args);
   }
   void SetUpFiles() {
     WriteFile(File("TALWICK.CFG"), kConfig);
@@ -107,7 +109,8 @@ TEST_F(FileOptionsTest, RecoverRebuildsTheListOrRefuses) {
   FileSnapshot before = TakeSnapshot(dir_.path());
   CommandRun run = Run({"--recover", (input_.path() / "ROUTE.FD").string()});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "talwick: NODE.DAT: is there already; move it away first, then recover\n");
+  EXPECT_EQ(run.err, "talwick: " + File("NODE.DAT").string() +
+                         ": is there already; move it away first, then recover\n");
   EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
 
   fs::remove(File("NODE.DAT"));
@@ -167,7 +170,7 @@ TEST_F(FileOptionsTest, CheckPrintsTheFindingsAndTheirStatus) {
     SCOPED_TRACE(args.back());
     run = Run(args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("\nUsage: talwick"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\nTry 'talwick --help' for more information.\n")) << run.err;
   }
 }
 

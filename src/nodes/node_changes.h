@@ -5,9 +5,12 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include "base/dir_lock.h"
+#include "nodes/node_list.h"
 #include "nodes/node_record.h"
 
 namespace talwick {
@@ -19,14 +22,26 @@ using HoldFlags = std::array<char, 4>;
 void SetFlags(NodeRecord& record, const HoldFlags& flags);
 HoldFlags FlagsOf(const NodeRecord& record);
 
+// Puts NODE.DAT back as it was before one change, byte for byte, and flushes it; a
+// RuntimeFailure when it cannot. For a step that must take the change back when what
+// follows it under the same lock fails.
+using NodeUndo = std::function<void()>;
+
+// Puts `bytes` in place of NODE.DAT in `dir` in one step (either the old or the whole
+// new list stands) and returns what puts the old list back: its bytes, read through
+// `old`, the list as opened before; or, where there was none, the removal of the new one.
+NodeUndo ReplaceWholeList(const std::filesystem::path& dir, std::optional<NodeList> old,
+                          std::string_view bytes);
+
 enum class StoreOutcome {
   kStored,
   kDuplicate,  // the list holds the address already (case-insensitive rule)
   kListFull,   // the list holds kMaxNodes records
 };
 
-// Appends the node (the address cut to 16 characters) unless the list holds `address`
-// by the case-insensitive rule, compared whole as typed, or is full.
+// Appends the node (the address cut to 16 characters) unless the list holds the address
+// by the case-insensitive rule, compared as it will be stored (cut, trailing blanks
+// removed), or is full.
 StoreOutcome StoreNode(const std::filesystem::path& dir, std::string_view address,
                        const HoldFlags& flags, const LockWaitNotice& notice);
 
@@ -47,5 +62,15 @@ enum class RewriteOutcome {
 // exact rule, found again now; its address and place in the list stay as they were.
 RewriteOutcome RewriteNodeFlags(const std::filesystem::path& dir, std::string_view address,
                                 const HoldFlags& flags, const LockWaitNotice& notice);
+
+// The same three in a step that holds the directory's lock already. Where a change may
+// have been written, even in part, `undo` is set to what takes it back; when nothing
+// was written it is left empty.
+StoreOutcome StoreNode(const DirLock& held, const std::filesystem::path& dir,
+                       std::string_view address, const HoldFlags& flags, NodeUndo& undo);
+int RemoveNode(const DirLock& held, const std::filesystem::path& dir, std::string_view text,
+               NodeUndo& undo);
+RewriteOutcome RewriteNodeFlags(const DirLock& held, const std::filesystem::path& dir,
+                                std::string_view address, const HoldFlags& flags, NodeUndo& undo);
 
 }  // namespace talwick

@@ -1,5 +1,3 @@
-#include "route/node_import.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include "base/files.h"
 #include "base/scratch_dir_test_support.h"
 #include "nodes/node_list.h"
+#include "route/node_and_route.h"
 #include "route/route_text.h"
 
 namespace talwick {
@@ -32,7 +31,7 @@ ImportedNode Node(std::string address, std::string_view flags) {
 class NodeImportTest : public ScratchDirTest {
  protected:
   ImportResult Import(const std::vector<ImportedNode>& nodes) {
-    return ImportNodes(dir_, nodes, "1:234/5", "The Test Board", kToday, {});
+    return ImportNodesAndRoute(dir_, {"1:234/5", "The Test Board"}, nodes, kToday, {});
   }
   std::string List() const { return ReadWholeFile(dir_ / "NODE.DAT"); }
   std::string Route() const { return ReadWholeFile(dir_ / "ROUTE.FD"); }

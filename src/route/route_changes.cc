@@ -61,14 +61,20 @@ BackupOutcome BackupRouteFile(const fs::path& dir, const DateTime& today,
 void RefreshRouteFile(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
                       const DateTime& today, const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
-  RenewRouteFile(lock, dir, SystemAddress, BbsName, today, ReadList(dir, nullptr));
+  RefreshRouteFile(lock, dir, SystemAddress, BbsName, today);
 }
 
-void RenewRouteFile(const DirLock& /*held*/, const fs::path& dir, std::string_view SystemAddress,
-                    std::string_view BbsName, const DateTime& today,
-                    std::span<const NodeRecord> nodes) {
+void RefreshRouteFile(const DirLock&, const fs::path& dir, std::string_view SystemAddress,
+                      std::string_view BbsName, const DateTime& today) {
+  std::vector<NodeRecord> nodes = ReadList(dir, nullptr);
   BackUp(dir, today);
   WriteRouteFile(dir, SystemAddress, BbsName, nodes);
+}
+
+void BackUpAndMakeRouteFile(const DirLock&, const fs::path& dir, std::string_view SystemAddress,
+                            std::string_view BbsName, const DateTime& today) {
+  BackUp(dir, today);
+  WriteRouteFile(dir, SystemAddress, BbsName, ReadList(dir, nullptr));
 }
 
 void BackupForm::Take(std::string_view piece) {

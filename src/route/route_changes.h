@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,12 +40,14 @@ void RefreshRouteFile(const std::filesystem::path& dir, std::string_view SystemA
                       std::string_view BbsName, const DateTime& today,
                       const LockWaitNotice& notice);
 
-// The refresh's work for a change that holds the directory's lock already (`held`) and
-// has the list as it now stands: backs up the old route file and writes the new one from
-// `nodes`.
-void RenewRouteFile(const DirLock& held, const std::filesystem::path& dir,
-                    std::string_view SystemAddress, std::string_view BbsName, const DateTime& today,
-                    std::span<const NodeRecord> nodes);
+// The refresh after an add, and the backup and the make after a drop or an edit, in a
+// step that holds the directory's lock already.
+void RefreshRouteFile(const DirLock& held, const std::filesystem::path& dir,
+                      std::string_view SystemAddress, std::string_view BbsName,
+                      const DateTime& today);
+void BackUpAndMakeRouteFile(const DirLock& held, const std::filesystem::path& dir,
+                            std::string_view SystemAddress, std::string_view BbsName,
+                            const DateTime& today);
 
 // The backup form of a route file given in pieces: every line without its trailing
 // blanks, ended by CR LF. A line ends at CR LF or at a lone LF; a last line without a

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "base/files.h"
+#include "nodes/node_import.h"
 #include "route/files_check.h"
-#include "route/node_import.h"
+#include "route/node_and_route.h"
 #include "route/route_recover.h"
 #include "shell/import_lines.h"
 
@@ -22,12 +23,11 @@ OptionOutcome Import(const CommandLine& line, const fs::path& dir, const LocaleT
   if (!lines.wrong.empty()) return {1, "", lines.wrong};
   RemoveLeftoverTemporaryFiles(dir, {});
   RouteHeader header = ReadRouteHeader(dir);
-  ImportResult result =
-      ImportNodes(dir, lines.nodes, header.SystemAddress, header.BbsName, clock(), {});
+  ImportResult result = ImportNodesAndRoute(dir, header.heading(), lines.nodes, clock(), {});
   if (result.outcome == ImportOutcome::kListFull) {
     return {1, "",
-            MessageLine("NODE.DAT: the list would hold more than 32,767 nodes: nothing "
-                        "imported")};
+            MessageLine(FindFile(dir, kNodeFileName).string() +
+                        ": the list would hold more than 32,767 nodes: nothing imported")};
   }
   return {};
 }
@@ -37,7 +37,9 @@ OptionOutcome Recover(const CommandLine& line, const fs::path& dir) {
   Recovery recovery = RecoverNodeList(dir, line.file, {});
   switch (recovery.outcome) {
     case RecoverOutcome::kNodeListExists:
-      return {1, "", MessageLine("NODE.DAT: is there already; move it away first, then recover")};
+      return {1, "",
+              MessageLine(FindFile(dir, kNodeFileName).string() +
+                          ": is there already; move it away first, then recover")};
     case RecoverOutcome::kNotRouteFile:
       return {1, "",
               MessageLine(line.file + ":" + std::to_string(recovery.line) +

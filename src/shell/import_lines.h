@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/locale_text.h"
-#include "route/node_import.h"
+#include "nodes/node_import.h"
 
 namespace talwick {
 

@@ -16,7 +16,11 @@ struct NodeArguments {
   HoldFlags flags{};
 };
 
-// `flags` is left out for --drop. Nothing, with `wrong` saying why, when they do not fit.
+// The address as the add dialog reads one: blanks around it dropped.
+std::string_view WithoutBlanksAround(std::string_view given);
+
+// `flags` is left out for --drop. Nothing, with `wrong` saying why, when no record could
+// hold them whole.
 std::optional<NodeArguments> ConvertNodeArguments(std::string_view address,
                                                   const std::optional<std::string_view>& flags,
                                                   const LocaleText& locale, std::string& wrong);

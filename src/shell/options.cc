@@ -1,18 +1,23 @@
 #include "shell/options.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "base/files.h"
 #include "base/runtime_failure.h"
 #include "config/config_file.h"
 #include "nodes/node_changes.h"
 #include "nodes/node_list.h"
+#include "route/node_and_route.h"
 #include "route/route_changes.h"
 #include "shell/file_options.h"
 #include "shell/node_arguments.h"
@@ -25,7 +30,7 @@ namespace fs = std::filesystem;
 std::string Line(std::string_view text) { return MessageLine(text); }
 
 OptionOutcome WrongCommandLine(std::string_view reason) {
-  return {2, "", Line(reason) + UsageText()};
+  return {2, "", Line(reason) + std::string(kTryHelp)};
 }
 
 OptionOutcome Refused(std::string_view reason) { return {1, "", Line(reason)}; }
@@ -41,49 +46,32 @@ std::string ListText(const fs::path& dir, const LocaleText& locale) {
   return out;
 }
 
-// The directory named by -C must be there: a missing one is a failure, not an empty list.
-void CheckDirectory(const fs::path& dir) {
-  struct stat info {};
-  if (::stat(dir.c_str(), &info) != 0) {
-    throw RuntimeFailure(dir.string() + ": " + std::strerror(errno));
-  }
-  if (!S_ISDIR(info.st_mode)) throw RuntimeFailure(dir.string() + ": " + std::strerror(ENOTDIR));
-}
-
-// What the menu does after a drop or an edit: the dated backup, then the Make command
-// with its answer Y. Each step takes the directory's lock for itself, as in the menu.
-void BackUpAndMake(const fs::path& dir, const RouteHeader& header, const Clock& clock) {
-  BackupRouteFile(dir, clock(), {});
-  MakeRouteFile(dir, header.SystemAddress, header.BbsName, {});
-}
-
 OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, const fs::path& dir,
                          const Clock& clock) {
   RouteHeader header = ReadRouteHeader(dir);
-  const std::string& address = line.address;  // as the sysop wrote it
+  const std::string address(WithoutBlanksAround(line.address));
+  const std::string list = FindFile(dir, kNodeFileName).string() + ": ";
   switch (line.command) {
     case Command::kAdd:
-      switch (StoreNode(dir, node.address, node.flags, {})) {
+      switch (AddNodeAndRoute(dir, header.heading(), node.address, node.flags, clock(), {})) {
         case StoreOutcome::kDuplicate:
-          return Refused("NODE.DAT: " + address + " is in the list already");
+          return Refused(list + address + " is in the list already");
         case StoreOutcome::kListFull:
-          return Refused("NODE.DAT: the list is full (32,767 nodes)");
+          return Refused(list + "the list is full (32,767 nodes)");
         case StoreOutcome::kStored:
           break;
       }
-      RefreshRouteFile(dir, header.SystemAddress, header.BbsName, clock(), {});
       break;
     case Command::kDrop:
-      if (RemoveNode(dir, node.address, {}) == 0) {
-        return Refused("NODE.DAT: no node " + address + " in any letter case");
+      if (DropNodeAndRoute(dir, header.heading(), node.address, clock(), {}) == 0) {
+        return Refused(list + "no node " + address + " in any letter case");
       }
-      BackUpAndMake(dir, header, clock);
       break;
     default:  // Command::kEdit
-      if (RewriteNodeFlags(dir, node.address, node.flags, {}) == RewriteOutcome::kNotFound) {
-        return Refused("NODE.DAT: no node " + address + " in this letter case");
+      if (EditNodeAndRoute(dir, header.heading(), node.address, node.flags, clock(), {}) ==
+          RewriteOutcome::kNotFound) {
+        return Refused(list + "no node " + address + " in this letter case");
       }
-      BackUpAndMake(dir, header, clock);
       break;
   }
   return {};
@@ -99,17 +87,46 @@ RouteHeader ReadRouteHeader(const fs::path& dir) {
   return {config[0], config[1]};
 }
 
+fs::path WhereFilesAre(const std::string& dir) {
+  std::error_code ec;
+  fs::path where = dir.empty() ? fs::current_path(ec) : fs::absolute(dir, ec);
+  if (ec) return dir.empty() ? fs::path(".") : fs::path(dir);
+  return where;
+}
+
+void CheckDirectory(const fs::path& dir) {
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) != 0) {
+    throw RuntimeFailure("cannot reach the directory " + dir.string() + ": " +
+                         std::strerror(errno));
+  }
+  if (!S_ISDIR(info.st_mode)) throw RuntimeFailure(dir.string() + " is not a directory");
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    throw RuntimeFailure("cannot read the directory " + dir.string() + ": " + std::strerror(errno));
+  }
+  ::close(fd);
+}
+
 OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const Clock& clock) {
-  const fs::path dir = line.dir.empty() ? "." : line.dir;
   OptionOutcome outcome;
   try {
     switch (line.command) {
       case Command::kHelp:
         outcome.out = UsageText();
-        break;
+        return outcome;
       case Command::kVersion:
         outcome.out = VersionText();
+        return outcome;
+      case Command::kWrong:
+        return WrongCommandLine(line.wrong);
+      case Command::kFullScreen:
+        return WrongCommandLine("no option");
+      default:
         break;
+    }
+    const fs::path dir = WhereFilesAre(line.dir);
+    switch (line.command) {
       case Command::kList:
         CheckDirectory(dir);
         outcome.out = ListText(dir, locale);
@@ -122,9 +139,12 @@ OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const
         MakeRouteFile(dir, header.SystemAddress, header.BbsName, {});
         break;
       }
-      case Command::kAdd:
-      case Command::kDrop:
-      case Command::kEdit: {
+      case Command::kImport:
+      case Command::kRecover:
+      case Command::kCheck:
+        CheckDirectory(dir);
+        return RunFileOption(line, dir, locale, clock);
+      default: {  // --add, --drop, --edit
         std::string wrong;
         std::optional<std::string_view> flags;
         if (line.command != Command::kDrop) flags = line.flags;
@@ -136,15 +156,6 @@ OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const
         RemoveLeftoverTemporaryFiles(dir, {});
         return ChangeNode(line, *node, dir, clock);
       }
-      case Command::kImport:
-      case Command::kRecover:
-      case Command::kCheck:
-        CheckDirectory(dir);
-        return RunFileOption(line, dir, locale, clock);
-      case Command::kWrong:
-        return WrongCommandLine(line.wrong);
-      case Command::kFullScreen:
-        return WrongCommandLine("no option");
     }
   } catch (const RuntimeFailure& failure) {
     return {1, "", Line(failure.what())};

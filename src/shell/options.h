@@ -7,6 +7,7 @@
 
 #include "base/clock.h"
 #include "console/locale_text.h"
+#include "route/node_and_route.h"
 #include "shell/command_line.h"
 
 namespace talwick {
@@ -26,8 +27,17 @@ std::string MessageLine(std::string_view text);
 // configuration is left as it is.
 struct RouteHeader {
   std::string SystemAddress, BbsName;
+  RouteHeading heading() const { return {SystemAddress, BbsName}; }
 };
 RouteHeader ReadRouteHeader(const std::filesystem::path& dir);
+
+// The directory of -C (the current one when empty) made absolute, so that every message
+// names its files in a way the sysop can find them from anywhere.
+std::filesystem::path WhereFilesAre(const std::string& dir);
+
+// RuntimeFailure, naming the directory, when it is not there, not a directory or cannot
+// be read.
+void CheckDirectory(const std::filesystem::path& dir);
 
 // Runs any command but kFullScreen, on the files in line.dir (or the current directory).
 // A failing file ends it with one line on `err` naming the file and the reason.

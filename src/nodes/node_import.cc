@@ -1,13 +1,12 @@
-#include "route/node_import.h"
+#include "nodes/node_import.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "base/files.h"
 #include "base/text.h"
 #include "nodes/node_list.h"
-#include "route/route_changes.h"
 
 namespace talwick {
 namespace {
@@ -36,12 +35,11 @@ class AddressIndex {
 
 }  // namespace
 
-ImportResult ImportNodes(const std::filesystem::path& dir, std::span<const ImportedNode> nodes,
-                         std::string_view SystemAddress, std::string_view BbsName,
-                         const DateTime& today, const LockWaitNotice& notice) {
-  DirLock lock = LockDirectory(dir, notice);
+ImportResult ImportNodes(const DirLock&, const std::filesystem::path& dir,
+                         std::span<const ImportedNode> nodes, NodeUndo& undo) {
+  std::optional<NodeList> old = OpenNodeListToRead(dir);
   // Every record, past the list's limit too: the rewrite keeps them all, as a drop does.
-  std::vector<NodeRecord> records = ReadEveryRecordOfFile(dir);
+  std::vector<NodeRecord> records = old ? ReadEveryRecord(*old) : std::vector<NodeRecord>{};
   size_t seen = std::min(records.size(), static_cast<size_t>(kMaxNodes));
   AddressIndex index;
   for (size_t i = 0; i < seen; ++i) index.Add(records[i], i);
@@ -67,9 +65,7 @@ ImportResult ImportNodes(const std::filesystem::path& dir, std::span<const Impor
   std::string bytes;
   bytes.reserve(records.size() * kNodeRecordSize);
   for (const NodeRecord& record : records) bytes += RecordBytes(record);
-  ReplaceFile(FindFile(dir, kNodeFileName), bytes);
-  records.resize(std::min(records.size(), static_cast<size_t>(kMaxNodes)));
-  RenewRouteFile(lock, dir, SystemAddress, BbsName, today, records);
+  undo = ReplaceWholeList(dir, std::move(old), bytes);
   result.outcome = ImportOutcome::kImported;
   return result;
 }
