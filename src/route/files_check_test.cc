@@ -11,6 +11,7 @@
 #include "base/scratch_dir_test_support.h"
 #include "nodes/fido_nodelist.h"
 #include "nodes/node_list.h"
+#include "nodes/node_test_support.h"
 #include "route/route_text.h"
 
 namespace talwick {
@@ -19,16 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kConfig = "1:234/5\r\nThe Test Board\r\nSam Sysop\r\n";
-
-std::string Record(std::string_view address, std::string_view flags = "NNNN") {
-  NodeRecord node;
-  SetAddress(node, address);
-  node.holdA = flags[0];
-  node.holdB = flags[1];
-  node.holdC = flags[2];
-  node.holdD = flags[3];
-  return RecordBytes(node);
-}
 
 std::string RouteFor(std::string_view list) {
   std::vector<NodeRecord> nodes;
@@ -78,7 +69,7 @@ class FilesCheckTest : public ScratchDirTest {
 
 // Each finding alone, from files that are otherwise as they should be; nothing changes.
 TEST_F(FilesCheckTest, NamesEachFindingAndChangesNothing) {
-  const std::string list = Record("1:1/1") + Record("2:2/2", "YYYY");
+  const std::string list = Record("1:1/1", "NNNN") + Record("2:2/2", "YYYY");
   const std::string route = RouteFor(list);
   const size_t route_lines = static_cast<size_t>(std::count(route.begin(), route.end(), '\n'));
   struct Case {
@@ -100,14 +91,15 @@ TEST_F(FilesCheckTest, NamesEachFindingAndChangesNothing) {
        {"NODE.DAT: part record of 5 bytes at the end"}},
       {"blank and same addresses",
        [this] {
-         std::string odd = Record("1:1/1") + Record("") + Record("1:A/b") + Record("1:a/B");
+         std::string odd = Record("1:1/1", "NNNN") + Record("", "NNNN") + Record("1:A/b", "NNNN") +
+                           Record("1:a/B", "NNNN");
          Write("NODE.DAT", odd);
          Write("ROUTE.FD", RouteFor(odd));
        },
        {"NODE.DAT: record 2: blank address", "NODE.DAT: records 3 and 4: same address 1:a/B"}},
       {"no route file", [this] { fs::remove(dir_ / "ROUTE.FD"); }, {"ROUTE.FD: missing"}},
       {"stale route file",
-       [this] { Write("NODE.DAT", Record("1:1/1")); },
+       [this] { Write("NODE.DAT", Record("1:1/1", "NNNN")); },
        {"ROUTE.FD: differs from line 13 on what --make would write now (stale, or edited by "
         "hand)"}},
       {"route file edited at the end",
@@ -133,9 +125,10 @@ TEST_F(FilesCheckTest, NamesEachFindingAndChangesNothing) {
 
 // Each node against the nodelist: a point by its node, net/node in the system's zone.
 TEST_F(FilesCheckTest, HoldsTheNodesAgainstTheNodelist) {
-  std::string list = Record("1:234/5") + Record("1:234/6.7@fido") + Record("234/8") +
-                     Record("2:3/4") + Record("2:3/0") + Record("1:1/1") + Record("1:234") +
-                     Record("3:3/3") + Record("1:999/1") + Record("2:2/0");
+  std::string list = Record("1:234/5", "NNNN") + Record("1:234/6.7@fido", "NNNN") +
+                     Record("234/8", "NNNN") + Record("2:3/4", "NNNN") + Record("2:3/0", "NNNN") +
+                     Record("1:1/1", "NNNN") + Record("1:234", "NNNN") + Record("3:3/3", "NNNN") +
+                     Record("1:999/1", "NNNN") + Record("2:2/0", "NNNN");
   Write("TALWICK.CFG", kConfig);
   Write("NODE.DAT", list);
   Write("ROUTE.FD", RouteFor(list));

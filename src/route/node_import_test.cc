@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "base/scratch_dir_test_support.h"
 #include "nodes/node_list.h"
+#include "nodes/node_test_support.h"
 #include "route/node_and_route.h"
 #include "route/route_text.h"
 
@@ -16,13 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr DateTime kToday{2026, 12, 24, 10, 0, 0};
-
-std::string Record(std::string_view address, std::string_view flags) {
-  NodeRecord node;
-  SetAddress(node, address);
-  SetFlags(node, {flags[0], flags[1], flags[2], flags[3]});
-  return RecordBytes(node);
-}
 
 ImportedNode Node(std::string address, std::string_view flags) {
   return {std::move(address), {flags[0], flags[1], flags[2], flags[3]}};
