@@ -28,8 +28,6 @@
 namespace talwick {
 namespace {
 
-// How long the rest of an escape sequence may take before ESC counts as a key alone.
-constexpr int kEscapeWaitMs = 50;
 // The viewer leaves an empty screen behind; the program that started it draws anew.
 constexpr char kClearScreen[] = "\x1b[0m\x1b[2J\x1b[H";
 
@@ -67,15 +65,9 @@ class KeyQueue {
   // Waits at most `timeout_ms` (negative: for ever) for keys; true when one is queued.
   bool Wait(int timeout_ms) {
     if (!keys_.empty()) return true;
-    bool pending = reader_.Pending();
-    std::string bytes = terminal_.Read(pending ? kEscapeWaitMs : timeout_ms);
-    if (!bytes.empty()) {
-      Queue(bytes);
-    } else if (pending) {
-      std::vector<PagerKey> keys;
-      reader_.Flush(keys);
-      keys_.insert(keys_.end(), keys.begin(), keys.end());
-    }
+    std::vector<PagerKey> keys;
+    reader_.Read(terminal_, timeout_ms, keys);
+    Append(keys);
     return !keys_.empty();
   }
   PagerKey Take() {
@@ -100,6 +92,9 @@ class KeyQueue {
   void Queue(std::string_view bytes) {
     std::vector<PagerKey> keys;
     reader_.Feed(bytes, keys);
+    Append(keys);
+  }
+  void Append(const std::vector<PagerKey>& keys) {
     keys_.insert(keys_.end(), keys.begin(), keys.end());
     // The terminal's answer, come after the first screen, still decides.
     if (std::optional<Charset> charset =
