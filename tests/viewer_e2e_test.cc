@@ -277,23 +277,25 @@ TEST_F(ViewerTest, KeysMoveSearchAndShowHelp) {
       {"/250/17\r", lines(18)},  // a new search starts on the first line shown
       {"n", lines(152)},         // 2:250/170 on line 171, the window at the end
       {"N", lines(18)},
-      {"?250/2\r", lines(3)},
-      {"N", lines(21)},
+      {"?250/2\r", lines(30)},  // a new backward search starts on the last line shown
+      {"N", lines(30) + "  Not found: 250/2"},
+      {"n", lines(29)},
       {"g\x1b[C", lines(1) + "  columns 41-120"},
       {"\x1b[C", lines(1) + "  columns 81-160"},
       {"\x1b[C", lines(1) + "  columns 81-160"},
       {"\x1b[D\x1b[D", lines(1)},
-      {"h", "Help  lines 1-24 of 26  q leaves the help"},
-      {"G", "Help  lines 3-26 of 26  q leaves the help"},
+      {"h", "Help  lines 1-24 of 36  q leaves the help"},
+      {"G", "Help  lines 13-36 of 36  q leaves the help"},
       {"q", lines(1)},
       // Ctrl-C, Escape and a cancelled search change nothing; the keys after them count.
       // ESC with a key at once is one key (Alt-j), which the viewer does not know.
       {"\x03j", lines(2)},
-      {"\x1bj", lines(2)},
+      {"\x1bj", lines(2) + "  no such key"},
       {"/x\x1b", lines(2)},
       {"/x\x03", lines(2)},
       {"7\x1bjj", lines(3)},
-      {"Zj", lines(4)},
+      {"Zj", lines(3) + "  no such key"},  // ignored whole: the j does not run
+      {"&ALPHA\r", lines(3) + "  no such key"},
   };
   for (const Step& step : steps) {
     s.Type(step.keys);
@@ -301,12 +303,12 @@ TEST_F(ViewerTest, KeysMoveSearchAndShowHelp) {
         << ::testing::PrintToString(std::string(step.keys)) << "\n"
         << s.ScreenText();
   }
-  EXPECT_EQ(s.CellText(1, 1, 10), "line 3 Sen");
+  EXPECT_EQ(s.CellText(1, 1, 10), "line 2 Sen");
   // Ctrl-L sends the whole screen again.
   size_t sent = s.Output().size();
   s.Type("\x0c");
   ASSERT_TRUE(s.WaitUntil([&] { return s.Output().find("\x1b[2J", sent) != std::string::npos; }));
-  ASSERT_TRUE(WaitForStatus(lines(4))) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus(lines(3))) << s.ScreenText();
   ExpectCleanExit("q");
 }
 

@@ -125,14 +125,19 @@ TEST(PagerKeyReaderTest, DecodesAsTheConsoleDoes) {
   const Case cases[] = {
       {"CR LF is one Enter", "\r\n", {enter}},
       {"CR CR is two", "\r\r", {enter, enter}},
-      {"ESC and a letter at once is one key", "\x1bvq", {{Kind::kAlt, 'v'}, {Kind::kCharacter, 'q'}}},
+      {"ESC and a letter at once is one key",
+       "\x1bvq",
+       {{Kind::kAlt, 'v'}, {Kind::kCharacter, 'q'}}},
       {"a control byte breaks a sequence off",
        "\x1b[\x01"
        "A",
        {{Kind::kOther, 0}, {Kind::kControl, 0x01}, {Kind::kCharacter, 'A'}}},
       {"control keys keep their byte",
        "\x06\x02\x16\t",
-       {{Kind::kControl, 0x06}, {Kind::kControl, 0x02}, {Kind::kControl, 0x16}, {Kind::kControl, '\t'}}},
+       {{Kind::kControl, 0x06},
+        {Kind::kControl, 0x02},
+        {Kind::kControl, 0x16},
+        {Kind::kControl, '\t'}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -165,7 +165,7 @@ TEST_F(PagerStateTest, QuitKeysLeaveAndNothingElseDoes) {
       {Chars("ZZ"), true},
       {{K(Kind::kEscape)}, false},
       {{K(Kind::kInterrupt)}, false},
-      {Chars("Zq"), true},
+      {Chars("Zq"), false},  // Z and another key: no key of the viewer, ignored whole
       {Chars(":x"), false},
       {Chars("Z"), false},
       {Chars("/q"), false},
@@ -188,7 +188,8 @@ TEST_F(PagerStateTest, RightMovesWhileALineReachesPastTheEdge) {
   EXPECT_EQ(state.shift, 60u);
   apply(Kind::kRight);  // column 100 is the last: nothing lies past 61-100
   EXPECT_EQ(state.shift, 60u);
-  EXPECT_EQ(PagerStatusText(state, wide), "ROUTE.FD  lines 1-24 of 30  columns 61-100");
+  // 40 columns: the name gives way first.
+  EXPECT_EQ(PagerStatusText(state, wide), "lines 1-24 of 30  columns 61-100");
   apply(Kind::kLeft);
   apply(Kind::kLeft);
   apply(Kind::kLeft);
@@ -201,12 +202,19 @@ class SearchTest : public PagerStateTest {
  protected:
   SearchTest()
       : PagerStateTest(FileOf(174, {{2, "Files-to 1"},
+                                    {10, "Send-to 2:250/0"},
                                     {40, "Send-to 2:250/1"},
                                     {100, "send-to 2:250/2"},
                                     {170, "SEND-TO 2:250/3"}})) {}
+  // Characters as keys, CR as Enter.
+  static Keys Typed(std::string_view text) {
+    Keys keys;
+    for (char c : text) keys.push_back(c == '\r' ? K(Kind::kEnter) : Char(c));
+    return keys;
+  }
 };
 
-TEST_F(SearchTest, SearchShowsTheHitAndNextGoesOn) {
+TEST_F(SearchTest, SearchTextIsTypedOnTheStatusLine) {
   Apply(Chars("/"));
   EXPECT_EQ(state.mode, Mode::kTypingSearch);
   Apply(Chars("send-tx"));
@@ -215,43 +223,72 @@ TEST_F(SearchTest, SearchShowsTheHitAndNextGoesOn) {
   EXPECT_EQ(Status(), "/send-to");
   Apply({K(Kind::kEnter)});
   EXPECT_EQ(state.mode, Mode::kBrowsing);
-  EXPECT_EQ(state.top, 39u);
-  EXPECT_EQ(state.hit, 39u);
-
-  Apply(Chars("n"));
-  EXPECT_EQ(state.top, 99u);
-  // The last hit lies near the end: the window stops at the end with the hit in view.
-  Apply(Chars("n"));
-  EXPECT_EQ(state.hit, 169u);
-  EXPECT_EQ(state.top, 150u);
-  Apply(Chars("n"));
-  EXPECT_EQ(state.top, 150u);
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 151-174 of 174  Not found: send-to");
-  // The message goes with the next key.
-  Apply({K(Kind::kUp)});
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 150-173 of 174");
-  // N goes the other way, from the hit in view; away from it, from the window.
-  Apply(Chars("N"));
-  EXPECT_EQ(state.hit, 99u);
-  EXPECT_EQ(state.top, 99u);
-  Apply({K(Kind::kHome)});
-  Apply(Chars("n"));
-  EXPECT_EQ(state.top, 39u);
+  EXPECT_EQ(state.top, 9u);
 }
 
-TEST_F(SearchTest, BackwardSearchStartsAboveTheWindowAndNGoesOnDown) {
-  Apply({K(Kind::kEnd)});
-  Apply(Chars("?SEND-TO"));
-  EXPECT_EQ(Status(), "?SEND-TO");
-  Apply({K(Kind::kEnter)});
-  EXPECT_EQ(state.hit, 99u);  // 170 is in view, the search begins above it
-  EXPECT_EQ(state.top, 99u);
-  Apply(Chars("n"));
-  EXPECT_EQ(state.top, 39u);
-  Apply(Chars("n"));
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 40-63 of 174  Not found: SEND-TO");
-  Apply(Chars("N"));
-  EXPECT_EQ(state.top, 99u);
+// Where searches start, as less's manual gives it (without -a and -j): a new forward
+// search at the top line of the screen, a new backward one at its bottom line; n and N
+// after or before the target line, the line the last search brought into view (the top
+// line once the window has moved otherwise). A number N first takes the Nth hit.
+// The hits are on lines 10, 40, 100 and 170 (9, 39, 99, 169 from 0); 24 lines are shown.
+TEST_F(SearchTest, SearchesStartWhereLessStartsThem) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    size_t top;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"/ from the top line", "/send-to\r", 9, ""},
+      {"/ takes the top line itself", "40g/send-to\r", 39, ""},
+      {"n after the target line", "/send-to\rn", 39, ""},
+      {"n with the hit on the top line moves on", "40gn/send-to\rn", 99, ""},
+      {"N before the top line once the window moved", "/send-to\rnn16gN", 9, ""},
+      {"n from the top line once the window moved", "/send-to\r70gn", 99, ""},
+      {"? from the bottom line", "G?send-to\r", 150, ""},
+      {"n after a hit the end keeps below the top line", "G?send-to\rn", 99, ""},
+      {"N after it finds nothing further", "G?send-to\rN", 150, "Not found: send-to"},
+      {"N at the top finds nothing", "/send-to\rgN", 0, "Not found: send-to"},
+      {"a count on n: the third hit", "/send-to\r3n", 150, ""},
+      {"a count on N", "G/SEND-TO\r160g2N", 39, ""},
+      {"a count beyond the hits moves nothing", "/send-to\r9n", 9, "Not found: send-to"},
+      {"a count on /", "2/send-to\r", 39, ""},
+      {"a count on ?", "G2?send-to\r", 99, ""},
+      {"not found leaves the window", "d/files-to 2\r", 12, "Not found: files-to 2"},
+  };
+  for (const Case& c : cases) {
+    state = MakePagerState("ROUTE.FD", 25, 80);
+    Apply(Typed(c.keys));
+    EXPECT_EQ(state.top, c.top) << c.name;
+    EXPECT_EQ(state.message, c.message) << c.name;
+    EXPECT_EQ(state.mode, Mode::kBrowsing) << c.name;
+  }
+}
+
+// A hit beyond either edge of the screen brings the view sideways to it, a quarter of
+// the screen of what comes before it in view.
+TEST(SearchSidewaysTest, AHitOffTheScreenIsBroughtOnIt) {
+  std::string text = "start\r\n" + std::string(5'000'000, 'x') + "HIT\tand\r\nend\r\n";
+  int fd = ::memfd_create("route", MFD_CLOEXEC);
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  TextFile file(fd);
+  PagerState state = MakePagerState("ROUTE.FD", 25, 80);
+  auto apply = [&](std::string_view keys) {
+    for (char c : keys) {
+      ApplyPagerKey(state, file, c == '\r' ? K(Kind::kEnter) : Char(c));
+    }
+  };
+  apply("/hit\r");
+  EXPECT_EQ(state.top, 0u);  // the file is shorter than the screen
+  EXPECT_EQ(state.shift, 5'000'000u - 20);
+  EXPECT_EQ(PagerStatusText(state, file), "ROUTE.FD  lines 1-3 of 3  columns 4999981-5000060");
+  // A hit on the screen leaves the view where it is; one left of it takes it back.
+  apply("/xhit\r");
+  EXPECT_EQ(state.shift, 5'000'000u - 20);
+  apply("/start\r");
+  EXPECT_EQ(state.shift, 0u);
+  apply("/and\r");
+  EXPECT_EQ(state.shift, 5'000'008u - 20);  // after the tab, at column 5000008 from 0
 }
 
 TEST_F(SearchTest, SearchThatFindsNothingLeavesTheWindow) {
@@ -261,8 +298,9 @@ TEST_F(SearchTest, SearchThatFindsNothingLeavesTheWindow) {
   EXPECT_EQ(state.top, 24u);
   // Earlier lines are not searched: the search goes forward only.
   EXPECT_EQ(Status(), "ROUTE.FD  lines 25-48 of 174  Not found: Files-to");
-  Apply(Chars("n"));
-  EXPECT_EQ(state.top, 24u);
+  // The message goes with the next key.
+  Apply({K(Kind::kUp)});
+  EXPECT_EQ(Status(), "ROUTE.FD  lines 24-47 of 174");
   Apply(Chars("N"));
   EXPECT_EQ(state.top, 1u);
 }
