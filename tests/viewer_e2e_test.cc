@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -310,6 +311,63 @@ TEST_F(ViewerTest, KeysMoveSearchAndShowHelp) {
   ASSERT_TRUE(s.WaitUntil([&] { return s.Output().find("\x1b[2J", sent) != std::string::npos; }));
   ASSERT_TRUE(WaitForStatus(lines(3))) << s.ScreenText();
   ExpectCleanExit("q");
+}
+
+// The file changes while it is shown: cut short, the viewer says so and shows what is
+// left; grown, End shows the new end, and F follows it as lines come until Ctrl-C.
+TEST_F(ViewerTest, AFileCutOrGrownWhileOpenIsNoticed) {
+  auto lines_of = [](int first, int last) {
+    std::string text;
+    for (int i = first; i <= last; ++i) text += "row " + std::to_string(i) + "\r\n";
+    return text;
+  };
+  auto append = [&](const std::string& text) {
+    std::ofstream out(dir_.path() / "ROUTE.FD", std::ios::binary | std::ios::app);
+    out << text;
+  };
+  WriteFile(dir_.path() / "ROUTE.FD", lines_of(1, 5000));
+  PtySession& s = StartViewer();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 5000")) << s.ScreenText();
+  s.Type("3001g");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 3001-3024 of 5000")) << s.ScreenText();
+  WriteFile(dir_.path() / "ROUTE.FD", lines_of(1, 100));  // cut in place, the same file
+  s.Type("j");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 77-100 of 100  the file is shorter now"))
+      << s.ScreenText();
+  EXPECT_EQ(s.RowText(24).substr(0, 8), "row 100 ");
+  append(lines_of(101, 130));
+  s.Type("G");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 107-130 of 130")) << s.ScreenText();
+  s.Type("gF");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 107-130 of 130  following the end: Ctrl-C stops"))
+      << s.ScreenText();
+  append(lines_of(131, 140));
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 117-140 of 140  following the end: Ctrl-C stops"))
+      << s.ScreenText();
+  EXPECT_EQ(s.RowText(24).substr(0, 8), "row 140 ");
+  s.Type("\x03");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 117-140 of 140")) << s.ScreenText();
+  append(lines_of(141, 150));
+  s.Type("k");  // no longer following: the window stays, the new lines wait for End
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 116-139 of 150")) << s.ScreenText();
+  ExpectCleanExit("q");
+}
+
+// 40x10: the messages show and the help wraps, the last of it reached by paging.
+TEST_F(ViewerTest, ANarrowScreenShowsEveryMessageAndAllTheHelp) {
+  WriteFile(dir_.path() / "ROUTE.FD", RouteText());
+  PtySession& s = StartViewer(10, 40);
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-9 of 174")) << s.ScreenText();
+  s.Type("/zzz\r");
+  ASSERT_TRUE(WaitForStatus("lines 1-9 of 174  Not found: zzz")) << s.ScreenText();
+  s.Type("h");
+  ASSERT_TRUE(s.WaitUntil([&] { return Status().starts_with("Help  lines 1-9 of "); }))
+      << s.ScreenText();
+  s.Type("G");
+  ASSERT_TRUE(s.WaitUntil([&] {
+    return s.ScreenText().find("it does nothing.") != std::string::npos;
+  })) << s.ScreenText();
+  ExpectCleanExit("qq");
 }
 
 TEST_F(ViewerTest, EveryQuitKeyLeaves) {

@@ -113,6 +113,104 @@ TEST_F(PagerStateTest, KeysMoveTheWindowWithinTheFile) {
   EXPECT_EQ(state.mode, Mode::kBrowsing);
 }
 
+// less's keys, each without a number and with one, from line 51 (50 from 0) of 174 with
+// 24 lines shown: a page is 24, half a page 12.
+TEST_F(PagerStateTest, EachKeyWithAndWithoutACount) {
+  auto ctrl = [](char letter) {
+    return PagerKey{Kind::kControl, static_cast<std::uint8_t>(letter & 0x1F)};
+  };
+  auto alt = [](char c) { return PagerKey{Kind::kAlt, static_cast<std::uint8_t>(c)}; };
+  struct Case {
+    const char* name;
+    PagerKey key;
+    size_t top;          // without a number
+    size_t top_after_3;  // with 3 typed first
+    size_t then_plain;   // the same key without a number, after the one with it
+  };
+  const Case cases[] = {
+      {"j", Char('j'), 51, 53, 54},
+      {"^E", ctrl('E'), 51, 53, 54},
+      {"^N", ctrl('N'), 51, 53, 54},
+      {"Enter", K(Kind::kEnter), 51, 53, 54},
+      {"k", Char('k'), 49, 47, 46},
+      {"^Y", ctrl('Y'), 49, 47, 46},
+      {"^P", ctrl('P'), 49, 47, 46},
+      {"^K", ctrl('K'), 49, 47, 46},
+      {"f", Char('f'), 74, 53, 77},
+      {"^F", ctrl('F'), 74, 53, 77},
+      {"^V", ctrl('V'), 74, 53, 77},
+      {"Space", Char(' '), 74, 53, 77},
+      {"PgDn", K(Kind::kPageDown), 74, 53, 77},
+      {"b", Char('b'), 26, 47, 23},
+      {"^B", ctrl('B'), 26, 47, 23},
+      {"ESC v", alt('v'), 26, 47, 23},
+      {"PgUp", K(Kind::kPageUp), 26, 47, 23},
+      // z and w: a number becomes the page.
+      {"z", Char('z'), 74, 53, 56},
+      {"w", Char('w'), 26, 47, 44},
+      // d and u: a number becomes the half page.
+      {"d", Char('d'), 62, 53, 56},
+      {"^D", ctrl('D'), 62, 53, 56},
+      {"u", Char('u'), 38, 47, 44},
+      {"^U", ctrl('U'), 38, 47, 44},
+      {"g", Char('g'), 0, 2, 0},
+      {"ESC <", alt('<'), 0, 2, 0},
+      {"G", Char('G'), 150, 2, 150},
+      {"ESC >", alt('>'), 150, 2, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool counted : {false, true}) {
+      state = MakePagerState("ROUTE.FD", 25, 80);
+      Apply(Chars("51g"));
+      if (counted) Apply(Chars("3"));
+      Apply({c.key});
+      EXPECT_EQ(state.top, counted ? c.top_after_3 : c.top) << (counted ? "with 3" : "alone");
+      EXPECT_EQ(state.message, "");
+      if (!counted) continue;
+      Apply({c.key});
+      EXPECT_EQ(state.top, c.then_plain) << "again without a number";
+    }
+  }
+}
+
+// = and Ctrl-G say where the window stands; a key the viewer lacks is ignored whole,
+// the number before it too, and the keys it takes after it with it.
+TEST_F(PagerStateTest, WhereAndKeysTheViewerLacks) {
+  file.LineCount();
+  for (Keys keys : {Chars("="), Keys{PagerKey{Kind::kControl, 0x07}}, Chars(":f")}) {
+    state = MakePagerState("ROUTE.FD", 25, 80);
+    Apply(keys);
+    // The 24 lines shown: 9 lines of 8 bytes, 15 of 9.
+    EXPECT_EQ(Status(), "ROUTE.FD  lines 1-24 of 174  byte 207 of 1632, 12%");
+  }
+  struct Case {
+    const char* name;
+    Keys keys;
+  };
+  const Case cases[] = {
+      {"a letter", Chars("5xj")},
+      {"a control key", Keys{Char('5'), PagerKey{Kind::kControl, 0x01}, Char('j')}},
+      {"ESC and a key", Keys{Char('5'), PagerKey{Kind::kAlt, 'j'}, Char('j')}},
+      {"a function key", Keys{Char('5'), K(Kind::kOther), Char('j')}},
+      {"a mark and its letter", Chars("5mHj")},
+      {"a colon and a letter", Chars(":Hj")},
+      {"a command and its line", Keys{Char('&'), Char('H'), Char('q'), K(Kind::kEnter), Char('j')}},
+      {":e and a name", Keys{Char(':'), Char('e'), Char('q'), K(Kind::kEnter), Char('j')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = MakePagerState("ROUTE.FD", 25, 80);
+    Keys keys = c.keys;
+    keys.pop_back();
+    Apply(keys);
+    EXPECT_EQ(state.mode, Mode::kBrowsing);
+    EXPECT_EQ(Status(), "ROUTE.FD  lines 1-24 of 174  no such key");
+    Apply({c.keys.back()});
+    EXPECT_EQ(state.top, 1u);
+  }
+}
+
 TEST_F(PagerStateTest, PagingReachesTheEndAndStopsThere) {
   Apply(Keys(10, Char(' ')));
   EXPECT_EQ(Status(), "ROUTE.FD  lines 151-174 of 174");
@@ -364,6 +462,61 @@ TEST_F(PagerStateTest, HelpShowsTheKeysAndQGoesBack) {
   EXPECT_EQ(state.top, 5u);
   Apply(Chars("Hq"));
   EXPECT_EQ(state.mode, Mode::kBrowsing);
+}
+
+// On a narrow screen the status line gives way from its start: the name first, then
+// the columns; a message always shows, cut to the width if it must; the line numbers
+// keep their end.
+TEST_F(PagerStateTest, TheStatusLineFitsAnyWidth) {
+  file.LineCount();
+  struct Case {
+    int cols;
+    size_t shift;
+    const char* message;
+    const char* status;
+  };
+  const Case cases[] = {
+      {80, 0, "Not found: zzz", "ROUTE.FD  lines 1-9 of 174  Not found: zzz"},
+      {40, 0, "Not found: zzz", "lines 1-9 of 174  Not found: zzz"},
+      {40, 0, "Search cancelled", "lines 1-9 of 174  Search cancelled"},
+      {40, 20, "", "lines 1-9 of 174  columns 21-60"},
+      {40, 20, "Not found: zzz", "lines 1-9 of 174  Not found: zzz"},
+      {30, 0, "Not found: a long text to find", "Not found: a long text to find"},
+      {20, 0, "Not found: a long text to find", "Not found: a long te"},
+      {12, 0, "", "s 1-9 of 174"},
+      {16, 0, "", "lines 1-9 of 174"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + " " + c.message);
+    state = MakePagerState("ROUTE.FD", 10, c.cols);
+    state.shift = c.shift;
+    state.message = c.message;
+    std::string status = Status();
+    EXPECT_EQ(status, c.status);
+    EXPECT_LE(status.size(), static_cast<size_t>(c.cols));
+  }
+}
+
+// The help wrapped to a narrow screen: no row wider than it, every word still there.
+TEST(HelpRowsTest, EveryWordStaysReadableOnANarrowScreen) {
+  auto words = [](const auto& lines) {
+    std::string all;
+    for (std::string_view line : lines) {
+      for (size_t at = 0; (at = line.find_first_not_of(' ', at)) != std::string_view::npos;) {
+        size_t end = std::min(line.find(' ', at), line.size());
+        all += std::string(line.substr(at, end - at)) + " ";
+        at = end;
+      }
+    }
+    return all;
+  };
+  for (int cols : {80, 40, 20}) {
+    SCOPED_TRACE(cols);
+    std::vector<std::string> rows = HelpRows(cols);
+    for (const std::string& row : rows) EXPECT_LE(row.size(), static_cast<size_t>(cols)) << row;
+    EXPECT_EQ(words(rows), words(HelpLines()));
+  }
+  EXPECT_EQ(HelpRows(80).size(), HelpLines().size());
 }
 
 TEST_F(PagerStateTest, ResizeKeepsTheWindowInsideTheFile) {
