@@ -241,8 +241,8 @@ std::optional<Motion> MotionOf(Command command, PagerState& state, std::optional
       return By((command == Command::kWindowDown ? 1 : -1) * Lines(state.page.value_or(rows)));
     case Command::kHalfDown:
     case Command::kHalfUp:
-      if (count) state.half = *count, half = *count;
-      return By((command == Command::kHalfDown ? 1 : -1) * Lines(half));
+      if (count) state.half = std::max<size_t>(*count, 1);
+      return By((command == Command::kHalfDown ? 1 : -1) * Lines(state.half.value_or(half)));
     case Command::kFirst:
       return To(line >= 0 ? line : 0);
     case Command::kLast:
@@ -307,15 +307,18 @@ void ShowHitColumns(PagerState& state, TextFile& file, const TextFile::Search& h
 void Search(PagerState& state, TextFile& file, std::optional<size_t> from, bool forward,
             size_t count, const SearchCancelled& cancelled) {
   TextFile::Search found;
-  for (size_t n = 0; n < std::max<size_t>(count, 1) && from; ++n) {
+  for (size_t hits = 0; hits < std::max<size_t>(count, 1); ++hits) {
+    if (!from) {
+      found.outcome = TextFile::Outcome::kNotFound;  // fewer hits than asked for
+      break;
+    }
     found = file.Find(state.search, *from, forward, cancelled);
     if (found.outcome != TextFile::Outcome::kFound) break;
-    from = forward          ? std::optional(found.line + 1)
-           : found.line > 0 ? std::optional(found.line - 1)
-                            : std::nullopt;
-  }
-  if (!from && found.outcome == TextFile::Outcome::kFound && count > 1) {
-    found.outcome = TextFile::Outcome::kNotFound;  // fewer hits than asked for
+    if (forward) {
+      from = found.line + 1;
+    } else {
+      from = found.line > 0 ? std::optional(found.line - 1) : std::nullopt;
+    }
   }
   switch (found.outcome) {
     case TextFile::Outcome::kCancelled:
@@ -466,7 +469,7 @@ void Help(PagerState& state, const PagerKey& key) {
 }
 
 // The key after `:` or `Z`, or after a command the viewer lacks that takes one.
-void FinishPrefix(PagerState& state, std::uint8_t prefix, const PagerKey& key) {
+void FinishPrefix(PagerState& state, TextFile& file, std::uint8_t prefix, const PagerKey& key) {
   bool is_char = key.kind == Kind::kCharacter;
   if (is_char &&
       ((prefix == ':' && (key.ch == 'q' || key.ch == 'Q')) || (prefix == 'Z' && key.ch == 'Z'))) {
@@ -475,7 +478,7 @@ void FinishPrefix(PagerState& state, std::uint8_t prefix, const PagerKey& key) {
     state.mode = Mode::kSkippingLine;  // :e and :t take a name
     state.typed = {':', static_cast<char>(key.ch)};
   } else if (prefix == ':' && is_char && key.ch == 'f') {
-    state.prefix = 0;
+    SayWhere(state, file);
   } else if (key.kind != Kind::kEscape && key.kind != Kind::kInterrupt) {
     state.message = kNoSuchKey;
   }
@@ -486,8 +489,7 @@ void Browse(PagerState& state, TextFile& file, const PagerKey& key,
   bool is_char = key.kind == Kind::kCharacter;
   if (std::uint8_t prefix = std::exchange(state.prefix, 0)) {
     state.count.clear();
-    FinishPrefix(state, prefix, key);
-    if (prefix == ':' && is_char && key.ch == 'f') SayWhere(state, file);
+    FinishPrefix(state, file, prefix, key);
     return;
   }
   if (is_char && key.ch >= '0' && key.ch <= '9') {

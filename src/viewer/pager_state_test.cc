@@ -352,6 +352,8 @@ TEST_F(SearchTest, SearchesStartWhereLessStartsThem) {
       {"a count beyond the hits moves nothing", "/send-to\r9n", 9, "Not found: send-to"},
       {"a count on /", "2/send-to\r", 39, ""},
       {"a count on ?", "G2?send-to\r", 99, ""},
+      {"the Nth hit on the first line", "20g10?line 1\r", 0, ""},  // lines 19-11, then 1
+      {"one more than there are", "20g11?line 1\r", 19, "Not found: line 1"},
       {"not found leaves the window", "d/files-to 2\r", 12, "Not found: files-to 2"},
   };
   for (const Case& c : cases) {
