@@ -247,24 +247,24 @@ bool RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
 
 }  // namespace
 
-void ViewRouteFile(Program& program) {
-  fs::path batch = FindFile(program.dir, kBatchFileName);
+void ViewRouteFile(Console& console, const fs::path& dir, const fs::path& install_dir) {
+  fs::path batch = FindFile(dir, kBatchFileName);
   ViewerSignals signals(batch);
   ReplaceFile(batch, kBatchText);
   // The menu stays visible until the viewer draws over it.
-  Present(program.console);
-  Terminal& terminal = program.console.terminal;
+  Present(console);
+  Terminal& terminal = console.terminal;
   terminal.Release();
   bool started;
   try {
-    started = RunViewerCommand(program.dir, program.install_dir);
+    started = RunViewerCommand(dir, install_dir);
   } catch (...) {
     terminal.Reclaim();
     throw;
   }
   terminal.Reclaim();
   // The shell's word on why stays on the screen until the sysop has read it.
-  if (!started) WaitForKeyAfterOutsideText(program.console, "Hit Space Bar to Continue....");
+  if (!started) WaitForKeyAfterOutsideText(console, "Hit Space Bar to Continue....");
 }
 
 }  // namespace talwick
