@@ -26,7 +26,7 @@ constexpr std::string_view kPcAnsiTerms[] = {
     "avatar", "avatar0", "avatar0+", "avatar1"};
 
 // What BBS clients announce themselves as over telnet and ssh.
-constexpr std::string_view kBbsClientTerms[] = {"ansi-bbs", "syncterm"};
+constexpr std::string_view kBbsClientTerms[] = {"ansi", "ansi-bbs", "syncterm"};
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -83,6 +83,7 @@ std::optional<Charset> ForcedCharset(const char* value) {
 }
 
 Charset CharsetFromEnvironment() {
+  if (auto forced = ForcedCharset(std::getenv(kCharsetVariable))) return *forced;
   return ChooseCharset(std::getenv("TERM"), std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
                        std::getenv("LANG"));
 }

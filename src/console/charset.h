@@ -17,7 +17,7 @@ enum class Charset {
 // everything else UTF-8. Null pointers stand for unset variables.
 Charset ChooseCharset(const char* term, const char* lc_all, const char* lc_ctype, const char* lang);
 
-// The same, from the process environment.
+// The same, from the process environment, where the setting below does not override it.
 Charset CharsetFromEnvironment();
 
 // The setting by which the sysop overrides what the terminal answers and the rule above.

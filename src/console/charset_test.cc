@@ -26,13 +26,13 @@ TEST(ChooseCharsetTest, TermAndLocaleTable) {
       {"", "", "", "", kUtf8},
       {"linux", nullptr, nullptr, "C", kUtf8},
       {"screen", nullptr, nullptr, "POSIX", kUtf8},
-      {"ansi", nullptr, nullptr, "en_US.UTF-8", kUtf8},
       {"vt100", nullptr, nullptr, "de_DE.ISO-8859-1", kUtf8},
       // PC-ANSI terminal types, whatever the locale says.
       {"pcansi", nullptr, nullptr, "en_US.UTF-8", kCp437},
       {"pcansi-m", nullptr, nullptr, nullptr, kCp437},
       {"pcansi-25", nullptr, nullptr, nullptr, kCp437},
       {"pcansi25", nullptr, nullptr, nullptr, kCp437},
+      {"ansi", nullptr, nullptr, "en_US.UTF-8", kCp437},  // what BBS terminal programs announce
       {"pcansi-33-m", nullptr, nullptr, nullptr, kCp437},
       {"pcansi-43", nullptr, nullptr, nullptr, kCp437},
       {"ansi.sys", "en_US.UTF-8", nullptr, nullptr, kCp437},

@@ -82,7 +82,7 @@ TEST(TtyTerminalTest, RawModeWhileRunningAndTheSavedModeAfterRestore) {
     termios after = pty.Mode();
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h");
+    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h\x1b[2J\x1b[H") << "cleared in the terminal's colours";
     terminal.Restore();
   }
   EXPECT_EQ(pty.Shown(50), "") << "restoring twice, or again on destruction, sends nothing";
@@ -181,7 +181,38 @@ TEST(TtyTerminalTest, TheCharsetFoundDecidesHowTheTerminalIsGivenBack) {
     EXPECT_EQ(pty.Shown(), c.given_back);
     terminal.Reclaim();
     terminal.Restore();
-    EXPECT_EQ(pty.Shown(), c.given_back);
+    EXPECT_EQ(pty.Shown(), std::string(c.given_back) + "\x1b[2J\x1b[H");
+  }
+}
+
+// Where the terminal keeps a screen apart, the program shows itself there and gives the
+// shell's back whenever someone else has the terminal; a PC-ANSI terminal keeps to one.
+TEST(TtyTerminalTest, TheAlternateScreenIsTheProgramsWhileItHasTheTerminal) {
+  TerminalCapabilities caps;
+  caps.enter_own_screen = "<enter>";
+  caps.leave_own_screen = "<leave>";
+  {
+    Pty pty;
+    TtyTerminal terminal(pty.slave, pty.slave, Charset::kUtf8, false, caps);
+    EXPECT_EQ(pty.Shown(), "<enter>") << "entered before anything is shown";
+    terminal.Release();
+    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h<leave>");
+    terminal.Reclaim(/*show_own_screen=*/false);
+    EXPECT_EQ(pty.Shown(50), "") << "the outside program's text stays in view";
+    terminal.Reclaim();
+    EXPECT_EQ(pty.Shown(), "<enter>");
+    terminal.Restore();
+    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h<leave>") << "the shell's lines come back";
+  }
+  for (Charset at_start : {Charset::kUtf8, Charset::kCp437}) {
+    Pty pty;
+    TtyTerminal terminal(pty.slave, pty.slave, at_start, false, caps);
+    terminal.SetCharset(Charset::kCp437);
+    EXPECT_EQ(pty.Shown(), at_start == Charset::kUtf8 ? "<enter><leave>" : "");
+    terminal.Release();
+    terminal.Reclaim();
+    terminal.Restore();
+    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[0m\x1b[2J\x1b[H") << "as on a terminal without one";
   }
 }
 

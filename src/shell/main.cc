@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/terminal_capabilities.h"
 #include "console/tty_terminal.h"
 #include "shell/command_line.h"
 #include "shell/menu.h"
@@ -43,6 +45,14 @@ int main(int argc, char** argv) {
     std::fputs("talwick: standard input and output must be a terminal\n", stderr);
     return 2;
   }
+  TerminalCapabilities caps = CapabilitiesFromEnvironment();
+  if (!caps.shows_screens) {
+    std::fprintf(stderr,
+                 "talwick: TERM=%s cannot show talwick's screens; use an ANSI terminal, or the "
+                 "options (talwick --help)\n",
+                 std::getenv("TERM"));
+    return 1;
+  }
   if (!line.dir.empty() && ::chdir(line.dir.c_str()) != 0) {
     std::fprintf(stderr, "talwick: %s: %s\n", line.dir.c_str(), std::strerror(errno));
     return 1;
@@ -50,7 +60,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
 
-  TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, CharsetFromEnvironment());
+  TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, CharsetFromEnvironment(),
+                       /*interrupt_as_key=*/false, caps);
   int status = 1;
   try {
     CharsetChoice choice = ChooseTerminalCharset(terminal);

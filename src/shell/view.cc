@@ -262,9 +262,12 @@ void ViewRouteFile(Program& program) {
     terminal.Reclaim();
     throw;
   }
-  terminal.Reclaim();
   // The shell's word on why stays on the screen until the sysop has read it.
-  if (!started) WaitForKeyAfterOutsideText(program.console, "Hit Space Bar to Continue....");
+  if (!started) {
+    terminal.Reclaim(/*show_own_screen=*/false);
+    WaitForKeyAfterOutsideText(program.console, "Hit Space Bar to Continue....");
+  }
+  terminal.Reclaim();
 }
 
 }  // namespace talwick
