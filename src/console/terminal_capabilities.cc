@@ -39,8 +39,12 @@ TerminalCapabilities CapabilitiesOf(const char* term) {
   // Known to be unable even where the database is not installed.
   if (std::string_view(term) == "dumb") caps.shows_screens = false;
   int status = 0;
-  // With a status to fill in, a type it does not know is told, not printed.
-  if (setupterm(term, -1, &status) != 0) return caps;
+  // With a status to fill in, a type it does not know is told, not printed; a hardcopy
+  // one is refused with status 1.
+  if (setupterm(term, -1, &status) != 0) {
+    if (status == 1) caps.shows_screens = false;
+    return caps;
+  }
   caps.shows_screens = caps.shows_screens && !Flag("hc") && !StringCapability("cup").empty();
   caps.erases_in_colour = Flag("bce");
   std::string enter = StringCapability("smcup");
