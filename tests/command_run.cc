@@ -13,11 +13,17 @@ namespace talwick::testing {
 
 CommandRun RunTalwick(const std::filesystem::path& dir, const std::vector<std::string>& args,
                       const std::vector<std::string>& env) {
+  std::vector<std::string> argv = {TALWICK_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunCommand(dir, argv, env);
+}
+
+CommandRun RunCommand(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env) {
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0) return {};
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) return {};
-  std::vector<std::string> strings = {TALWICK_BINARY};
-  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<std::string> strings = args;
   std::vector<char*> argv;
   for (std::string& arg : strings) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -42,7 +48,7 @@ CommandRun RunTalwick(const std::filesystem::path& dir, const std::vector<std::s
     ::dup2(err_pipe[1], 2);
     ::setsid();  // no controlling terminal either
     if (::chdir(where.c_str()) != 0) ::_exit(126);
-    ::execve(argv[0], argv.data(), envp.data());
+    ::execvpe(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(out_pipe[1]);

@@ -6,8 +6,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -38,6 +40,7 @@ SavedTerminal saved_terminal;
 volatile std::sig_atomic_t raw_wanted = 0;     // off while an outside program has the tty
 volatile std::sig_atomic_t on_own_screen = 0;  // the alternate screen is shown
 std::atomic<bool> redraw_requested{false};
+std::atomic<unsigned> redraw_count{0};  // each request cuts one wait short
 
 constexpr char kNormalLook[] = "\x1b[0m\x1b[?25h";
 constexpr char kPcAnsiNormalLook[] = "\x1b[0m";
@@ -64,6 +67,7 @@ void SetMode(const termios& mode) { ::tcsetattr(saved_terminal.in_fd, TCSANOW, &
 
 void RequestRedraw() {
   redraw_requested = true;
+  ++redraw_count;
   char byte = 0;
   [[maybe_unused]] ssize_t n = ::write(saved_terminal.wake_write, &byte, 1);
 }
@@ -173,27 +177,45 @@ TtyTerminal::TtyTerminal(int in_fd, int out_fd, Charset charset, bool interrupt_
   Reclaim();
   redraw_requested = false;  // nothing was shown yet: the first Present draws it all
   DrainWake();
+  requests_seen_ = redraw_count;
 }
 
 TtyTerminal::~TtyTerminal() { Restore(); }
 
 std::string TtyTerminal::Read(int timeout_ms) {
-  pollfd fds[2] = {{in_fd_, POLLIN, 0}, {saved_terminal.wake_read, POLLIN, 0}};
-  int ready = ::poll(fds, 2, timeout_ms < 0 ? -1 : timeout_ms);
-  if (ready < 0) {
-    if (errno == EINTR) return {};
-    throw TerminalLost(std::string("waiting for input: ") + std::strerror(errno));
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    int wait = -1;
+    if (timeout_ms >= 0) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      wait = static_cast<int>(std::max<decltype(left)>(left, 0));
+    }
+    pollfd fds[2] = {{in_fd_, POLLIN, 0}, {saved_terminal.wake_read, POLLIN, 0}};
+    int ready = ::poll(fds, 2, wait);
+    if (ready < 0 && errno != EINTR) {
+      throw TerminalLost(std::string("waiting for input: ") + std::strerror(errno));
+    }
+    if (ready > 0 && (fds[1].revents & POLLIN)) DrainWake();
+    if (ready > 0 && (fds[0].revents & POLLIN)) {
+      char buffer[4096];
+      ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+      if (n > 0) return std::string(buffer, static_cast<size_t>(n));
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      throw TerminalLost(n == 0 ? "input ended" : "input failed");
+    }
+    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      throw TerminalLost("terminal hung up");
+    }
+    // Cut short once by each redraw request that is still to be taken: a wake-up for one
+    // already taken, or another signal, leaves the wait going on.
+    unsigned requests = redraw_count;
+    if (redraw_requested && requests != requests_seen_) {
+      requests_seen_ = requests;
+      return {};
+    }
+    if (ready == 0) return {};
   }
-  if (fds[1].revents & POLLIN) DrainWake();
-  if (fds[0].revents & POLLIN) {
-    char buffer[4096];
-    ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
-    if (n > 0) return std::string(buffer, static_cast<size_t>(n));
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return {};
-    throw TerminalLost(n == 0 ? "input ended" : "input failed");
-  }
-  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw TerminalLost("terminal hung up");
-  return {};
 }
 
 void TtyTerminal::Write(std::string_view bytes) {

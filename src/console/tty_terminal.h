@@ -44,6 +44,7 @@ class TtyTerminal : public Terminal {
   int out_fd_;
   bool raw_ = false;
   bool restored_ = false;
+  unsigned requests_seen_ = 0;  // the redraw requests that have cut a wait short
   TerminalCapabilities caps_;
 };
 

@@ -148,6 +148,19 @@ TEST(TtyTerminalTest, ResizeCutsAWaitShortAndAsksForARedrawOnce) {
   EXPECT_FALSE(terminal.TakeRedrawRequest());
   pty.Type("k");
   EXPECT_EQ(terminal.Read(1000), "k") << "the key typed after the resize is still read";
+
+  // A request already taken, or already seen by a wait, cuts no other wait short.
+  ::raise(SIGWINCH);
+  EXPECT_TRUE(terminal.TakeRedrawRequest());
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(terminal.Read(200), "");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+  ::raise(SIGWINCH);
+  EXPECT_EQ(terminal.Read(5000), "");
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(terminal.Read(200), "") << "the request is still there to take";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+  EXPECT_TRUE(terminal.TakeRedrawRequest());
 }
 
 TEST(TtyTerminalTest, ReleaseGivesTheNormalModeAndReclaimTakesItBack) {
