@@ -78,8 +78,19 @@ class OwnTerminfoTest : public ScratchDirTest {
   std::optional<std::string> saved_;
 };
 
+// Whether `term` shows screens, asked in a child: the database library keeps the entry
+// of a hardcopy type it refuses, unfreed (once a start, on the way to status 1), which
+// the leak checker of a sanitized build would count against the test.
+bool ShowsScreensAskedInAChild(const char* term) {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(CapabilitiesOf(term).shows_screens ? 1 : 0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
 TEST_F(OwnTerminfoTest, HardcopyAndNoCursorAddressingCannotShowScreens) {
-  EXPECT_FALSE(CapabilitiesOf("talwick-hardcopy").shows_screens);
+  EXPECT_FALSE(ShowsScreensAskedInAChild("talwick-hardcopy"));
   EXPECT_FALSE(CapabilitiesOf("talwick-nocup").shows_screens);
   EXPECT_TRUE(CapabilitiesOf("talwick-padded").shows_screens);
 }
