@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/program.h"
 #include "console/console.h"
 #include "console/fake_terminal.h"
 #include "console/renderer.h"
@@ -253,12 +252,12 @@ void MenuBytes(benchmark::State& state, Kind kind) {
     FrameCountingTerminal terminal;
     terminal.set_erases_in_colour(kind.erases_in_colour);
     Console console(terminal, kind.charset);
-    Program program(console, dir.path(), SystemClock);
+    MakeAnswer make_answer = MakeAnswer::kAsk;
     terminal.Type("\r");
     terminal.Type("A");
     try {
-      MenuPass(program);
-      MenuPass(program);
+      MenuPass(console, dir.path(), {}, SystemClock, {}, make_answer);
+      MenuPass(console, dir.path(), {}, SystemClock, {}, make_answer);
     } catch (const TerminalLost&) {
       // the script ran out after the letter, as it was meant to
     }
@@ -282,10 +281,9 @@ std::optional<std::vector<Frame>> Session(Kind kind, const std::filesystem::path
   terminal.set_erases_in_colour(kind.erases_in_colour);
   Console console(terminal, kind.charset);
   terminal.screen = &console.screen;
-  Program program(console, dir, SystemClock);
   for (const Typed& typed : session) terminal.Type(Shown(typed), typed.keys);
   try {
-    RunProgram(program, command_line);
+    RunProgram(console, dir, SystemClock, {}, command_line);
   } catch (const TerminalLost&) {
     return std::nullopt;
   }

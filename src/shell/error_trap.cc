@@ -19,14 +19,13 @@ std::string FailureLine(const DateTime& when) {
 
 }  // namespace
 
-void ErrorTrap(Program& program) {
-  Console& console = program.console;
-  std::string entry = FailureLine(program.clock()) + "\r\n" +
+void ErrorTrap(Console& console, const std::filesystem::path& dir, const Clock& clock) {
+  std::string entry = FailureLine(clock()) + "\r\n" +
                       "Possible Problem...Could Not Find all Nessary files!\r\n" +
                       std::string(55, '*') + "\r\n";
   try {
     // One write, so a failure part way leaves no half entry behind.
-    AppendToFile(FindFile(program.dir, kErrorLogName), entry);
+    AppendToFile(FindFile(dir, kErrorLogName), entry);
   } catch (const RuntimeFailure&) {
     // The log itself cannot be written (a read-only or full disk). The trap is not
     // entered again: the sysop still gets the message below and the program ends.
@@ -35,7 +34,7 @@ void ErrorTrap(Program& program) {
   // Over whatever the abandoned dialog left on the screen.
   PlaceCursor(console, 9, kMessageCol);
   SetColour(console, kRed, kBlack);
-  WriteText(console, FailureLine(program.clock()));
+  WriteText(console, FailureLine(clock()));
   PlaceCursor(console, 10, kMessageCol);
   WriteText(console, " Check Your Setup and ERROR.TXT for Help");
   PlaceCursor(console, 21, kMessageCol);
@@ -43,7 +42,7 @@ void ErrorTrap(Program& program) {
   WriteText(console, "Hit Space Bar to Continue....");
   WaitForKey(console);
   ClearScreen(console);
-  EndOfProgram(program);
+  EndOfProgram(console);
 }
 
 }  // namespace talwick

@@ -247,17 +247,18 @@ bool RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
 
 }  // namespace
 
-void ViewRouteFile(Program& program) {
-  fs::path batch = FindFile(program.dir, kBatchFileName);
+void ViewRouteFile(Console& console, const fs::path& dir, const fs::path& install_dir) {
+  fs::path batch = FindFile(dir, kBatchFileName);
   ViewerSignals signals(batch);
   ReplaceFile(batch, kBatchText);
-  // The menu stays visible until the viewer draws over it.
-  Present(program.console);
-  Terminal& terminal = program.console.terminal;
+  // The menu stays visible until the viewer draws over it; where the terminal keeps the
+  // program's screen apart, the viewer starts on the shell's.
+  Present(console);
+  Terminal& terminal = console.terminal;
   terminal.Release();
   bool started;
   try {
-    started = RunViewerCommand(program.dir, program.install_dir);
+    started = RunViewerCommand(dir, install_dir);
   } catch (...) {
     terminal.Reclaim();
     throw;
@@ -265,7 +266,7 @@ void ViewRouteFile(Program& program) {
   // The shell's word on why stays on the screen until the sysop has read it.
   if (!started) {
     terminal.Reclaim(/*show_own_screen=*/false);
-    WaitForKeyAfterOutsideText(program.console, "Hit Space Bar to Continue....");
+    WaitForKeyAfterOutsideText(console, "Hit Space Bar to Continue....");
   }
   terminal.Reclaim();
 }
