@@ -327,7 +327,7 @@ std::optional<Renderer::Draft> Renderer::Scrolled(const Screen& screen) const {
 }
 
 // Rows `top` to `bottom` move up by `by` rows (down when negative); the rows that open up
-// are blank on black, the rows outside stay. Deleting lines moves up every row below,
+// are as an erase leaves them, the rows outside stay. Deleting lines moves up every row below,
 // inserting them moves those rows down again.
 void Renderer::ScrollRows(Draft& d, int top, int bottom, int by) const {
   // The lines put in take the background set, where the terminal erases in colour.

@@ -48,12 +48,16 @@ constexpr char kClearInOwnColours[] = "\x1b[2J\x1b[H";
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // The terminal as the shell had it, through `write` (one of the signal-safe writes): the
-// pen reset, then the shell's own screen again or, where there is none apart, the screen
-// cleared in the terminal's own colours. Async-signal-safe.
+// pen reset, then the shell's own screen again (it is shown already while an outside
+// program has the terminal) or, where there is none apart, the screen cleared in the
+// terminal's own colours. Async-signal-safe.
 void GiveBack(void (*write)(int, std::string_view)) {
   write(saved_terminal.out_fd, saved_terminal.normal_look);
-  write(saved_terminal.out_fd,
-        on_own_screen ? saved_terminal.leave_own_screen : kClearInOwnColours);
+  if (on_own_screen) {
+    write(saved_terminal.out_fd, saved_terminal.leave_own_screen);
+  } else if (saved_terminal.enter_own_screen[0] == '\0') {
+    write(saved_terminal.out_fd, kClearInOwnColours);
+  }
 }
 
 // Back to the alternate screen after an outside program or a suspend had the terminal.

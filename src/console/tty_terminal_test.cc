@@ -217,6 +217,14 @@ TEST(TtyTerminalTest, TheAlternateScreenIsTheProgramsWhileItHasTheTerminal) {
     terminal.Restore();
     EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h<leave>") << "the shell's lines come back";
   }
+  {
+    Pty pty;
+    TtyTerminal terminal(pty.slave, pty.slave, Charset::kUtf8, false, caps);
+    terminal.Release();
+    EXPECT_EQ(pty.Shown(), "<enter>\x1b[0m\x1b[?25h<leave>");
+    terminal.Restore();
+    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h") << "the shell's screen, shown already, stays";
+  }
   for (Charset at_start : {Charset::kUtf8, Charset::kCp437}) {
     Pty pty;
     TtyTerminal terminal(pty.slave, pty.slave, at_start, false, caps);
