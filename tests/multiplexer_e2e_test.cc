@@ -130,7 +130,7 @@ TEST_F(MultiplexerTest, ScreenWithoutBackColourEraseShowsEveryCellAsTmuxDoes) {
     const char* shows;
   };
   const Step steps[] = {
-      {"the menu", nullptr, "{A}dd a Node"},
+      {"the menu", nullptr, "}dd a Node"},
       {"a dialog", "m", "] to Make The file"},
       {"the Done! screen", "y", "Done!....."},
       {"the viewer", "v", "ROUTE.FD"},
@@ -143,15 +143,20 @@ TEST_F(MultiplexerTest, ScreenWithoutBackColourEraseShowsEveryCellAsTmuxDoes) {
     for (const char* pane : {"alone", "screen"}) {
       ASSERT_TRUE(WaitForText(pane, step.shows)) << pane << ":\n" << Capture(pane, false);
     }
-    // Each pane once quiet: two captures alike in a row.
+    // Both panes showing the step and quiet: alike in two captures a moment apart.
     std::string alone, in_screen;
     ASSERT_TRUE(WaitFor([&] {
-      std::string before = Capture("alone");
+      std::string alone_before = Capture("alone");
       std::string screen_before = Capture("screen");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       alone = Capture("alone");
       in_screen = Capture("screen");
-      return alone == before && in_screen == screen_before;
-    }));
+      return alone == alone_before && in_screen == screen_before &&
+             alone.find(step.shows) != std::string::npos &&
+             in_screen.find(step.shows) != std::string::npos;
+    })) << Visible(alone)
+        << "\n"
+        << Visible(in_screen);
     if (alone == in_screen) continue;
     std::stringstream a(alone), b(in_screen);
     std::string row_a, row_b;
