@@ -75,16 +75,17 @@ TEST(ChooseCharsetTest, TermAndLocaleTable) {
 }
 
 TEST(ChooseCharsetTest, ReadsTheEnvironment) {
-  const char* names[] = {"TERM", "LC_ALL", "LC_CTYPE", "LANG"};
-  std::string saved[4];
-  bool had[4];
-  for (int i = 0; i < 4; ++i) {
+  const char* names[] = {"TERM", "LC_ALL", "LC_CTYPE", "LANG", kCharsetVariable};
+  std::string saved[5];
+  bool had[5];
+  for (int i = 0; i < 5; ++i) {
     const char* value = std::getenv(names[i]);
     had[i] = value != nullptr;
     if (had[i]) saved[i] = value;
   }
   ::setenv("TERM", "xterm", 1);
   ::unsetenv("LC_ALL");
+  ::unsetenv(kCharsetVariable);
   ::setenv("LC_CTYPE", "en_US.IBM437", 1);
   ::setenv("LANG", "en_US.UTF-8", 1);
   EXPECT_EQ(CharsetFromEnvironment(), kCp437);
@@ -93,7 +94,13 @@ TEST(ChooseCharsetTest, ReadsTheEnvironment) {
   EXPECT_EQ(CharsetFromEnvironment(), kCp437);
   ::setenv("TERM", "xterm", 1);
   EXPECT_EQ(CharsetFromEnvironment(), kUtf8);
-  for (int i = 0; i < 4; ++i) {
+  // The sysop's setting overrides both, and nothing else counts then.
+  ::setenv(kCharsetVariable, "cp437", 1);
+  EXPECT_EQ(CharsetFromEnvironment(), kCp437);
+  ::setenv("TERM", "pcansi", 1);
+  ::setenv(kCharsetVariable, "utf8", 1);
+  EXPECT_EQ(CharsetFromEnvironment(), kUtf8);
+  for (int i = 0; i < 5; ++i) {
     if (had[i]) {
       ::setenv(names[i], saved[i].c_str(), 1);
     } else {
