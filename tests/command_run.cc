@@ -1,6 +1,7 @@
 #include "command_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,17 +14,23 @@ namespace talwick::testing {
 
 CommandRun RunTalwick(const std::filesystem::path& dir, const std::vector<std::string>& args,
                       const std::vector<std::string>& env) {
-  std::vector<std::string> argv = {TALWICK_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return RunCommand(dir, argv, env);
+  return RunTalwickAs({}, dir, args, env);
 }
 
-CommandRun RunCommand(const std::filesystem::path& dir, const std::vector<std::string>& args,
+CommandRun RunCommand(const std::filesystem::path& dir, const std::vector<std::string>& argv,
                       const std::vector<std::string>& env) {
+  RunAs who;
+  who.program = argv.at(0);
+  return RunTalwickAs(who, dir, std::vector<std::string>(argv.begin() + 1, argv.end()), env);
+}
+
+CommandRun RunTalwickAs(const RunAs& who, const std::filesystem::path& dir,
+                        const std::vector<std::string>& args, const std::vector<std::string>& env) {
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0) return {};
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) return {};
-  std::vector<std::string> strings = args;
+  std::vector<std::string> strings = {who.program.string()};
+  strings.insert(strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : strings) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -47,6 +54,8 @@ CommandRun RunCommand(const std::filesystem::path& dir, const std::vector<std::s
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
     ::setsid();  // no controlling terminal either
+    if (who.gid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(who.gid) != 0)) ::_exit(125);
+    if (who.uid >= 0 && ::setuid(who.uid) != 0) ::_exit(125);
     if (::chdir(where.c_str()) != 0) ::_exit(126);
     ::execvpe(argv[0], argv.data(), envp.data());
     ::_exit(127);

@@ -18,6 +18,17 @@ struct CommandRun {
 CommandRun RunTalwick(const std::filesystem::path& dir, const std::vector<std::string>& args,
                       const std::vector<std::string>& env = {"LANG=C.UTF-8"});
 
+// Who runs the program, and which program: a test run as root runs a copy as another
+// user (a user's id and group id; -1 for the test's own).
+struct RunAs {
+  std::filesystem::path program = TALWICK_BINARY;
+  int uid = -1;
+  int gid = -1;
+};
+CommandRun RunTalwickAs(const RunAs& who, const std::filesystem::path& dir,
+                        const std::vector<std::string>& args,
+                        const std::vector<std::string>& env = {"LANG=C.UTF-8"});
+
 // The same for any program, `argv[0]` looked for on the PATH.
 CommandRun RunCommand(const std::filesystem::path& dir, const std::vector<std::string>& argv,
                       const std::vector<std::string>& env);

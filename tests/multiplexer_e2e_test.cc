@@ -72,12 +72,10 @@ class MultiplexerTest : public ::testing::Test {
     std::vector<std::string> argv = {"tmux", "-S", File("tmux.sock").string(), "-f",
                                      File("tmux.conf").string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    const char* path = std::getenv("PATH");
     return RunCommand(dir_.path(), argv,
                       {"HOME=" + File("home").string(), "LANG=C.UTF-8", "TERM=xterm-256color",
                        "TMUX_TMPDIR=" + dir_.path().string(),
-                       "SCREENDIR=" + File("screens").string(), "SYSSCREENRC=/dev/null",
-                       std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")});
+                       "SCREENDIR=" + File("screens").string(), "SYSSCREENRC=/dev/null"});
   }
 
   // A window of its own, 80x25, running the shell command `command` in the test's

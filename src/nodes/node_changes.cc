@@ -1,5 +1,6 @@
 #include "nodes/node_changes.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,9 +8,12 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "nodes/node_list.h"
+#include "nodes/node_record.h"
 
 namespace talwick {
 namespace {
+
+namespace fs = std::filesystem;
 
 void SetFlags(NodeRecord& record, const HoldFlags& flags) {
   record.holdA = flags[0];
@@ -18,21 +22,52 @@ void SetFlags(NodeRecord& record, const HoldFlags& flags) {
   record.holdD = flags[3];
 }
 
+// Takes back a change in place (an append or a rewrite of record k) of the list in
+// `dir`, from what the place held before. A list the change created goes again.
+NodeUndo UndoInPlace(const fs::path& dir, bool existed, SavedPlace saved) {
+  return [dir, existed, saved = std::move(saved)] {
+    if (!existed) {
+      RemoveFile(FindFile(dir, kNodeFileName));
+      return;
+    }
+    NodeList list = OpenNodeList(dir);
+    PutBack(list, saved);
+    CloseNodeList(list);
+  };
+}
+
+bool ListExists(const fs::path& dir) {
+  std::error_code ec;
+  return fs::symlink_status(FindFile(dir, kNodeFileName), ec).type() != fs::file_type::not_found;
+}
+
 }  // namespace
 
-StoreOutcome StoreNode(const std::filesystem::path& dir, std::string_view address,
-                       const HoldFlags& flags, const LockWaitNotice& notice) {
+StoreOutcome StoreNode(const fs::path& dir, std::string_view address, const HoldFlags& flags,
+                       const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
+  NodeUndo undo;
+  return StoreNode(lock, dir, address, flags, undo);
+}
+
+StoreOutcome StoreNode(const DirLock&, const fs::path& dir, std::string_view address,
+                       const HoldFlags& flags, NodeUndo& undo) {
+  bool existed = ListExists(dir);
   NodeList list = OpenNodeList(dir);
   NodeRecord current;
-  if (FindNode(list, address, MatchRule::kCaseInsensitive, current)) {
+  // The address as the record will hold it: a long one cut to 16 characters is the
+  // same node as the stored one it was cut to.
+  if (FindNode(list, StoredAddress(address), MatchRule::kCaseInsensitive, current)) {
     CloseNodeList(list);
     return StoreOutcome::kDuplicate;
   }
-  if (NodeCount(list) >= kMaxNodes) {
+  int count = NodeCount(list);
+  if (count >= kMaxNodes) {
     CloseNodeList(list);
     return StoreOutcome::kListFull;
   }
+  // Set before the write: a write that fails half way is taken back as well.
+  undo = UndoInPlace(dir, existed, SavePlace(list, count + 1));
   NodeRecord record;
   SetAddress(record, TrimTrailingBlanks(address));
   SetFlags(record, flags);
@@ -41,12 +76,15 @@ StoreOutcome StoreNode(const std::filesystem::path& dir, std::string_view addres
   return StoreOutcome::kStored;
 }
 
-int RemoveNode(const std::filesystem::path& dir, std::string_view text,
-               const LockWaitNotice& notice) {
+int RemoveNode(const fs::path& dir, std::string_view text, const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
+  NodeUndo undo;
+  return RemoveNode(lock, dir, text, undo);
+}
+
+int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeUndo& undo) {
   NodeList list = OpenNodeList(dir);
   std::vector<NodeRecord> records = ReadEveryRecord(list);
-  CloseNodeList(list);
 
   std::string remaining;
   remaining.reserve(records.size() * kNodeRecordSize);
@@ -58,13 +96,30 @@ int RemoveNode(const std::filesystem::path& dir, std::string_view text,
       remaining += RecordBytes(record);
     }
   }
-  if (removed > 0) ReplaceFile(FindFile(dir, kNodeFileName), remaining);
+  if (removed == 0) {
+    CloseNodeList(list);
+    return 0;
+  }
+  fs::path path = FindFile(dir, kNodeFileName);
+  ReplaceFile(path, remaining);  // a failure here leaves the old list in place
+  // The old list stays readable through its descriptor after the rename: the undo puts
+  // its bytes back in place the same way.
+  auto old = std::make_shared<NodeList>(std::move(list));
+  undo = [path, old] {
+    ReplaceFileWith(path, [&](const ByteSink& write) { ReadListInPieces(*old, write); });
+  };
   return removed;
 }
 
-RewriteOutcome RewriteNodeFlags(const std::filesystem::path& dir, std::string_view address,
+RewriteOutcome RewriteNodeFlags(const fs::path& dir, std::string_view address,
                                 const HoldFlags& flags, const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
+  NodeUndo undo;
+  return RewriteNodeFlags(lock, dir, address, flags, undo);
+}
+
+RewriteOutcome RewriteNodeFlags(const DirLock&, const fs::path& dir, std::string_view address,
+                                const HoldFlags& flags, NodeUndo& undo) {
   NodeList list = OpenNodeList(dir);
   NodeRecord record;
   std::optional<int> k = FindNode(list, address, MatchRule::kExact, record);
@@ -72,6 +127,7 @@ RewriteOutcome RewriteNodeFlags(const std::filesystem::path& dir, std::string_vi
     CloseNodeList(list);
     return RewriteOutcome::kNotFound;
   }
+  undo = UndoInPlace(dir, /*existed=*/true, SavePlace(list, *k));
   SetFlags(record, flags);
   RewriteNode(list, *k, record);
   CloseNodeList(list);
