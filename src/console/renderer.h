@@ -19,7 +19,7 @@ class Renderer {
   // rest of a line, and (on UTF-8 terminals, which know it) a run of characters; always
   // with a black background set first, so what is erased is blank on black. A terminal
   // that erases in its own background whatever is set (no back colour erase) has its
-  // blanks sent as blanks in their colours, and an erase only clears what is sent next. Where rows
+  // blanks sent as blanks in their colours, an erase only clearing the way. Where rows
   // moved up or down together (a pager's line or a few), UTF-8 terminals have them moved
   // by deleting and inserting lines, and only the rows that came in are sent. It never
   // sends more than the screen drawn from scratch, nor more than kCellsOnly, which sends
