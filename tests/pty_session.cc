@@ -324,6 +324,12 @@ PcColour PtySession::ToPc(const VTermColor& fg, const VTermColor& bg, bool bold,
   return colour;
 }
 
+bool PtySession::OwnBackground(int row, int col) const {
+  VTermScreenCell cell;
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+  return VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+}
+
 PcColour PtySession::CellColour(int row, int col) const {
   VTermScreenCell cell;
   vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);

@@ -96,6 +96,8 @@ class PtySession {
   // A whole row, trailing blanks kept.
   std::string RowText(int row) const;
   PcColour CellColour(int row, int col) const;
+  // The cell stands in the terminal's own background, not in a colour set.
+  bool OwnBackground(int row, int col) const;
   // The colours text written next would get.
   PcColour Pen() const;
   CursorPos Cursor() const;

@@ -86,5 +86,23 @@ TEST(DumbTerminalTest, IsRefusedInOneLineWithoutAnEscapeSequence) {
   EXPECT_NE(help.out.find("--list"), std::string::npos) << help.out;
 }
 
+// Without an alternate screen (the type of the Linux console has none) Q leaves the
+// screen cleared in the terminal's own colours, not painted black.
+TEST(OwnColoursTest, QuitWithoutAnAlternateScreenClearsInTheTerminalsOwnColours) {
+  TempDir dir;
+  PtySession s(TalwickOn(dir.path(), "linux"));
+  ASSERT_TRUE(s.WaitUntil([&] { return s.CellText(10, 24, 12) == "{A}dd a Node"; }))
+      << s.ScreenText();
+  s.Type("q\r");
+  EXPECT_EQ(s.WaitExit().code, 0);
+  EXPECT_FALSE(s.AltScreen());
+  EXPECT_TRUE(s.Output().ends_with("\x1b[0m\x1b[?25h\x1b[2J\x1b[H"));
+  for (int row = 1; row <= s.rows(); ++row) {
+    for (int col = 1; col <= s.cols(); ++col) {
+      ASSERT_TRUE(s.OwnBackground(row, col)) << "row " << row << " col " << col;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talwick::testing
