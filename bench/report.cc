@@ -279,6 +279,10 @@ int TargetReporter::PrintTables(std::ostream& out) const {
   bytes_at_most("Viewer: a character typed into a search", "ViewerKeys/0", "search_char_bytes", 32);
   against_less("Viewer: a page turn, vs less", viewer("page_turn_bytes", 0),
                viewer("page_turn_bytes", 1), 1.25, true);
+  against_less("Viewer: a line down, vs less", viewer("line_bytes", 0), viewer("line_bytes", 1),
+               1.25, true);
+  against_less("Viewer: a line up, vs less", viewer("line_up_bytes", 0), viewer("line_up_bytes", 1),
+               1.25, true);
 
   int missed = 0;
   out << "\n## Targets\n\n| What | Figure | Target | Met |\n|---|---|---|---|\n";
@@ -357,6 +361,7 @@ int TargetReporter::PrintTables(std::ostream& out) const {
   for (auto [label, counter] :
        {std::pair{"Bytes for a page turn", "page_turn_bytes"},
         std::pair{"Bytes for a line down", "line_bytes"},
+        std::pair{"Bytes for a line up", "line_up_bytes"},
         std::pair{"Bytes for a character typed into a search", "search_char_bytes"},
         std::pair{"Peak memory (resident)", "peak_bytes"}}) {
     out << "| " << label << " | " << Bytes(viewer(counter, 0)) << " | " << Bytes(viewer(counter, 1))
