@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "console/charset_probe.h"
@@ -47,6 +49,14 @@ std::string LinkTime(double bytes, int bits_per_second) {
   char text[32];
   std::snprintf(text, sizeof text, ms >= 1000 ? "%.2f s" : "%.0f ms", ms >= 1000 ? ms / 1000 : ms);
   return text;
+}
+
+// "UTF-8", "CP437", or either "without back colour erase", for a kind of terminal named
+// as the byte benchmarks name it ("utf8", "cp437", "-nobce" after either).
+std::string KindLabel(std::string_view kind) {
+  std::string label = kind.starts_with("utf8") ? "UTF-8" : "CP437";
+  if (kind.ends_with("-nobce")) label += ", no back colour erase";
+  return label;
 }
 
 // One row of the target table.
@@ -157,6 +167,12 @@ int TargetReporter::PrintTables(std::ostream& out) const {
 
   time_ratio("`talwick --make` of 32,767 nodes, the whole process, vs the atomic write floor",
              "MakeOptionProcess" + largest, "AtomicWriteFloor" + largest, 1.5);
+  time_ratio("`talwick --import` of 2,000 nodes, vs `talwick --make` of them (whole processes)",
+             "ImportOptionProcess/2000", "MakeOptionProcess/2000", 2.0);
+  time_ratio(
+      "`talwick --check --nodelist` of 32,767 nodes against 50,000 entries, vs `talwick --make` "
+      "of them (whole processes)",
+      "CheckNodelistProcess" + largest, "MakeOptionProcess" + largest, 3.0);
   time_ratio("Adding one node to 32,766, vs building and writing 32,767", "AddOneNode/32766",
              "BuildAndWriteRouteFile" + largest, 3.0);
   {
@@ -185,9 +201,10 @@ int TargetReporter::PrintTables(std::ostream& out) const {
     bytes_at_most("Unchanged menu redraw" + label, menu, "redraw_bytes", 200);
     bytes_at_most("One typed character" + label, menu, "typed_char_bytes", 16);
   }
-  for (const char* charset : {"utf8", "cp437"}) {
-    std::string label = std::string(" (") + (charset[0] == 'u' ? "UTF-8" : "CP437") + ")";
-    std::vector<Change> changes = Changes(std::string("DialogBytes/") + charset);
+  for (const char* kind : {"utf8", "cp437", "utf8-nobce", "cp437-nobce"}) {
+    std::string label = " (" + KindLabel(kind) + ")";
+    bool erases_in_colour = !std::string_view(kind).ends_with("-nobce");
+    std::vector<Change> changes = Changes(std::string("DialogBytes/") + kind);
     auto bound = [&](std::string what, double Change::*limit) {
       Verdict v{std::move(what), "n/a", "none over", std::nullopt};
       if (changes.empty()) return verdicts.push_back(v);
@@ -201,13 +218,20 @@ int TargetReporter::PrintTables(std::ostream& out) const {
           &Change::scratch);
     bound("Every screen change of the dialogs, vs sending its changed cells alone" + label,
           &Change::plain);
-    auto most = [&](std::string what, bool Change::*kind, double limit) {
+    // Where the terminal erases in colour, within a fixed figure; where it does not, every
+    // blank on black is sent, and within what drawing the screen from scratch takes.
+    auto most = [&](std::string what, bool Change::*which, double limit) {
       std::optional<double> worst;
+      bool met = true;
       for (const Change& c : changes) {
-        if (c.*kind) worst = std::max(worst.value_or(0), c.sent);
+        if (!(c.*which)) continue;
+        worst = std::max(worst.value_or(0), c.sent);
+        met = met && c.sent <= (erases_in_colour ? limit : c.scratch);
       }
-      Verdict v{std::move(what), Bytes(worst), "at most " + Count(limit) + " B", std::nullopt};
-      if (worst) v.met = *worst <= limit;
+      Verdict v{std::move(what), Bytes(worst),
+                erases_in_colour ? "at most " + Count(limit) + " B" : "at most from scratch",
+                std::nullopt};
+      if (worst) v.met = met;
       verdicts.push_back(v);
     };
     most("The \"Done!\" screen, the most of its changes" + label, &Change::done, 120);
@@ -262,6 +286,10 @@ int TargetReporter::PrintTables(std::ostream& out) const {
   bytes_at_most("Viewer: a character typed into a search", "ViewerKeys/0", "search_char_bytes", 32);
   against_less("Viewer: a page turn, vs less", viewer("page_turn_bytes", 0),
                viewer("page_turn_bytes", 1), 1.25, true);
+  against_less("Viewer: a line down, vs less", viewer("line_bytes", 0), viewer("line_bytes", 1),
+               1.25, true);
+  against_less("Viewer: a line up, vs less", viewer("line_up_bytes", 0), viewer("line_up_bytes", 1),
+               1.25, true);
 
   int missed = 0;
   out << "\n## Targets\n\n| What | Figure | Target | Met |\n|---|---|---|---|\n";
@@ -299,14 +327,18 @@ int TargetReporter::PrintTables(std::ostream& out) const {
       << menu("cp437", "redraw_bytes") << " |\n";
   out << "| menu: one typed character | | " << menu("utf8", "typed_char_bytes") << " | | "
       << menu("cp437", "typed_char_bytes") << " |\n";
+  out << "| menu without back colour erase: first draw, then unchanged redraw | "
+      << menu("utf8-nobce", "first_draw_bytes") << " | " << menu("utf8-nobce", "redraw_bytes")
+      << " | " << menu("cp437-nobce", "first_draw_bytes") << " | "
+      << menu("cp437-nobce", "redraw_bytes") << " |\n";
   if (auto startup = Counter("StartUpToMenu/1", "pty_first_frame_bytes")) {
     out << "| start-up through the pty, first frame with the tty set-up (UTF-8) | "
         << Count(startup) << " | | | |\n";
   }
-  for (const char* charset : {"utf8", "cp437"}) {
-    std::vector<Change> changes = Changes(std::string("DialogBytes/") + charset);
+  for (const char* kind : {"utf8", "cp437", "utf8-nobce", "cp437-nobce"}) {
+    std::vector<Change> changes = Changes(std::string("DialogBytes/") + kind);
     if (changes.empty()) continue;
-    out << "\n## Screen changes of a session, " << (charset[0] == 'u' ? "UTF-8" : "CP437")
+    out << "\n## Screen changes of a session, " << KindLabel(kind)
         << "\n\n| After the answer | Sent | From scratch | Changed cells alone | "
            "At 2400 bit/s | At 9600 bit/s |\n|---|--:|--:|--:|--:|--:|\n";
     for (const Change& c : changes) {
@@ -336,6 +368,7 @@ int TargetReporter::PrintTables(std::ostream& out) const {
   for (auto [label, counter] :
        {std::pair{"Bytes for a page turn", "page_turn_bytes"},
         std::pair{"Bytes for a line down", "line_bytes"},
+        std::pair{"Bytes for a line up", "line_up_bytes"},
         std::pair{"Bytes for a character typed into a search", "search_char_bytes"},
         std::pair{"Peak memory (resident)", "peak_bytes"}}) {
     out << "| " << label << " | " << Bytes(viewer(counter, 0)) << " | " << Bytes(viewer(counter, 1))

@@ -133,16 +133,9 @@ void ReadInPieces(const fs::path& path, const std::function<void(off_t size)>& o
   struct stat info {};
   int fd = OpenRegular(path, O_RDONLY, 0, info);
   if (fd < 0) Fail("cannot open", path);
-  char buffer[65536];
   try {
     opened(info.st_size);
-    for (;;) {
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) Fail("cannot read", path);
-      if (n == 0) break;
-      take(std::string_view(buffer, static_cast<size_t>(n)));
-    }
+    ReadDescriptorInPieces(fd, path.string(), take);
   } catch (...) {
     ::close(fd);
     throw;
@@ -174,6 +167,17 @@ std::string ReadWholeFile(const fs::path& path) {
       path, [&](off_t size) { bytes.reserve(static_cast<size_t>(size)); },
       [&](std::string_view piece) { bytes.append(piece); });
   return bytes;
+}
+
+void ReadDescriptorInPieces(int fd, std::string_view name, const ByteSink& take) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail("cannot read", fs::path(name));
+    if (n == 0) break;
+    take(std::string_view(buffer, static_cast<size_t>(n)));
+  }
 }
 
 void ReadFileInPieces(const fs::path& path, const ByteSink& take) {

@@ -27,8 +27,8 @@ void FakeTerminal::Release() {
   released_ = true;
 }
 
-void FakeTerminal::Reclaim() {
-  if (on_reclaim) on_reclaim();
+void FakeTerminal::Reclaim(bool show_own_screen) {
+  if (on_reclaim) on_reclaim(show_own_screen);
   released_ = false;
   redraw_ = true;
 }

@@ -22,6 +22,7 @@ class FakeTerminal : public Terminal {
     size_ = size;
     redraw_ = true;
   }
+  void set_erases_in_colour(bool erases) { erases_in_colour_ = erases; }
   int timed_reads() const { return timed_reads_; }
   int blocking_reads() const { return blocking_reads_; }
   bool released() const { return released_; }
@@ -33,14 +34,16 @@ class FakeTerminal : public Terminal {
   std::vector<Screen> timed_waits;  // at each read with a time limit: each pause
   std::vector<Screen> sent;         // at each update of the terminal
   // Called as the terminal is handed to another program and taken back.
-  std::function<void()> on_release, on_reclaim;
+  std::function<void()> on_release;
+  std::function<void(bool show_own_screen)> on_reclaim;
 
   std::string Read(int timeout_ms) override;
   void Write(std::string_view bytes) override { output_.append(bytes); }
   TerminalSize Size() override { return size_; }
+  bool ErasesInColour() const override { return erases_in_colour_; }
   bool TakeRedrawRequest() override;
   void Release() override;
-  void Reclaim() override;
+  void Reclaim(bool show_own_screen = true) override;
 
  private:
   std::deque<std::string> script_;
@@ -48,6 +51,7 @@ class FakeTerminal : public Terminal {
   TerminalSize size_{25, 80};
   bool redraw_ = false;
   bool released_ = false;
+  bool erases_in_colour_ = true;
   int timed_reads_ = 0;
   int blocking_reads_ = 0;
   const Screen* watched_ = nullptr;

@@ -11,7 +11,6 @@
 #include "nodes/node_record.h"
 
 namespace talwick {
-namespace {
 
 namespace fs = std::filesystem;
 
@@ -21,6 +20,12 @@ void SetFlags(NodeRecord& record, const HoldFlags& flags) {
   record.holdC = flags[2];
   record.holdD = flags[3];
 }
+
+HoldFlags FlagsOf(const NodeRecord& record) {
+  return {record.holdA, record.holdB, record.holdC, record.holdD};
+}
+
+namespace {
 
 // Takes back a change in place (an append or a rewrite of record k) of the list in
 // `dir`, from what the place held before. A list the change created goes again.
@@ -42,6 +47,19 @@ bool ListExists(const fs::path& dir) {
 }
 
 }  // namespace
+
+NodeUndo ReplaceWholeList(const fs::path& dir, std::optional<NodeList> old, std::string_view bytes,
+                          const FileSystem& disk) {
+  fs::path path = FindFile(dir, kNodeFileName);
+  ReplaceFile(path, bytes, disk);  // a failure here leaves the old list in place
+  if (!old) return [path] { RemoveFile(path); };
+  // The old list stays readable through its descriptor after the rename: the undo puts
+  // its bytes back in place the same way.
+  auto kept = std::make_shared<NodeList>(std::move(*old));
+  return [path, kept] {
+    ReplaceFileWith(path, [&](const ByteSink& write) { ReadListInPieces(*kept, write); });
+  };
+}
 
 StoreOutcome StoreNode(const fs::path& dir, std::string_view address, const HoldFlags& flags,
                        const LockWaitNotice& notice, const FileSystem& disk) {
@@ -102,14 +120,7 @@ int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeU
     CloseNodeList(list);
     return 0;
   }
-  fs::path path = FindFile(dir, kNodeFileName);
-  ReplaceFile(path, remaining, disk);  // a failure here leaves the old list in place
-  // The old list stays readable through its descriptor after the rename: the undo puts
-  // its bytes back in place the same way.
-  auto old = std::make_shared<NodeList>(std::move(list));
-  undo = [path, old] {
-    ReplaceFileWith(path, [&](const ByteSink& write) { ReadListInPieces(*old, write); });
-  };
+  undo = ReplaceWholeList(dir, std::move(list), remaining, disk);
   return removed;
 }
 

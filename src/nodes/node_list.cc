@@ -90,6 +90,14 @@ std::vector<NodeRecord> ReadRecords(const NodeList& list, size_t count) {
 
 }  // namespace
 
+std::optional<NodeList> OpenNodeListToRead(const std::filesystem::path& dir) {
+  std::filesystem::path path = FindFile(dir, kNodeFileName);
+  int fd = OpenRegularFile(path, O_RDONLY);
+  if (fd < 0 && errno == ENOENT) return std::nullopt;
+  if (fd < 0) Fail("cannot open " + path.string());
+  return NodeList(fd, path);
+}
+
 NodeList& NodeList::operator=(NodeList&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
@@ -230,14 +238,19 @@ std::vector<NodeRecord> ReadNodeList(const std::filesystem::path& dir) {
 }
 
 std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir) {
-  std::filesystem::path path = FindFile(dir, kNodeFileName);
-  int fd = OpenRegularFile(path, O_RDONLY);
-  if (fd < 0 && errno == ENOENT) return {};
-  if (fd < 0) Fail("cannot open " + path.string());
-  NodeList list(fd, path);
-  std::vector<NodeRecord> records = ReadAllNodes(list);
-  CloseNodeList(list);
+  std::optional<NodeList> list = OpenNodeListToRead(dir);
+  if (!list) return {};
+  std::vector<NodeRecord> records = ReadAllNodes(*list);
+  CloseNodeList(*list);
   return records;
+}
+
+std::optional<off_t> NodeListFileLength(const std::filesystem::path& dir) {
+  std::optional<NodeList> list = OpenNodeListToRead(dir);
+  if (!list) return std::nullopt;
+  off_t length = FileLength(*list);
+  CloseNodeList(*list);
+  return length;
 }
 
 bool AddressMatches(const NodeRecord& record, std::string_view text, MatchRule rule) {

@@ -58,6 +58,9 @@ class NodeList {
 // Opens NODE.DAT in `dir` for reading and writing; a missing file is created empty.
 // RuntimeFailure when the name leads to anything but a regular file.
 NodeList OpenNodeList(const std::filesystem::path& dir, const FileSystem& disk = RealFileSystem());
+// NODE.DAT in `dir` opened only to read (it may be read-only); nothing when there is no
+// such file. RuntimeFailure as OpenNodeList.
+std::optional<NodeList> OpenNodeListToRead(const std::filesystem::path& dir);
 // The record count: the file length over 20, rounded half to even, at most kMaxNodes.
 int NodeCount(const NodeList& list);
 // Reads record k (from 1) into `current`; bytes past the end of a damaged file read as blanks.
@@ -103,6 +106,9 @@ std::vector<NodeRecord> ReadNodeList(const std::filesystem::path& dir);
 // Every record of NODE.DAT in `dir`, the file only read (it may be read-only); none when
 // there is no such file.
 std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir);
+
+// NODE.DAT's length in bytes; nothing when there is no such file.
+std::optional<off_t> NodeListFileLength(const std::filesystem::path& dir);
 
 // Whether the address `text` matches the stored record by `rule`.
 bool AddressMatches(const NodeRecord& record, std::string_view text, MatchRule rule);

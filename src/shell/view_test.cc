@@ -83,8 +83,9 @@ class ViewRouteFileTest : public ScratchDirTest {
     terminal.on_release = [&events, batch = work() / "RUNIT.BAT"] {
       events.push_back(fs::exists(batch) ? "release after batch" : "release before batch");
     };
-    terminal.on_reclaim = [&events, trace = out() / "which"] {
+    terminal.on_reclaim = [&events, trace = out() / "which"](bool show_own_screen) {
       events.push_back(fs::exists(trace) ? "reclaim after viewer" : "reclaim without viewer");
+      if (!show_own_screen) events.back() += ", its text kept";
     };
   }
 
@@ -191,7 +192,9 @@ TEST_F(ViewRouteFileTest, MissingOrUnusableViewerWaitsForTheSpaceBar) {
     WatchHandOver(terminal, events);
     for (const char* typed : {"x", " ", "typed after"}) terminal.Type(typed);
     EXPECT_NO_THROW(View(terminal));
-    EXPECT_EQ(events, (std::vector<std::string>{"release after batch", "reclaim without viewer"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"release after batch",
+                                                         "reclaim without viewer, its text kept",
+                                                         "reclaim without viewer"}));
     EXPECT_FALSE(terminal.released());
     EXPECT_EQ(terminal.output(), "Hit Space Bar to Continue....");
     EXPECT_EQ(terminal.Read(0), "typed after");
