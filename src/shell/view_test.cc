@@ -193,8 +193,8 @@ TEST_F(ViewRouteFileTest, MissingOrUnusableViewerWaitsForTheSpaceBar) {
     for (const char* typed : {"x", " ", "typed after"}) terminal.Type(typed);
     EXPECT_NO_THROW(View(terminal));
     EXPECT_EQ(events, (std::vector<std::string>{"release after batch",
-                                                         "reclaim without viewer, its text kept",
-                                                         "reclaim without viewer"}));
+                                                "reclaim without viewer, its text kept",
+                                                "reclaim without viewer"}));
     EXPECT_FALSE(terminal.released());
     EXPECT_EQ(terminal.output(), "Hit Space Bar to Continue....");
     EXPECT_EQ(terminal.Read(0), "typed after");
