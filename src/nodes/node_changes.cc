@@ -1,5 +1,6 @@
 #include "nodes/node_changes.h"
 
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,20 +46,28 @@ int RemoveNode(const std::filesystem::path& dir, std::string_view text,
                const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
   NodeList list = OpenNodeList(dir);
-  std::vector<NodeRecord> records = ReadEveryRecord(list);
-  CloseNodeList(list);
-
-  std::string remaining;
-  remaining.reserve(records.size() * kNodeRecordSize);
+  auto matches = [&](const NodeRecord& record) {
+    return AddressMatches(record, text, MatchRule::kCaseInsensitive);
+  };
+  // One pass counts, a second writes the rest: the list is never held whole.
   int removed = 0;
-  for (const NodeRecord& record : records) {
-    if (AddressMatches(record, text, MatchRule::kCaseInsensitive)) {
-      ++removed;
-    } else {
-      remaining += RecordBytes(record);
-    }
+  ForEveryRecord(list, [&](const NodeRecord& record) {
+    if (matches(record) && removed < INT_MAX) ++removed;
+  });
+  if (removed > 0) {
+    ReplaceFileWith(FindFile(dir, kNodeFileName), [&](const ByteSink& write) {
+      std::string kept;
+      ForEveryRecord(list, [&](const NodeRecord& record) {
+        if (!matches(record)) kept += RecordBytes(record);
+        if (kept.size() >= 1 << 16) {
+          write(kept);
+          kept.clear();
+        }
+      });
+      write(kept);
+    });
   }
-  if (removed > 0) ReplaceFile(FindFile(dir, kNodeFileName), remaining);
+  CloseNodeList(list);
   return removed;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -61,9 +62,10 @@ void CloseNodeList(NodeList& list);
 // Every record in order, read in one read (the route file writer's pass over the list);
 // a partial last record reads its missing bytes as blanks.
 std::vector<NodeRecord> ReadAllNodes(const NodeList& list);
-// The same, past kMaxNodes too: every record a file longer than the list's limit holds
-// (a rebuild keeps them all).
-std::vector<NodeRecord> ReadEveryRecord(const NodeList& list);
+// Hands every record in order to `take`, past kMaxNodes too: all that a file longer than
+// the list's limit holds (a rebuild keeps them all). Read a few thousand at a time, so
+// that a file of any size takes the same memory.
+void ForEveryRecord(const NodeList& list, const std::function<void(const NodeRecord&)>& take);
 
 // Opens NODE.DAT in `dir` (created empty when missing), reads every record in order
 // (ReadAllNodes) and closes it again.

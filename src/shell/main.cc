@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,12 @@ int main(int argc, char** argv) {
     status = RunProgram(program, line.words);
   } catch (const TerminalLost&) {
     status = 1;  // nobody is left to answer
+  } catch (const std::bad_alloc&) {
+    // Before the trap could take it (at the terminal's set-up): the terminal is given
+    // back all the same.
+    terminal.Restore();
+    std::fputs("talwick: out of memory\n", stderr);
+    return 1;
   }
   terminal.Restore();
   return status;

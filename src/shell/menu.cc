@@ -1,6 +1,7 @@
 #include "shell/menu.h"
 
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "base/files.h"
@@ -15,23 +16,12 @@
 #include "nodes/drop_dialog.h"
 #include "nodes/edit_dialog.h"
 #include "route/make_command.h"
+#include "shell/batch_file.h"
 #include "shell/error_trap.h"
 #include "shell/view.h"
 
 namespace talwick {
 namespace {
-
-// RUNIT.BAT is what the View command leaves behind. A missing one is created first and
-// then deleted, so a directory that cannot be written fails here every pass, whether or
-// not the file was there. An existing one (or a link) is only deleted.
-void RemoveBatchFile(const std::filesystem::path& dir) {
-  std::filesystem::path batch = FindFile(dir, kBatchFileName);
-  std::error_code ec;
-  if (std::filesystem::symlink_status(batch, ec).type() == std::filesystem::file_type::not_found) {
-    AppendToFile(batch, "");
-  }
-  RemoveFile(batch);
-}
 
 // "{" and "}" in bright white around the yellow key letter, then the rest of the item.
 void WriteMenuItem(Console& console, int row, std::string_view letter, std::string_view rest) {
@@ -67,15 +57,18 @@ int RunProgram(Program& program, std::string_view command_line) {
     while (MenuPass(program)) {
     }
     EndOfProgram(program);
-  } catch (const RuntimeFailure&) {
-    ErrorTrap(program);
+  } catch (const RuntimeFailure& failure) {
+    ErrorTrap(program, &failure);
+  } catch (const std::bad_alloc&) {
+    // A size no file should have asked for more memory than there is: a failure too.
+    ErrorTrap(program, nullptr);
   }
   return 0;
 }
 
 bool MenuPass(Program& program) {
   Console& console = program.console;
-  RemoveBatchFile(program.dir);
+  RemoveBatchFile(program.dir, ScreenNotice(console));
   ClearScreen(console);
   WritePicture(console, SCR1() + "\r\n");
   WriteMenuItem(console, 8, "E", "}dit Nodes");

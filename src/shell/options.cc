@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -168,6 +169,8 @@ OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const
     }
   } catch (const RuntimeFailure& failure) {
     return {1, "", Line(failure.what())};
+  } catch (const std::bad_alloc&) {
+    return {1, "", Line("out of memory")};
   }
   return outcome;
 }
