@@ -71,14 +71,16 @@ class MenuTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::path(::testing::TempDir()) / "menu_XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    program.dir = pattern;
+    program.dir = dir_ = pattern;
     terminal.screen = &console.screen;
   }
   void TearDown() override {
-    ::chmod(program.dir.c_str(), 0755);
-    fs::remove_all(program.dir);
+    ::chmod(dir_.c_str(), 0755);
+    fs::remove_all(dir_);
   }
   fs::path File(std::string_view name) const { return program.dir / name; }
+  // The test's own directory, removed at the end even where a test moved program.dir.
+  fs::path dir_;
   void StoreNode(std::string_view address) {
     NodeList list = OpenNodeList(program.dir);
     NodeRecord node;
