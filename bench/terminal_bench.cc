@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/program.h"
 #include "console/console.h"
 #include "console/fake_terminal.h"
 #include "console/renderer.h"
@@ -239,12 +238,12 @@ void MenuBytes(benchmark::State& state, Charset charset) {
     ScratchDir dir;
     FrameCountingTerminal terminal;
     Console console(terminal, charset);
-    Program program(console, dir.path(), SystemClock);
+    MakeAnswer make_answer = MakeAnswer::kAsk;
     terminal.Type("\r");
     terminal.Type("A");
     try {
-      MenuPass(program);
-      MenuPass(program);
+      MenuPass(console, dir.path(), {}, SystemClock, {}, make_answer);
+      MenuPass(console, dir.path(), {}, SystemClock, {}, make_answer);
     } catch (const TerminalLost&) {
       // the script ran out after the letter, as it was meant to
     }
@@ -267,10 +266,9 @@ std::optional<std::vector<Frame>> Session(Charset charset, const std::filesystem
   FrameTerminal terminal;
   Console console(terminal, charset);
   terminal.screen = &console.screen;
-  Program program(console, dir, SystemClock);
   for (const Typed& typed : session) terminal.Type(Shown(typed), typed.keys);
   try {
-    RunProgram(program, command_line);
+    RunProgram(console, dir, SystemClock, {}, command_line);
   } catch (const TerminalLost&) {
     return std::nullopt;
   }

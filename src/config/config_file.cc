@@ -96,11 +96,14 @@ std::vector<std::string> ReadConfiguration(const std::filesystem::path& dir) {
   return ConfigurationValues(bytes);
 }
 
-void LoadConfiguration(Program& program) {
-  std::string* values[] = {&program.SystemAddress, &program.BbsName, &program.SysopName};
-  std::vector<std::string> read = ReadConfiguration(program.dir);
-  // Values whose lines are missing stay as they were: empty at start.
+Configuration LoadConfiguration(const std::filesystem::path& dir) {
+  Configuration configuration;
+  std::string* values[] = {&configuration.SystemAddress, &configuration.BbsName,
+                           &configuration.SysopName};
+  std::vector<std::string> read = ReadConfiguration(dir);
+  // Values whose lines are missing stay empty.
   for (size_t i = 0; i < read.size(); ++i) *values[i] = std::move(read[i]);
+  return configuration;
 }
 
 std::vector<std::string> ConfigurationValues(std::string_view bytes) {

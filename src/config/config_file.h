@@ -7,16 +7,22 @@
 #include <vector>
 
 #include "base/dir_lock.h"
-#include "base/program.h"
 
 namespace talwick {
+
+// Lines 1-3 of TALWICK.CFG: the system's address, the BBS name and the sysop's name.
+struct Configuration {
+  std::string SystemAddress;
+  std::string BbsName;
+  std::string SysopName;
+};
 
 // Lines 1-3 of TALWICK.CFG in `dir`, each without its trailing blanks; fewer where the
 // file has fewer lines. RuntimeFailure when the file is missing or holds no line at all.
 std::vector<std::string> ReadConfiguration(const std::filesystem::path& dir);
-// Loads lines 1-3 into SystemAddress, BbsName and SysopName (trailing blanks removed).
-// RuntimeFailure when the file is missing or holds no line at all.
-void LoadConfiguration(Program& program);
+// Lines 1-3 of TALWICK.CFG in `dir` (trailing blanks removed); a value whose line is
+// missing is empty. RuntimeFailure when the file is missing or holds no line at all.
+Configuration LoadConfiguration(const std::filesystem::path& dir);
 // The values lines 1-3 of a configuration file's bytes give, each without its trailing
 // blanks; fewer where the file has fewer lines. CR LF, a lone LF and a lone CR each end
 // a line.

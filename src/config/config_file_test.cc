@@ -9,7 +9,6 @@
 
 #include "base/files.h"
 #include "base/runtime_failure.h"
-#include "console/fake_terminal.h"
 
 namespace talwick {
 namespace {
@@ -21,17 +20,15 @@ class ConfigFileTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::path(::testing::TempDir()) / "config_file_XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    program.dir = pattern;
+    dir = pattern;
   }
-  void TearDown() override { fs::remove_all(program.dir); }
+  void TearDown() override { fs::remove_all(dir); }
 
   void WriteConfig(const std::string& bytes, const char* name = "TALWICK.CFG") {
-    ReplaceFile(program.dir / name, bytes);
+    ReplaceFile(dir / name, bytes);
   }
 
-  FakeTerminal terminal;
-  Console console{terminal, Charset::kUtf8};
-  Program program{console, ".", [] { return DateTime{}; }};
+  fs::path dir;
 };
 
 struct LoadCase {
@@ -62,9 +59,8 @@ TEST_F(ConfigFileTest, LoadsLinesOneToThree) {
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Program fresh{console, program.dir, program.clock};
     WriteConfig(c.bytes);
-    LoadConfiguration(fresh);
+    Configuration fresh = LoadConfiguration(dir);
     EXPECT_EQ(fresh.SystemAddress, c.address);
     EXPECT_EQ(fresh.BbsName, c.bbs);
     EXPECT_EQ(fresh.SysopName, c.sysop);
@@ -74,9 +70,9 @@ TEST_F(ConfigFileTest, LoadsLinesOneToThree) {
 TEST_F(ConfigFileTest, AVeryLongFirstLineLoadsWhole) {
   std::string address(100000, 'x');
   WriteConfig(address + "\r\nBoard\r\nJane\r\n");
-  LoadConfiguration(program);
-  EXPECT_EQ(program.SystemAddress, address);
-  EXPECT_EQ(program.BbsName, "Board");
+  Configuration loaded = LoadConfiguration(dir);
+  EXPECT_EQ(loaded.SystemAddress, address);
+  EXPECT_EQ(loaded.BbsName, "Board");
 }
 
 // A file of any size takes no more memory than its three lines: a sparse file of
@@ -98,49 +94,47 @@ TEST_F(ConfigFileTest, OnlyTheThreeLinesAreReadWithinABound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteConfig(c.start);
-    ASSERT_EQ(::truncate((program.dir / "TALWICK.CFG").c_str(), k100GB), 0);
+    ASSERT_EQ(::truncate((dir / "TALWICK.CFG").c_str(), k100GB), 0);
     if (c.loads) {
-      LoadConfiguration(program);
-      EXPECT_EQ(program.SystemAddress, "1:2/3");
-      EXPECT_EQ(program.SysopName, "Jane");
+      Configuration loaded = LoadConfiguration(dir);
+      EXPECT_EQ(loaded.SystemAddress, "1:2/3");
+      EXPECT_EQ(loaded.SysopName, "Jane");
     } else {
-      EXPECT_THROW(LoadConfiguration(program), RuntimeFailure);
+      EXPECT_THROW(LoadConfiguration(dir), RuntimeFailure);
     }
   }
 }
 
 TEST_F(ConfigFileTest, FindsTheFileInAnyLetterCase) {
   WriteConfig("1:2/3\r\nBoard\r\nJane\r\n", "talwick.cfg");
-  LoadConfiguration(program);
-  EXPECT_EQ(program.SystemAddress, "1:2/3");
+  EXPECT_EQ(LoadConfiguration(dir).SystemAddress, "1:2/3");
 }
 
 TEST_F(ConfigFileTest, MissingEmptyOrUnreadableFileFails) {
-  EXPECT_THROW(LoadConfiguration(program), RuntimeFailure) << "missing";
+  EXPECT_THROW(LoadConfiguration(dir), RuntimeFailure) << "missing";
   WriteConfig("");
-  EXPECT_THROW(LoadConfiguration(program), RuntimeFailure) << "empty";
-  fs::remove(program.dir / "TALWICK.CFG");
-  fs::create_directory(program.dir / "TALWICK.CFG");
-  EXPECT_THROW(LoadConfiguration(program), RuntimeFailure) << "a directory";
+  EXPECT_THROW(LoadConfiguration(dir), RuntimeFailure) << "empty";
+  fs::remove(dir / "TALWICK.CFG");
+  fs::create_directory(dir / "TALWICK.CFG");
+  EXPECT_THROW(LoadConfiguration(dir), RuntimeFailure) << "a directory";
 }
 
 TEST_F(ConfigFileTest, WritesThreeTrimmedLinesWithCrLf) {
-  WriteConfiguration(program.dir, "1:2/3  ", "  The Board ", "", {});
-  EXPECT_EQ(ReadWholeFile(program.dir / "TALWICK.CFG"), "1:2/3\r\n  The Board\r\n\r\n");
+  WriteConfiguration(dir, "1:2/3  ", "  The Board ", "", {});
+  EXPECT_EQ(ReadWholeFile(dir / "TALWICK.CFG"), "1:2/3\r\n  The Board\r\n\r\n");
   // A second write replaces the file whole, under the spelling already there.
-  fs::rename(program.dir / "TALWICK.CFG", program.dir / "Talwick.Cfg");
-  WriteConfiguration(program.dir, "2:3/4", "B", "Jane Doe", {});
-  EXPECT_EQ(ReadWholeFile(program.dir / "Talwick.Cfg"), "2:3/4\r\nB\r\nJane Doe\r\n");
-  EXPECT_FALSE(fs::exists(program.dir / "TALWICK.CFG"));
-  LoadConfiguration(program);
-  EXPECT_EQ(program.SysopName, "Jane Doe");
+  fs::rename(dir / "TALWICK.CFG", dir / "Talwick.Cfg");
+  WriteConfiguration(dir, "2:3/4", "B", "Jane Doe", {});
+  EXPECT_EQ(ReadWholeFile(dir / "Talwick.Cfg"), "2:3/4\r\nB\r\nJane Doe\r\n");
+  EXPECT_FALSE(fs::exists(dir / "TALWICK.CFG"));
+  EXPECT_EQ(LoadConfiguration(dir).SysopName, "Jane Doe");
 }
 
 TEST_F(ConfigFileTest, WriteIntoAReadOnlyDirectoryFails) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
-  ::chmod(program.dir.c_str(), 0555);
-  EXPECT_THROW(WriteConfiguration(program.dir, "a", "b", "c", {}), RuntimeFailure);
-  ::chmod(program.dir.c_str(), 0755);
+  ::chmod(dir.c_str(), 0555);
+  EXPECT_THROW(WriteConfiguration(dir, "a", "b", "c", {}), RuntimeFailure);
+  ::chmod(dir.c_str(), 0755);
 }
 
 }  // namespace

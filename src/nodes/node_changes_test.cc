@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "base/lock_test_support.h"
-#include "nodes/dialog_test_support.h"
 #include "nodes/node_list.h"
+#include "nodes/node_test_support.h"
 
 namespace talwick {
 namespace {
 
-using RemoveNodeTest = DialogTest;
+using RemoveNodeTest = NodeFileTest;
 
 TEST_F(RemoveNodeTest, LeavesOutEveryMatchAndKeepsTheOthersInOrder) {
   const std::string first = Record("1:1/1", "yYnN");
@@ -36,7 +36,7 @@ TEST_F(RemoveNodeTest, LeavesOutEveryMatchAndKeepsTheOthersInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     WriteNodes(c.before);
-    RemoveNode(program.dir, c.text, {});
+    RemoveNode(dir_, c.text, {});
     EXPECT_EQ(Nodes(), c.after);
     EXPECT_EQ(Files(), std::set<std::string>{"NODE.DAT"});  // no work file, no temporary
   }
@@ -44,7 +44,7 @@ TEST_F(RemoveNodeTest, LeavesOutEveryMatchAndKeepsTheOthersInOrder) {
 
 TEST_F(RemoveNodeTest, KeepsTheSpellingOfTheListsName) {
   ReplaceFile(File("node.dat"), Record("1:1/1", "nnnn") + Record("1:2/2", "yyyy"));
-  RemoveNode(program.dir, "1:1/1", {});
+  RemoveNode(dir_, "1:1/1", {});
   EXPECT_EQ(Files(), std::set<std::string>{"node.dat"});
   EXPECT_EQ(ReadWholeFile(File("node.dat")), Record("1:2/2", "yyyy"));
 }
@@ -54,15 +54,15 @@ TEST_F(RemoveNodeTest, CountsWhatItTookOutAndKeepsRecordsPastTheLimit) {
   std::string records;
   for (int i = 1; i <= 33000; ++i) records += Record("2:" + std::to_string(i), "ynyn");
   WriteNodes(records + Record("1:1/1", "nnnn") + Record("2:7", "yyyy"));
-  EXPECT_EQ(RemoveNode(program.dir, "1:1/1", {}), 1);
+  EXPECT_EQ(RemoveNode(dir_, "1:1/1", {}), 1);
   EXPECT_EQ(Nodes(), records + Record("2:7", "yyyy"));
-  EXPECT_EQ(RemoveNode(program.dir, "2:7", {}), 2);
+  EXPECT_EQ(RemoveNode(dir_, "2:7", {}), 2);
   EXPECT_EQ(Nodes().size(), 32999u * kNodeRecordSize);
-  EXPECT_EQ(RemoveNode(program.dir, "1:1/1", {}), 0);
+  EXPECT_EQ(RemoveNode(dir_, "1:1/1", {}), 0);
   EXPECT_EQ(Nodes().size(), 32999u * kNodeRecordSize);
 }
 
-using StoreNodeTest = DialogTest;
+using StoreNodeTest = NodeFileTest;
 
 TEST_F(StoreNodeTest, StoresOnlyANewAddressWhileThereIsRoom) {
   const std::string stored = Record("1:1/1", "ynyn");
@@ -87,12 +87,12 @@ TEST_F(StoreNodeTest, StoresOnlyANewAddressWhileThereIsRoom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     WriteNodes(c.before);
-    EXPECT_EQ(StoreNode(program.dir, c.address, {'n', 'Y', 'x', ' '}, {}), c.outcome);
+    EXPECT_EQ(StoreNode(dir_, c.address, {'n', 'Y', 'x', ' '}, {}), c.outcome);
     EXPECT_EQ(Nodes(), c.after);
   }
 }
 
-using RewriteNodeFlagsTest = DialogTest;
+using RewriteNodeFlagsTest = NodeFileTest;
 
 TEST_F(RewriteNodeFlagsTest, RewritesTheFirstExactMatchOnly) {
   const std::string a = Record("1:1/1", "yyyy"), b = Record("Ab:2", "nnnn");
@@ -110,14 +110,14 @@ TEST_F(RewriteNodeFlagsTest, RewritesTheFirstExactMatchOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     WriteNodes(a + b + b);
-    EXPECT_EQ(RewriteNodeFlags(program.dir, c.address, {'y', 'N', 'x', ' '}, {}), c.outcome);
+    EXPECT_EQ(RewriteNodeFlags(dir_, c.address, {'y', 'N', 'x', ' '}, {}), c.outcome);
     EXPECT_EQ(Nodes(), c.after);
   }
 }
 
 // Each change waits while another talwick holds the lock, touches nothing meanwhile, and
 // works on the list as that other one left it.
-using ListChangeTest = DialogTest;
+using ListChangeTest = NodeFileTest;
 
 TEST_F(ListChangeTest, EveryChangeWaitsForTheLockAndWorksOnTheListAsItIsThen) {
   const std::string a = Record("1:1/1", "yyyy"), b = Record("2:2/2", "nnnn");
@@ -129,18 +129,17 @@ TEST_F(ListChangeTest, EveryChangeWaitsForTheLockAndWorksOnTheListAsItIsThen) {
     std::string after;
   };
   const Case cases[] = {
-      {"store", [&](auto& n) { StoreNode(program.dir, "4:4/4", flags, n); },
+      {"store", [&](auto& n) { StoreNode(dir_, "4:4/4", flags, n); },
        a + b + added + Record("4:4/4", "nnyy")},
-      {"store a duplicate", [&](auto& n) { StoreNode(program.dir, "3:3/3", flags, n); },
-       a + b + added},
-      {"remove", [&](auto& n) { RemoveNode(program.dir, "1:1/1", n); }, b + added},
-      {"rewrite", [&](auto& n) { RewriteNodeFlags(program.dir, "3:3/3", flags, n); },
+      {"store a duplicate", [&](auto& n) { StoreNode(dir_, "3:3/3", flags, n); }, a + b + added},
+      {"remove", [&](auto& n) { RemoveNode(dir_, "1:1/1", n); }, b + added},
+      {"rewrite", [&](auto& n) { RewriteNodeFlags(dir_, "3:3/3", flags, n); },
        a + b + Record("3:3/3", "nnyy")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteNodes(a + b);
-    WhileLocked run = RunWhileLocked(program.dir, [&](const LockWaitNotice& notice) {
+    WhileLocked run = RunWhileLocked(dir_, [&](const LockWaitNotice& notice) {
       c.change([&](bool waiting) {
         // The other talwick appends its node before it lets go.
         if (waiting) ReplaceFile(File("NODE.DAT"), a + b + added);

@@ -155,5 +155,20 @@ TEST_F(RouteChangeTest, BackupSaysWhetherThereWasARouteFile) {
   EXPECT_EQ(ReadWholeFile(dir_ / "0305.FD"), "x\r\n");
 }
 
+// The last record read is left in the current one; an empty list leaves it as it was.
+TEST_F(RouteChangeTest, MakeLeavesTheLastRecordReadInTheCurrentOne) {
+  NodeRecord current;
+  SetAddress(current, "1:9/9");
+  current.holdA = 'x';
+  const NodeRecord before = current;
+  MakeRouteFile(dir_, "1:2/3", "The Board", {}, &current);
+  EXPECT_TRUE(fs::exists(dir_ / "ROUTE.FD"));
+  EXPECT_EQ(current, before);
+
+  ReplaceFile(dir_ / "NODE.DAT", Nodes({"1:234/100", "1:234/200"}));
+  MakeRouteFile(dir_, "1:2/3", "The Board", {}, &current);
+  EXPECT_EQ(TrimmedAddress(current), "1:234/200");
+}
+
 }  // namespace
 }  // namespace talwick

@@ -28,16 +28,16 @@ void NameLink(Console& console, int row, const UntrustedLink& link) {
 
 }  // namespace
 
-void ErrorTrap(Program& program, const RuntimeFailure* failure) {
-  Console& console = program.console;
-  std::string entry = FailureLine(program.clock()) + "\r\n" +
+void ErrorTrap(Console& console, const std::filesystem::path& dir, const Clock& clock,
+               const RuntimeFailure* failure) {
+  std::string entry = FailureLine(clock()) + "\r\n" +
                       "Possible Problem...Could Not Find all Nessary files!\r\n" +
                       std::string(55, '*') + "\r\n";
   std::vector<UntrustedLink> links;
   if (const auto* link = dynamic_cast<const UntrustedLink*>(failure)) links.push_back(*link);
   try {
     // One write, so a failure part way leaves no half entry behind.
-    AppendToFile(FindFile(program.dir, kErrorLogName), entry);
+    AppendToFile(FindFile(dir, kErrorLogName), entry);
   } catch (const UntrustedLink& link) {
     // Nothing is written through another user's link; the sysop is told of it too.
     links.push_back(link);
@@ -49,7 +49,7 @@ void ErrorTrap(Program& program, const RuntimeFailure* failure) {
   // Over whatever the abandoned dialog left on the screen.
   PlaceCursor(console, 9, kMessageCol);
   SetColour(console, kRed, kBlack);
-  WriteText(console, FailureLine(program.clock()));
+  WriteText(console, FailureLine(clock()));
   PlaceCursor(console, 10, kMessageCol);
   WriteText(console, " Check Your Setup and ERROR.TXT for Help");
   for (size_t i = 0; i < links.size(); ++i)
@@ -59,7 +59,7 @@ void ErrorTrap(Program& program, const RuntimeFailure* failure) {
   WriteText(console, "Hit Space Bar to Continue....");
   WaitForKey(console);
   ClearScreen(console);
-  EndOfProgram(program);
+  EndOfProgram(console);
 }
 
 }  // namespace talwick

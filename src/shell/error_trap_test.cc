@@ -44,30 +44,32 @@ class ErrorTrapTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::path(::testing::TempDir()) / "error_trap_XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    program.dir = pattern;
+    dir = pattern;
   }
   void TearDown() override {
-    ::chmod(program.dir.c_str(), 0755);
-    fs::remove_all(program.dir);
+    ::chmod(dir.c_str(), 0755);
+    fs::remove_all(dir);
   }
-  std::string Log() const { return ReadWholeFile(program.dir / "error.txt"); }
+  int Run() { return RunProgram(console, dir, clock, fs::path(), ""); }
+  std::string Log() const { return ReadWholeFile(dir / "error.txt"); }
 
   CountingTerminal terminal;
   Console console{terminal, Charset::kUtf8};
   // Each reading of the clock is one second later than the one before.
   int ticks = 0;
-  Program program{console, fs::path(), [this] { return DateTime{2024, 3, 7, 9, 5, ticks++}; }};
+  fs::path dir;
+  Clock clock = [this] { return DateTime{2024, 3, 7, 9, 5, ticks++}; };
 };
 
 TEST_F(ErrorTrapTest, MissingConfigurationLogsThreeLines) {
   terminal.Type(" ");
-  EXPECT_EQ(RunProgram(program, ""), 0);
+  EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Log(), Entry("03-07-2024 at 09:05:00"));
 }
 
 TEST_F(ErrorTrapTest, MessageStandsOnTheClearedScreen) {
   // Nobody types: the trap waits for the space bar, and the test looks at it there.
-  EXPECT_THROW(RunProgram(program, ""), TerminalLost);
+  EXPECT_THROW(Run(), TerminalLost);
   const Screen& screen = console.screen;
   // The clock is read anew for the screen: one second after the logged line.
   EXPECT_EQ(Text(screen, 9, 23, 43), "There was a Error On 03-07-2024 at 09:05:01");
@@ -92,7 +94,7 @@ TEST_F(ErrorTrapTest, OnlyTheSpaceBarEndsIt) {
   for (const char* key : {"x", "\r", "q", "\x1b[A", "\t"}) terminal.Type(key);
   terminal.Type(" ");
   terminal.Type("never read");
-  EXPECT_EQ(RunProgram(program, ""), 0);
+  EXPECT_EQ(Run(), 0);
   EXPECT_EQ(terminal.blocking_reads, 6);  // every key up to the space, nothing after
   EXPECT_TRUE(Blank(console.screen));
   EXPECT_EQ(console.colour, kGrey);
@@ -101,37 +103,35 @@ TEST_F(ErrorTrapTest, OnlyTheSpaceBarEndsIt) {
 }
 
 TEST_F(ErrorTrapTest, AnExistingLogIsAppendedTo) {
-  ReplaceFile(program.dir / "ERROR.TXT", "earlier\r\n");  // either spelling is the log
+  ReplaceFile(dir / "ERROR.TXT", "earlier\r\n");  // either spelling is the log
   for (int run = 0; run < 2; ++run) {
     terminal.Type(" ");
-    Program again{console, program.dir, program.clock};
-    EXPECT_EQ(RunProgram(again, ""), 0);
+    EXPECT_EQ(Run(), 0);
   }
   // Each run reads the clock twice: once for the log, once for the screen.
-  EXPECT_EQ(ReadWholeFile(program.dir / "ERROR.TXT"),
+  EXPECT_EQ(ReadWholeFile(dir / "ERROR.TXT"),
             "earlier\r\n" + Entry("03-07-2024 at 09:05:00") + Entry("03-07-2024 at 09:05:02"));
-  EXPECT_FALSE(fs::exists(program.dir / "error.txt"));
+  EXPECT_FALSE(fs::exists(dir / "error.txt"));
 }
 
 TEST_F(ErrorTrapTest, UnwritableLogStillShowsTheMessageAndEnds) {
-  fs::create_directory(program.dir / "error.txt");  // cannot be appended to, even by root
-  EXPECT_THROW(RunProgram(program, ""), TerminalLost);
+  fs::create_directory(dir / "error.txt");  // cannot be appended to, even by root
+  EXPECT_THROW(Run(), TerminalLost);
   EXPECT_EQ(Text(console.screen, 9, 23, 43), "There was a Error On 03-07-2024 at 09:05:01");
   EXPECT_EQ(Text(console.screen, 21, 23, 29), "Hit Space Bar to Continue....");
 
   terminal.Type(" ");
-  Program again{console, program.dir, program.clock};
-  EXPECT_EQ(RunProgram(again, ""), 0);
+  EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(Blank(console.screen));
 }
 
 TEST_F(ErrorTrapTest, WriteProtectedDirectoryStillShowsTheMessageAndEnds) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into a write-protected directory";
-  ::chmod(program.dir.c_str(), 0555);
+  ::chmod(dir.c_str(), 0555);
   terminal.Type(" ");
-  EXPECT_EQ(RunProgram(program, ""), 0);
+  EXPECT_EQ(Run(), 0);
   EXPECT_EQ(terminal.blocking_reads, 1);
-  EXPECT_FALSE(fs::exists(program.dir / "error.txt"));
+  EXPECT_FALSE(fs::exists(dir / "error.txt"));
 }
 
 // Called directly, as a failure deep in a dialog reaches it: the dialog's screen stays
@@ -140,7 +140,7 @@ TEST_F(ErrorTrapTest, MessageIsWrittenOverTheScreenLeftBehind) {
   SetColour(console, 15, 1);
   ClearScreen(console);
   WriteText(console, "left by a dialog");
-  EXPECT_THROW(ErrorTrap(program, nullptr), TerminalLost);
+  EXPECT_THROW(ErrorTrap(console, dir, clock, nullptr), TerminalLost);
   EXPECT_EQ(Text(console.screen, 1, 1, 16), "left by a dialog");
   EXPECT_EQ(console.screen.at(9, 1).colour, (Colour{15, false, 1}));
   EXPECT_EQ(console.screen.at(9, 23).colour, kRed);

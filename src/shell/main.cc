@@ -57,9 +57,8 @@ int main(int argc, char** argv) {
     CharsetChoice choice = ChooseTerminalCharset(terminal);
     terminal.SetCharset(choice.charset);
     Console console(terminal, choice);
-    Program program(console, ".", SystemClock);
-    if (!ec) program.install_dir = self.parent_path();
-    status = RunProgram(program, line.words);
+    std::filesystem::path install_dir = ec ? std::filesystem::path() : self.parent_path();
+    status = RunProgram(console, ".", SystemClock, install_dir, line.words);
   } catch (const TerminalLost&) {
     status = 1;  // nobody is left to answer
   } catch (const std::bad_alloc&) {

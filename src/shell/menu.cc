@@ -8,14 +8,14 @@
 #include "base/runtime_failure.h"
 #include "base/text.h"
 #include "config/config_file.h"
-#include "config/setup_dialog.h"
 #include "console/palette.h"
 #include "console/screens.h"
-#include "nodes/add_dialog.h"
-#include "nodes/dialog_steps.h"
-#include "nodes/drop_dialog.h"
-#include "nodes/edit_dialog.h"
-#include "route/make_command.h"
+#include "dialogs/add_dialog.h"
+#include "dialogs/dialog_steps.h"
+#include "dialogs/drop_dialog.h"
+#include "dialogs/edit_dialog.h"
+#include "dialogs/make_dialog.h"
+#include "dialogs/setup_dialog.h"
 #include "shell/batch_file.h"
 #include "shell/error_trap.h"
 #include "shell/view.h"
@@ -35,9 +35,10 @@ void WriteMenuItem(Console& console, int row, std::string_view letter, std::stri
 }
 
 // The choice M and the end of the drop and edit paths.
-void MakeStep(Program& program) {
-  ClearScreen(program.console);
-  MakeRouteFile(program);
+void MakeStep(Console& console, const std::filesystem::path& dir,
+              const Configuration& configuration, MakeAnswer make_answer) {
+  ClearScreen(console);
+  MakeRouteFile(console, dir, configuration, make_answer);
 }
 
 }  // namespace
@@ -48,69 +49,70 @@ bool AsksForSetUp(std::string_view command_line) {
   return UpperCase(command_line.substr(first)) == "INSTALL";
 }
 
-int RunProgram(Program& program, std::string_view command_line) {
+int RunProgram(Console& console, const std::filesystem::path& dir, const Clock& clock,
+               const std::filesystem::path& install_dir, std::string_view command_line) {
   try {
-    ClearScreen(program.console);
-    RemoveLeftoverTemporaryFiles(program.dir, ScreenNotice(program.console));
-    if (AsksForSetUp(command_line)) SetUpDialog(program);
-    LoadConfiguration(program);
-    while (MenuPass(program)) {
+    ClearScreen(console);
+    RemoveLeftoverTemporaryFiles(dir, ScreenNotice(console));
+    if (AsksForSetUp(command_line)) SetUpDialog(console, dir);
+    Configuration configuration = LoadConfiguration(dir);
+    MakeAnswer make_answer = MakeAnswer::kAsk;
+    while (MenuPass(console, dir, configuration, clock, install_dir, make_answer)) {
     }
-    EndOfProgram(program);
+    EndOfProgram(console);
   } catch (const RuntimeFailure& failure) {
-    ErrorTrap(program, &failure);
+    ErrorTrap(console, dir, clock, &failure);
   } catch (const std::bad_alloc&) {
     // A size no file should have asked for more memory than there is: a failure too.
-    ErrorTrap(program, nullptr);
+    ErrorTrap(console, dir, clock, nullptr);
   }
   return 0;
 }
 
-bool MenuPass(Program& program) {
-  Console& console = program.console;
-  RemoveBatchFile(program.dir, ScreenNotice(console));
+bool MenuPass(Console& console, const std::filesystem::path& dir,
+              const Configuration& configuration, const Clock& clock,
+              const std::filesystem::path& install_dir, MakeAnswer& make_answer) {
+  RemoveBatchFile(dir, ScreenNotice(console));
   ClearScreen(console);
   WritePicture(console, SCR1() + "\r\n");
   WriteMenuItem(console, 8, "E", "}dit Nodes");
   WriteMenuItem(console, 9, "V", "}iew ROUTE.FD");
   PlaceCursor(console, 14, 45);
   SetColour(console, kLightBlue, kBlack);
-  program.MenuChoice = ReadAnswer(console, "");
+  std::string choice = UpperCase(ReadAnswer(console, ""));
 
-  std::string choice = UpperCase(program.MenuChoice);
   if (choice == "A") {
     ClearScreen(console);
-    AddNodesDialog(program);
+    AddNodesDialog(console, dir, configuration, clock);
   } else if (choice == "Q") {
     ClearScreen(console);
     return false;
   } else if (choice == "M") {
-    MakeStep(program);
+    MakeStep(console, dir, configuration, make_answer);
   } else if (choice == "D") {
     ClearScreen(console);
-    DropNodeDialog(program);
-    if (UpperCase(program.DropAnswer) == "Y") {
-      BackupRouteFile(program);
-      MakeStep(program);
+    if (DropNodeDialog(console, dir) == DropOutcome::kMakeNow) {
+      BackupRouteFile(console, dir, clock);
+      MakeStep(console, dir, configuration, make_answer);
     } else {
       ClearScreen(console);
       SetColour(console, kLightGrey, kBlack);
     }
   } else if (choice == "E") {
-    EditNodeDialog(program);  // draws over the menu: no clear first
-    if (UpperCase(program.MakeAnswer) != "Q") {
-      program.MakeAnswer = "Y";
-      BackupRouteFile(program);
-      MakeStep(program);
+    // Draws over the menu: no clear first.
+    bool edited = EditNodeDialog(console, dir) == EditOutcome::kEdited;
+    make_answer = edited ? MakeAnswer::kYes : MakeAnswer::kAsk;
+    if (edited) {
+      BackupRouteFile(console, dir, clock);
+      MakeStep(console, dir, configuration, make_answer);
     }
   } else if (choice == "V") {
-    ViewRouteFile(program);
+    ViewRouteFile(console, dir, install_dir);
   }
   return true;
 }
 
-void EndOfProgram(Program& program) {
-  Console& console = program.console;
+void EndOfProgram(Console& console) {
   ClearScreen(console);
   SetColour(console, kLightGrey, kBlack);
   WriteText(console, " ");

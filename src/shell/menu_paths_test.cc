@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "nodes/dialog_test_support.h"
+#include "dialogs/dialog_test_support.h"
 #include "nodes/node_record.h"
 #include "route/route_text.h"
 #include "shell/menu.h"
@@ -36,16 +36,19 @@ class MenuPathsTest : public DialogTest {
     for (size_t at = 0; at < node_bytes.size(); at += kNodeRecordSize) {
       records.push_back(RecordFromBytes(std::string_view(node_bytes).substr(at, kNodeRecordSize)));
     }
-    return RouteText(program.SystemAddress, program.BbsName, records);
+    return RouteText(configuration.SystemAddress, configuration.BbsName, records);
   }
   std::string Route() const { return ReadWholeFile(File("ROUTE.FD")); }
+  bool MenuPassOnce() { return MenuPass(console, dir_, configuration, clock, {}, make_answer); }
   // Runs one menu pass on the typed answers; every one of them must be read, and the
   // pass must not wait for more (a confirmation nobody typed for would throw).
   void Pass(std::initializer_list<std::string> typed) {
     Answers(typed);
-    EXPECT_TRUE(MenuPass(program));
+    EXPECT_TRUE(MenuPassOnce());
     EXPECT_EQ(terminal.Read(0), "") << "an answer was left unread";
   }
+
+  MakeAnswer make_answer = MakeAnswer::kAsk;  // the menu's own, kept from pass to pass
 };
 
 // After an edit that ends at "Do You Wish to Edit Another Node? {y/N} " (a second node
@@ -67,11 +70,10 @@ TEST_F(MenuPathsTest, EditEndedAtTheLastQuestionRemakesWithoutAsking) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.back() + " after " + c.typed[1]);
     Reset();
-    program.MakeAnswer = "";
     for (const std::string& typed : c.typed) terminal.Type(typed);
-    EXPECT_TRUE(MenuPass(program));
+    EXPECT_TRUE(MenuPassOnce());
     EXPECT_EQ(terminal.Read(0), "");
-    EXPECT_EQ(program.MakeAnswer, "Y");
+    EXPECT_EQ(make_answer, MakeAnswer::kYes);
     EXPECT_EQ(Nodes(), c.nodes_after);
     EXPECT_EQ(ReadWholeFile(File(kBackup)), kOldBackup);
     EXPECT_EQ(Route(), RouteFor(c.nodes_after));
@@ -103,10 +105,10 @@ TEST_F(MenuPathsTest, EditLeftWithQuitRemakesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.size());
     Reset();
-    program.MakeAnswer = "Y";
+    make_answer = MakeAnswer::kYes;
     for (const std::string& typed : c.typed) terminal.Type(typed);
-    EXPECT_TRUE(MenuPass(program));
-    EXPECT_EQ(program.MakeAnswer, "Q");
+    EXPECT_TRUE(MenuPassOnce());
+    EXPECT_EQ(make_answer, MakeAnswer::kAsk);
     EXPECT_EQ(Nodes(), c.nodes_after);
     EXPECT_EQ(Route(), kOldRoute);
     EXPECT_FALSE(fs::exists(File(kBackup)));
@@ -131,28 +133,30 @@ TEST_F(MenuPathsTest, DropNotAnsweredYesLeavesTheRouteFile) {
   }
 }
 
-// "y" at the last question backs up first, then asks the Make confirmation while
-// MakeAnswer is not "Y"; "Q" there keeps the old route file in place.
+// "y" at the last question backs up first, then asks the Make confirmation unless an
+// edit answered for it; "Q" there keeps the old route file in place.
 TEST_F(MenuPathsTest, DropAnsweredYesBacksUpAndMakes) {
   const std::string remaining = Record("1:2/3", "yyyy") + Record("1:2/5", "YNYN");
   struct Case {
-    std::string make_answer;
+    MakeAnswer make_answer;
     std::vector<std::string> confirmation;  // what the Make confirmation is given
     bool remade;
   };
+  constexpr MakeAnswer kAsk = MakeAnswer::kAsk, kYes = MakeAnswer::kYes;
   const Case cases[] = {
-      {"", {"y\r"}, true},  {"", {"\r", "Y\r"}, true},  // asked again after the empty answer
-      {"", {"q\r"}, false}, {"Q", {"Y\r"}, true},
-      {"y", {}, true},  // an edit said "Y" earlier: nothing is asked
+      {kAsk, {"y\r"}, true},  {kAsk, {"\r", "Y\r"}, true},  // asked again after the empty answer
+      {kAsk, {"q\r"}, false}, {kAsk, {"Y\r"}, true},
+      {kYes, {}, true},  // an edit said "Y" earlier: nothing is asked
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("MakeAnswer \"" + c.make_answer + "\", " + std::to_string(c.confirmation.size()));
+    SCOPED_TRACE(std::string(c.make_answer == kYes ? "yes, " : "ask, ") +
+                 std::to_string(c.confirmation.size()));
     Reset();
-    program.MakeAnswer = c.make_answer;
+    make_answer = c.make_answer;
     Answers({"D\r", "1:2/4\r", "Y\r", "y\r"});
     for (const std::string& typed : c.confirmation) terminal.Type(typed);
     size_t before = terminal.shots.size() + 4;
-    EXPECT_TRUE(MenuPass(program));
+    EXPECT_TRUE(MenuPassOnce());
     EXPECT_EQ(terminal.Read(0), "");
     // The confirmation stood at every read after the drop's four.
     for (size_t k = before; k < terminal.shots.size(); ++k) {
@@ -162,7 +166,7 @@ TEST_F(MenuPathsTest, DropAnsweredYesBacksUpAndMakes) {
     EXPECT_EQ(Nodes(), remaining);
     EXPECT_EQ(ReadWholeFile(File(kBackup)), kOldBackup);
     EXPECT_EQ(Route(), c.remade ? RouteFor(remaining) : std::string(kOldRoute));
-    EXPECT_EQ(program.MakeAnswer, c.make_answer);  // the drop path never changes it
+    EXPECT_EQ(make_answer, c.make_answer);  // the drop path never changes it
   }
 }
 
@@ -183,7 +187,7 @@ TEST_F(MenuPathsTest, AddAfterSetUpWithoutARouteFileWritesIt) {
            "y\r",         "\r",
            "n\r",  // A: one more
            "q\r"});
-  EXPECT_EQ(RunProgram(program, "install"), 0);
+  EXPECT_EQ(RunProgram(console, dir_, clock, {}, "install"), 0);
   EXPECT_EQ(terminal.Read(0), "");
   const std::string nodes = Record("1:2/3", "ynyn") + Record("1:2/4", "nyny");
   EXPECT_EQ(Nodes(), nodes);

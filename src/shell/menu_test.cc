@@ -15,6 +15,7 @@
 #include "console/screen_test_support.h"
 #include "console/screens.h"
 #include "nodes/node_list.h"
+#include "route/route_text.h"
 
 namespace talwick {
 namespace {
@@ -71,18 +72,23 @@ class MenuTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::path(::testing::TempDir()) / "menu_XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    program.dir = dir_ = pattern;
+    dir = own_ = pattern;
     terminal.screen = &console.screen;
   }
   void TearDown() override {
-    ::chmod(dir_.c_str(), 0755);
-    fs::remove_all(dir_);
+    ::chmod(own_.c_str(), 0755);
+    fs::remove_all(own_);
   }
-  fs::path File(std::string_view name) const { return program.dir / name; }
-  // The test's own directory, removed at the end even where a test moved program.dir.
-  fs::path dir_;
+  bool Pass(Console& on) { return MenuPass(on, dir, {}, clock, fs::path(), make_answer); }
+  bool Pass() { return Pass(console); }
+  int Run(std::string_view command_line) {
+    return RunProgram(console, dir, clock, fs::path(), command_line);
+  }
+  fs::path File(std::string_view name) const { return dir / name; }
+  // The test's own directory, removed at the end even where a test moved `dir`.
+  fs::path own_;
   void StoreNode(std::string_view address) {
-    NodeList list = OpenNodeList(program.dir);
+    NodeList list = OpenNodeList(dir);
     NodeRecord node;
     SetAddress(node, address);
     node.holdA = node.holdB = node.holdC = node.holdD = 'N';
@@ -95,12 +101,14 @@ class MenuTest : public ::testing::Test {
 
   PresentingTerminal terminal;
   Console console{terminal, Charset::kUtf8};
-  Program program{console, fs::path(), [] { return DateTime{2024, 3, 7, 9, 5, 0}; }};
+  fs::path dir;
+  Clock clock = [] { return DateTime{2024, 3, 7, 9, 5, 0}; };
+  MakeAnswer make_answer = MakeAnswer::kAsk;
 };
 
 TEST_F(MenuTest, DrawsThePictureOverlayAndAnswerField) {
   // Nobody types: the menu waits at its answer field, and the test looks at it there.
-  EXPECT_THROW(MenuPass(program), TerminalLost);
+  EXPECT_THROW(Pass(), TerminalLost);
   EXPECT_TRUE(ShowsMenu(console.screen));
   EXPECT_EQ(Text(console.screen, 8, 35, 12), "{E}dit Nodes");
   EXPECT_EQ(Text(console.screen, 9, 35, 15), "{V}iew ROUTE.FD");
@@ -111,10 +119,9 @@ TEST_F(MenuTest, DrawsThePictureOverlayAndAnswerField) {
 
 TEST_F(MenuTest, AnswerIsEchoedInLightBlue) {
   terminal.Type("xy\r");
-  EXPECT_TRUE(MenuPass(program));
+  EXPECT_TRUE(Pass());
   EXPECT_EQ(Text(console.screen, 14, 45, 2), "xy");
   EXPECT_EQ(console.screen.at(14, 45).colour, kLightBlue);
-  EXPECT_EQ(program.MenuChoice, "xy");
 }
 
 // The add path clears the screen before the dialog; a real dialog leaves on "Q" and
@@ -133,10 +140,9 @@ TEST_F(MenuTest, OnlyTheSingleLetterASelectsAdd) {
     SCOPED_TRACE(c.typed.back());
     FakeTerminal keys;
     Console screen{keys, Charset::kUtf8};
-    Program run{screen, program.dir, program.clock};
     for (const char* typed : c.typed) keys.Type(typed);
     keys.Type("Q\r");  // for the dialog, if it asks
-    EXPECT_TRUE(MenuPass(run));
+    EXPECT_TRUE(Pass(screen));
     EXPECT_EQ(Blank(screen.screen), c.adds);
     if (!c.adds) {
       EXPECT_TRUE(ShowsMenu(screen.screen));
@@ -148,7 +154,7 @@ TEST_F(MenuTest, QuitEndsTheLoop) {
   for (const char* typed : {"Q\r", "q\r", "  q  \r"}) {
     SCOPED_TRACE(typed);
     terminal.Type(typed);
-    EXPECT_FALSE(MenuPass(program));
+    EXPECT_FALSE(Pass());
     EXPECT_TRUE(Blank(console.screen));
   }
 }
@@ -156,69 +162,66 @@ TEST_F(MenuTest, QuitEndsTheLoop) {
 TEST_F(MenuTest, RemovesRunitBatEveryPass) {
   ReplaceFile(File("runit.bat"), "@echo off\r\n");  // as an earlier View left it
   terminal.Type("\r");
-  EXPECT_TRUE(MenuPass(program));
+  EXPECT_TRUE(Pass());
   EXPECT_FALSE(fs::exists(File("runit.bat")));
   EXPECT_TRUE(ShowsMenu(console.screen));  // and no message about it
 
   terminal.Type("\r");
-  EXPECT_TRUE(MenuPass(program));  // none there: no failure, none created
-  EXPECT_TRUE(fs::is_empty(program.dir));
+  EXPECT_TRUE(Pass());  // none there: no failure, none created
+  EXPECT_TRUE(fs::is_empty(dir));
 }
 
 TEST_F(MenuTest, RunitBatThatIsALinkIsRemovedNotFollowed) {
   ReplaceFile(File("target"), "keep\r\n");
   fs::create_symlink("target", File("RUNIT.BAT"));
   terminal.Type("\r");
-  EXPECT_TRUE(MenuPass(program));
+  EXPECT_TRUE(Pass());
   EXPECT_FALSE(fs::is_symlink(File("RUNIT.BAT")));
   EXPECT_EQ(ReadWholeFile(File("target")), "keep\r\n");
 }
 
 TEST_F(MenuTest, DirectoryThatCannotBeWrittenFails) {
-  program.dir /= "gone";  // no directory at all: nothing can be created there, even by root
+  dir /= "gone";  // no directory at all: nothing can be created there, even by root
   terminal.Type("\r");
-  EXPECT_THROW(MenuPass(program), RuntimeFailure);
+  EXPECT_THROW(Pass(), RuntimeFailure);
 }
 
 TEST_F(MenuTest, WriteProtectedDirectoryFails) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into a write-protected directory";
-  ::chmod(program.dir.c_str(), 0555);
+  ::chmod(dir.c_str(), 0555);
   terminal.Type("\r");
-  EXPECT_THROW(MenuPass(program), RuntimeFailure);
+  EXPECT_THROW(Pass(), RuntimeFailure);
 }
 
 TEST_F(MenuTest, MakeAsksFirstUntilMakeAnswerIsYes) {
   TypeEach({"m\r", "Q\r"});  // the confirmation takes the Q
-  EXPECT_TRUE(MenuPass(program));
+  EXPECT_TRUE(Pass());
   EXPECT_FALSE(fs::exists(File("ROUTE.FD")));
 
-  program.MakeAnswer = "y";
+  make_answer = MakeAnswer::kYes;
   terminal.Type("M\r");  // nothing more typed: a confirmation would throw
-  EXPECT_TRUE(MenuPass(program));
+  EXPECT_TRUE(Pass());
   EXPECT_TRUE(fs::exists(File("ROUTE.FD")));
   EXPECT_FALSE(fs::exists(File("0307.FD")));  // M backs nothing up
   EXPECT_TRUE(Blank(console.screen));
 }
 
-// The keys after the choice answer a real drop or edit dialog; the answers preset here
-// are what such a dialog leaves behind.
+// The keys after the choice answer a real drop or edit dialog.
 TEST_F(MenuTest, DropWithYesBacksUpAndRemakes) {
   StoreNode("1:2/3");
   StoreNode("1:2/4");
   ReplaceFile(File("route.fd"), "old\r\n");
-  program.DropAnswer = "y";
-  program.MakeAnswer = "Y";
+  make_answer = MakeAnswer::kYes;
   TypeEach({"D\r", "1:2/3\r", "Y\r", "y\r"});
-  EXPECT_TRUE(MenuPass(program));
+  EXPECT_TRUE(Pass());
   EXPECT_EQ(ReadWholeFile(File("0307.FD")), "old\r\n");
   EXPECT_NE(ReadWholeFile(File("route.fd")), "old\r\n");
 }
 
 TEST_F(MenuTest, DropWithoutYesLeavesTheRouteFileAndGreyScreen) {
   ReplaceFile(File("ROUTE.FD"), "old\r\n");
-  program.DropAnswer = "n";
   TypeEach({"d\r", "Q\r"});
-  EXPECT_TRUE(MenuPass(program));
+  EXPECT_TRUE(Pass());
   EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), "old\r\n");
   EXPECT_FALSE(fs::exists(File("0307.FD")));
   EXPECT_TRUE(Blank(console.screen));
@@ -228,19 +231,18 @@ TEST_F(MenuTest, DropWithoutYesLeavesTheRouteFileAndGreyScreen) {
 TEST_F(MenuTest, EditNotLeftWithQuitRemakesWithoutAsking) {
   StoreNode("1:2/3");
   ReplaceFile(File("ROUTE.FD"), "old\r\n");
-  program.MakeAnswer = "";
   TypeEach({"e\r", "1:2/3\r", "Y\r", "Y\r", "Y\r", "Y\r", "\r", "N\r"});
-  EXPECT_TRUE(MenuPass(program));
-  EXPECT_EQ(program.MakeAnswer, "Y");
+  EXPECT_TRUE(Pass());
+  EXPECT_EQ(make_answer, MakeAnswer::kYes);
   EXPECT_EQ(ReadWholeFile(File("0307.FD")), "old\r\n");
   EXPECT_NE(ReadWholeFile(File("ROUTE.FD")), "old\r\n");
 }
 
 TEST_F(MenuTest, EditLeftWithQuitBacksUpAndWritesNothing) {
-  program.MakeAnswer = "q";
+  make_answer = MakeAnswer::kYes;
   TypeEach({"E\r", "Q\r"});
-  EXPECT_TRUE(MenuPass(program));
-  EXPECT_TRUE(program.MakeAnswer == "q" || program.MakeAnswer == "Q");
+  EXPECT_TRUE(Pass());
+  EXPECT_EQ(make_answer, MakeAnswer::kAsk);
   EXPECT_FALSE(fs::exists(File("ROUTE.FD")));
   EXPECT_FALSE(fs::exists(File("0307.FD")));
 }
@@ -260,11 +262,9 @@ TEST_F(MenuTest, InstallOnlyAsTheWholeCommandLine) {
 TEST_F(MenuTest, RunLoadsTheConfigurationAndQuitEndsCleared) {
   ReplaceFile(File("TALWICK.CFG"), "1:2/3\r\nThe Board\r\nJane Doe\r\n");
   ReplaceFile(File("RUNIT.BAT"), "x\r\n");
-  TypeEach({"add\r", "q\r"});
-  EXPECT_EQ(RunProgram(program, "INSTALL X"), 0);
-  EXPECT_EQ(program.SystemAddress, "1:2/3");
-  EXPECT_EQ(program.BbsName, "The Board");
-  EXPECT_EQ(program.SysopName, "Jane Doe");
+  TypeEach({"add\r", "m\r", "y\r", "q\r"});
+  EXPECT_EQ(Run("INSTALL X"), 0);
+  EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), RouteText("1:2/3", "The Board", {}));
   EXPECT_FALSE(fs::exists(File("RUNIT.BAT")));
   EXPECT_FALSE(fs::exists(File("error.txt")));
   EXPECT_TRUE(Blank(console.screen));
@@ -279,16 +279,15 @@ TEST_F(MenuTest, RunLoadsTheConfigurationAndQuitEndsCleared) {
 TEST_F(MenuTest, FailureInACommandEndsInTheTrap) {
   ReplaceFile(File("TALWICK.CFG"), "1:2/3\r\nThe Board\r\nJane Doe\r\n");
   fs::create_directory(File("ROUTE.FD"));  // the route file cannot be written
-  program.MakeAnswer = "Y";
-  TypeEach({"M\r", " ", "Q\r"});
-  EXPECT_EQ(RunProgram(program, ""), 0);
+  TypeEach({"M\r", "Y\r", " ", "Q\r"});
+  EXPECT_EQ(Run(""), 0);
   EXPECT_EQ(ReadWholeFile(File("error.txt")).substr(0, 21), "There was a Error On ");
   EXPECT_EQ(terminal.Read(0), "Q\r");  // the menu never asked again
 }
 
 TEST_F(MenuTest, LostTerminalIsNotCaught) {
   ReplaceFile(File("TALWICK.CFG"), "1:2/3\r\n");
-  EXPECT_THROW(RunProgram(program, ""), TerminalLost);
+  EXPECT_THROW(Run(""), TerminalLost);
   EXPECT_FALSE(fs::exists(File("error.txt")));
 }
 

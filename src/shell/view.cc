@@ -17,7 +17,7 @@
 #include "base/files.h"
 #include "base/runtime_failure.h"
 #include "base/signals_held.h"
-#include "nodes/dialog_steps.h"
+#include "dialogs/dialog_steps.h"
 #include "shell/batch_file.h"
 
 extern char** environ;
@@ -294,24 +294,24 @@ bool RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
 
 }  // namespace
 
-void ViewRouteFile(Program& program) {
-  fs::path batch = FindFile(program.dir, kBatchFileName);
-  ViewerSignals signals(batch, program.dir);
-  WriteBatchFile(program.dir, ScreenNotice(program.console));
+void ViewRouteFile(Console& console, const fs::path& dir, const fs::path& install_dir) {
+  fs::path batch = FindFile(dir, kBatchFileName);
+  ViewerSignals signals(batch, dir);
+  WriteBatchFile(dir, ScreenNotice(console));
   // The menu stays visible until the viewer draws over it.
-  Present(program.console);
-  Terminal& terminal = program.console.terminal;
+  Present(console);
+  Terminal& terminal = console.terminal;
   terminal.Release();
   bool started;
   try {
-    started = RunViewerCommand(program.dir, program.install_dir);
+    started = RunViewerCommand(dir, install_dir);
   } catch (...) {
     terminal.Reclaim();
     throw;
   }
   terminal.Reclaim();
   // The shell's word on why stays on the screen until the sysop has read it.
-  if (!started) WaitForKeyAfterOutsideText(program.console, "Hit Space Bar to Continue....");
+  if (!started) WaitForKeyAfterOutsideText(console, "Hit Space Bar to Continue....");
 }
 
 }  // namespace talwick

@@ -1,14 +1,17 @@
 // The View command: writes RUNIT.BAT and runs the viewer on the route file.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "base/program.h"
+#include "console/console.h"
 
 namespace talwick {
 
-void ViewRouteFile(Program& program);
+// In `dir`; the viewer is looked for from `install_dir`, where the talwick executable lies.
+void ViewRouteFile(Console& console, const std::filesystem::path& dir,
+                   const std::filesystem::path& install_dir);
 
 // The absolute entries of a PATH, in order: what the viewer is searched in. Relative and
 // empty ones (".", "bin", a trailing ":") would search the node directory.

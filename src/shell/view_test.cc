@@ -103,9 +103,7 @@ class ViewRouteFileTest : public ::testing::Test {
     Console console(terminal, Charset::kUtf8);
     Present(console);  // the menu is on the terminal already
     terminal.output().clear();
-    Program program(console, work(), SystemClock);
-    program.install_dir = install();
-    ViewRouteFile(program);
+    ViewRouteFile(console, work(), install());
   }
 
   fs::path root_;
@@ -214,8 +212,7 @@ TEST_F(ViewRouteFileTest, MissingOrUnusableViewerWaitsForTheSpaceBar) {
 TEST_F(ViewRouteFileTest, BatchFileThatCannotBeWrittenIsAFailure) {
   FakeTerminal terminal;
   Console console(terminal, Charset::kUtf8);
-  Program program(console, root_ / "no such directory", SystemClock);
-  EXPECT_THROW(ViewRouteFile(program), RuntimeFailure);
+  EXPECT_THROW(ViewRouteFile(console, root_ / "no such directory", fs::path()), RuntimeFailure);
   EXPECT_FALSE(terminal.released());
 }
 

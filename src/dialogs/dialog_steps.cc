@@ -1,4 +1,4 @@
-#include "nodes/dialog_steps.h"
+#include "dialogs/dialog_steps.h"
 
 #include <memory>
 
@@ -68,11 +68,11 @@ HoldFlags FlagsOf(const HoldAnswers& answers) {
   return {HoldFlag(answers[0]), HoldFlag(answers[1]), HoldFlag(answers[2]), HoldFlag(answers[3])};
 }
 
-StoreOutcome StoreNewNode(Program& program, std::string_view address, const HoldAnswers& answers) {
-  StoreOutcome outcome =
-      StoreNode(program.dir, address, FlagsOf(answers), ScreenNotice(program.console));
-  if (outcome == StoreOutcome::kDuplicate) ShowDuplicateNode(program.console);
-  if (outcome == StoreOutcome::kListFull) ShowListFull(program.console);
+StoreOutcome StoreNewNode(Console& console, const std::filesystem::path& dir,
+                          std::string_view address, const HoldAnswers& answers) {
+  StoreOutcome outcome = StoreNode(dir, address, FlagsOf(answers), ScreenNotice(console));
+  if (outcome == StoreOutcome::kDuplicate) ShowDuplicateNode(console);
+  if (outcome == StoreOutcome::kListFull) ShowListFull(console);
   return outcome;
 }
 

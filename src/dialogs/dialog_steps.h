@@ -4,11 +4,11 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "base/dir_lock.h"
-#include "base/program.h"
 #include "base/text.h"
 #include "console/console.h"
 #include "console/palette.h"
@@ -53,7 +53,8 @@ HoldFlags FlagsOf(const HoldAnswers& answers);
 // Appends a node to NODE.DAT unless the list already holds `address` by the
 // case-insensitive rule (the duplicate screen is shown) or is full (the full screen is
 // shown).
-StoreOutcome StoreNewNode(Program& program, std::string_view address, const HoldAnswers& answers);
+StoreOutcome StoreNewNode(Console& console, const std::filesystem::path& dir,
+                          std::string_view address, const HoldAnswers& answers);
 
 // What a dialog tells the sysop while its step waits for another talwick to finish
 // with the directory: "Another talwick is changing NODE.DAT... waiting" on row 23, shown

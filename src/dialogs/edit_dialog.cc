@@ -1,10 +1,10 @@
-#include "nodes/edit_dialog.h"
+#include "dialogs/edit_dialog.h"
 
 #include <optional>
 #include <string>
 
 #include "console/screens.h"
-#include "nodes/dialog_steps.h"
+#include "dialogs/dialog_steps.h"
 #include "nodes/node_list.h"
 
 namespace talwick {
@@ -16,18 +16,18 @@ void ShowNodeNotFound(Console& console) {
   ShowMessageAndWait(console, kBlinkingRed, "Can Not Find That Node...");
 }
 
-// The node to edit, found by the exact rule; the current record then holds it.
-// Nothing when the sysop quits.
-std::optional<std::string> AskNodeToEdit(Program& program) {
-  Console& console = program.console;
+// The node to edit, found by the exact rule, and its stored record. Nothing when the
+// sysop quits.
+std::optional<std::string> AskNodeToEdit(Console& console, const std::filesystem::path& dir,
+                                         NodeRecord& stored) {
   for (;;) {
     ShowPicture(console, SCR5());
     std::string node = AskAt(console, 18, 18, kYellow, "What is The Nodes Number? {Q} to Quit ");
     WriteAt(console, 18, 18, kYellow, Blanks(49));
     if (AnswerIs(node, 'Q')) return std::nullopt;
 
-    NodeList list = OpenNodeList(program.dir);
-    bool found = FindNode(list, node, MatchRule::kExact, program.node).has_value();
+    NodeList list = OpenNodeList(dir);
+    bool found = FindNode(list, node, MatchRule::kExact, stored).has_value();
     CloseNodeList(list);
     if (found) return node;
     ShowNodeNotFound(console);
@@ -35,9 +35,7 @@ std::optional<std::string> AskNodeToEdit(Program& program) {
 }
 
 // The node screen with the stored record's address and flags, upper-cased.
-void ShowStoredNode(Program& program) {
-  Console& console = program.console;
-  const NodeRecord& node = program.node;
+void ShowStoredNode(Console& console, const NodeRecord& node) {
   ShowPicture(console, SCR5());
   WriteAt(console, 8, 40, kYellow, UpperCase(TrimmedAddress(node)));
   WriteAt(console, 18, 18, kYellow, "Will You Hold This Nodes Files/Mail In This Event");
@@ -49,10 +47,9 @@ void ShowStoredNode(Program& program) {
 
 // The four hold answers over the stored flags, asked again while the confirmation is
 // "N". False when the sysop quits.
-bool AskNewFlags(Program& program, HoldAnswers& answers) {
-  Console& console = program.console;
+bool AskNewFlags(Console& console, const NodeRecord& stored, HoldAnswers& answers) {
   for (;;) {
-    ShowStoredNode(program);
+    ShowStoredNode(console, stored);
     if (!AskHoldAnswers(console, answers, /*empty_is_n=*/true)) return false;
     WriteAt(console, 18, 18, kYellow, Blanks(49));
     std::string confirmation = AskAt(console, 18, 18, kYellow, "Is This Correct? ");
@@ -63,22 +60,23 @@ bool AskNewFlags(Program& program, HoldAnswers& answers) {
 
 }  // namespace
 
-void EditNodeDialog(Program& program) {
-  Console& console = program.console;
+EditOutcome EditNodeDialog(Console& console, const std::filesystem::path& dir) {
+  EditOutcome outcome = EditOutcome::kQuit;
   for (;;) {
-    std::optional<std::string> node = AskNodeToEdit(program);
+    NodeRecord stored;
+    std::optional<std::string> node = AskNodeToEdit(console, dir, stored);
     HoldAnswers answers;
-    if (!node || !AskNewFlags(program, answers)) {
-      program.MakeAnswer = "Q";
+    if (!node || !AskNewFlags(console, stored, answers)) {
+      outcome = EditOutcome::kQuit;  // even after an earlier node was changed
       break;
     }
     // Found again as the rewrite takes place: another talwick may have dropped it since.
-    if (RewriteNodeFlags(program.dir, *node, FlagsOf(answers), ScreenNotice(console)) ==
+    if (RewriteNodeFlags(dir, *node, FlagsOf(answers), ScreenNotice(console)) ==
         RewriteOutcome::kNotFound) {
       ShowNodeNotFound(console);
       continue;
     }
-    program.MakeAnswer = "Y";
+    outcome = EditOutcome::kEdited;
 
     ClearScreen(console);
     WriteAt(console, 18, 18, kYellow, Blanks(49));
@@ -88,6 +86,7 @@ void EditNodeDialog(Program& program) {
   }
   ClearScreen(console);
   SetColour(console, kLightGrey, kBlack);
+  return outcome;
 }
 
 }  // namespace talwick

@@ -1,4 +1,4 @@
-#include "route/make_command.h"
+#include "dialogs/make_dialog.h"
 
 #include <string>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "console/palette.h"
 #include "console/screens.h"
-#include "nodes/dialog_steps.h"
+#include "dialogs/dialog_steps.h"
 #include "route/route_changes.h"
 
 namespace talwick {
@@ -39,16 +39,15 @@ bool ConfirmMake(Console& console) {
 
 }  // namespace
 
-void MakeRouteFile(Program& program) {
-  Console& console = program.console;
-  bool make = UpperCase(program.MakeAnswer) == "Y" || ConfirmMake(console);
+void MakeRouteFile(Console& console, const std::filesystem::path& dir,
+                   const Configuration& configuration, MakeAnswer answer) {
+  bool make = answer == MakeAnswer::kYes || ConfirmMake(console);
   if (make) {
     PlaceCursor(console, 14, 25);
     SetColour(console, kWhite, kBlack);
     WriteText(console, "Processing The Info.....");
     Present(console);  // a long list takes a moment to build: say so meanwhile
-    MakeRouteFile(program.dir, program.SystemAddress, program.BbsName, ScreenNotice(console),
-                  &program.node);
+    MakeRouteFile(dir, configuration.SystemAddress, configuration.BbsName, ScreenNotice(console));
     ClearScreen(console);
   }
   PlaceCursor(console, 15, 25);
@@ -59,15 +58,16 @@ void MakeRouteFile(Program& program) {
   SetColour(console, kLightGrey, kBlack);
 }
 
-void BackupRouteFile(Program& program) {
-  ClearScreen(program.console);
-  BackupRouteFile(program.dir, program.clock(), ScreenNotice(program.console));
+void BackupRouteFile(Console& console, const std::filesystem::path& dir, const Clock& clock) {
+  ClearScreen(console);
+  BackupRouteFile(dir, clock(), ScreenNotice(console));
 }
 
-void RefreshRouteFile(Program& program) {
-  RefreshRouteFile(program.dir, program.SystemAddress, program.BbsName, program.clock(),
-                   ScreenNotice(program.console));
-  ClearScreen(program.console);
+void RefreshRouteFile(Console& console, const std::filesystem::path& dir,
+                      const Configuration& configuration, const Clock& clock) {
+  RefreshRouteFile(dir, configuration.SystemAddress, configuration.BbsName, clock(),
+                   ScreenNotice(console));
+  ClearScreen(console);
 }
 
 }  // namespace talwick

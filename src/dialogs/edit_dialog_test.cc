@@ -1,8 +1,8 @@
-#include "nodes/edit_dialog.h"
+#include "dialogs/edit_dialog.h"
 
 #include <gtest/gtest.h>
 
-#include "nodes/dialog_test_support.h"
+#include "dialogs/dialog_test_support.h"
 
 namespace talwick {
 namespace {
@@ -19,38 +19,40 @@ const std::string kThree = kFirst + kMiddle + kLast;
 using EditDialogTest = DialogTest;
 
 TEST_F(EditDialogTest, EachAnswerAtEachPrompt) {
-  const std::string kUnset = "(unset)";
+  constexpr EditOutcome kEdited = EditOutcome::kEdited, kQuit = EditOutcome::kQuit;
   struct Case {
     std::string keys;
-    bool returns;  // else still asking, with `shown` at row, column
-    std::string make_answer;
-    std::string middle;  // the second record afterwards
+    bool returns;         // else still asking, with `shown` at row, column
+    EditOutcome outcome;  // once it returned
+    std::string middle;   // the second record afterwards
     int row = 0, col = 0;
     std::string_view shown = {};
   };
   const Case cases[] = {
-      {"q\r", true, "Q", kMiddle},
-      {"abc/2\r", false, kUnset, kMiddle, 6, 20, kNotFound},           // letter case counts
-      {"\"Abc/2 \"\r", false, kUnset, kMiddle, 18, 18, kWillYouHold},  // trailing blanks
-      {"Abc/2\r\r\r\r\r\r\r", true, "Y", Record("Abc/2", "nnnn")},     // Enter means n
-      {"Abc/2\rYes\rn\r\rx\rok\rno\r", true, "Y", Record("Abc/2", "Ynnx")},
-      {"Abc/2\ry\rq\r", true, "Q", kMiddle},
-      {"Abc/2\ry\ry\ry\rQ\r", true, "Q", kMiddle},
-      {"Abc/2\ry\ry\ry\ry\rq\r", true, "Q", kMiddle},
-      {"Abc/2\ry\ry\ry\ry\rn\r", false, kUnset, kMiddle, 10, 40, "Y"},
-      {"Abc/2\rn\rn\rn\rn\rn\rn\rn\rn\rn\r\r\r", true, "Y", Record("Abc/2", "nnnn")},
-      {"Abc/2\rn\rn\rn\rn\r\ry\r", false, "Y", Record("Abc/2", "nnnn"), 18, 18, kNodePrompt},
-      // The first rewrite stands, but quitting the next node answers Q.
-      {"Abc/2\rn\rn\rn\rn\r\ry\rq\r", true, "Q", Record("Abc/2", "nnnn")},
+      {"q\r", true, kQuit, kMiddle},
+      {"abc/2\r", false, kQuit, kMiddle, 6, 20, kNotFound},             // letter case counts
+      {"\"Abc/2 \"\r", false, kQuit, kMiddle, 18, 18, kWillYouHold},    // trailing blanks
+      {"Abc/2\r\r\r\r\r\r\r", true, kEdited, Record("Abc/2", "nnnn")},  // Enter means n
+      {"Abc/2\rYes\rn\r\rx\rok\rno\r", true, kEdited, Record("Abc/2", "Ynnx")},
+      {"Abc/2\ry\rq\r", true, kQuit, kMiddle},
+      {"Abc/2\ry\ry\ry\rQ\r", true, kQuit, kMiddle},
+      {"Abc/2\ry\ry\ry\ry\rq\r", true, kQuit, kMiddle},
+      {"Abc/2\ry\ry\ry\ry\rn\r", false, kQuit, kMiddle, 10, 40, "Y"},
+      {"Abc/2\rn\rn\rn\rn\rn\rn\rn\rn\rn\r\r\r", true, kEdited, Record("Abc/2", "nnnn")},
+      {"Abc/2\rn\rn\rn\rn\r\ry\r", false, kEdited, Record("Abc/2", "nnnn"), 18, 18, kNodePrompt},
+      // The first rewrite stands, but quitting the next node ends as quit.
+      {"Abc/2\rn\rn\rn\rn\r\ry\rq\r", true, kQuit, Record("Abc/2", "nnnn")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     WriteNodes(kThree);
     console.typed.clear();
-    program.MakeAnswer = kUnset;
     terminal.Type(c.keys);
-    EXPECT_EQ(Run(EditNodeDialog), c.returns);
-    EXPECT_EQ(program.MakeAnswer, c.make_answer);
+    EditOutcome outcome{};
+    EXPECT_EQ(Run([&] { outcome = EditNodeDialog(console, dir_); }), c.returns);
+    if (c.returns) {
+      EXPECT_EQ(outcome, c.outcome);
+    }
     EXPECT_EQ(Nodes(), kFirst + c.middle + kLast);  // in place, the others untouched
     if (c.returns) {
       ExpectLeftCleared();
@@ -63,7 +65,8 @@ TEST_F(EditDialogTest, EachAnswerAtEachPrompt) {
 TEST_F(EditDialogTest, StoredFlagsAreShownUpperCasedAndShownAgainAfterN) {
   WriteNodes(kThree);
   Answers({"Abc/2\r", "n\r", "\r", "n\r", "yes\r", "N\r", "\r", "\r", "\r", "\r", "\r", "\r"});
-  EXPECT_TRUE(Run(EditNodeDialog));
+  EditOutcome outcome{};
+  EXPECT_TRUE(Run([&] { outcome = EditNodeDialog(console, dir_); }));
   EXPECT_EQ(Nodes(), kFirst + Record("Abc/2", "nnnn") + kLast);
 
   const Screen& prompt = Shot(0);
@@ -96,27 +99,27 @@ TEST_F(EditDialogTest, StoredFlagsAreShownUpperCasedAndShownAgainAfterN) {
             "Do You Wish to Edit Another Node? {y/N} " + std::string(9, ' '));
   EXPECT_EQ(another.at(18, 18).colour, kYellow);
   EXPECT_EQ(Text(another, 8, 1, 80), std::string(80, ' '));  // on a cleared screen
-  EXPECT_EQ(program.MakeAnswer, "Y");
+  EXPECT_EQ(outcome, EditOutcome::kEdited);
 }
 
-TEST_F(EditDialogTest, NotFoundBlinksRedAndLeavesMakeAnswer) {
+TEST_F(EditDialogTest, NotFoundBlinksRedAndTheQuitAfterItEndsAsQuit) {
   WriteNodes(kThree);
-  program.MakeAnswer = "Y";
   Answers({"ABC/2\r", "\r ", "q\r"});
-  EXPECT_TRUE(Run(EditNodeDialog));
+  EditOutcome outcome{};
+  EXPECT_TRUE(Run([&] { outcome = EditNodeDialog(console, dir_); }));
   const Screen& not_found = Shot(1);
   EXPECT_EQ(Text(not_found, 6, 20, kNotFound.size()), kNotFound);
   EXPECT_EQ(not_found.at(6, 20).colour, (Colour{4, true, 0}));
   EXPECT_EQ(Text(not_found, 21, 23, 29), "Hit Space Bar to Continue....");
   EXPECT_EQ(not_found.at(21, 23).colour, kGreen);
   EXPECT_EQ(Text(Shot(2), 18, 18, kNodePrompt.size()), kNodePrompt);
-  EXPECT_EQ(program.MakeAnswer, "Q");
+  EXPECT_EQ(outcome, EditOutcome::kQuit);
   EXPECT_EQ(Nodes(), kThree);
 }
 
 TEST_F(EditDialogTest, MissingListFindsNothing) {
   Answers({"1:1/1\r", " ", "q\r"});
-  EXPECT_TRUE(Run(EditNodeDialog));
+  EXPECT_TRUE(Run([&] { EditNodeDialog(console, dir_); }));
   EXPECT_EQ(Text(Shot(1), 6, 20, kNotFound.size()), kNotFound);
   EXPECT_EQ(Nodes(), "");
 }

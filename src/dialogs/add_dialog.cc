@@ -1,20 +1,19 @@
-#include "nodes/add_dialog.h"
+#include "dialogs/add_dialog.h"
 
 #include <optional>
 #include <string>
 
 #include "console/screens.h"
-#include "nodes/dialog_steps.h"
+#include "dialogs/dialog_steps.h"
+#include "dialogs/make_dialog.h"
 #include "nodes/node_list.h"
-#include "route/make_command.h"
 
 namespace talwick {
 namespace {
 
 // The address on the editor screen, confirmed and not yet in the list as typed.
 // Nothing when the sysop quits.
-std::optional<std::string> AskNewAddress(Program& program) {
-  Console& console = program.console;
+std::optional<std::string> AskNewAddress(Console& console, const std::filesystem::path& dir) {
   for (;;) {
     ShowPicture(console, SCR3());
     WriteAt(console, 9, 25, kWhite, "Enter Node # or \"Q\" to Quit");
@@ -30,8 +29,9 @@ std::optional<std::string> AskNewAddress(Program& program) {
     if (AnswerIs(confirmation, 'Q')) return std::nullopt;
 
     // The address as stored; one differing only in letter case passes here.
-    NodeList list = OpenNodeList(program.dir);
-    bool stored = FindNode(list, address, MatchRule::kExact, program.node).has_value();
+    NodeList list = OpenNodeList(dir);
+    NodeRecord found;
+    bool stored = FindNode(list, address, MatchRule::kExact, found).has_value();
     CloseNodeList(list);
     if (!stored) return address;
     ShowDuplicateNode(console);
@@ -57,18 +57,18 @@ bool AskConfirmedHoldAnswers(Console& console, const std::string& address, HoldA
 
 }  // namespace
 
-void AddNodesDialog(Program& program) {
-  Console& console = program.console;
+void AddNodesDialog(Console& console, const std::filesystem::path& dir,
+                    const Configuration& configuration, const Clock& clock) {
   for (;;) {
-    std::optional<std::string> address = AskNewAddress(program);
+    std::optional<std::string> address = AskNewAddress(console, dir);
     if (!address) break;
     HoldAnswers answers;
     if (!AskConfirmedHoldAnswers(console, *address, answers)) break;
 
-    StoreOutcome outcome = StoreNewNode(program, *address, answers);
+    StoreOutcome outcome = StoreNewNode(console, dir, *address, answers);
     if (outcome == StoreOutcome::kDuplicate) continue;
     if (outcome == StoreOutcome::kListFull) break;
-    RefreshRouteFile(program);
+    RefreshRouteFile(console, dir, configuration, clock);
 
     WriteAt(console, 18, 18, kYellow, Blanks(49));
     std::string another =

@@ -1,8 +1,8 @@
-#include "nodes/drop_dialog.h"
+#include "dialogs/drop_dialog.h"
 
 #include <gtest/gtest.h>
 
-#include "nodes/dialog_test_support.h"
+#include "dialogs/dialog_test_support.h"
 
 namespace talwick {
 namespace {
@@ -22,28 +22,28 @@ TEST_F(DropDialogTest, EachAnswerAtEachPrompt) {
   struct Case {
     std::string before;
     std::string keys;
-    bool returns;  // else still asking, with `shown` at row 12 or 6, column 25 or 20
-    std::string drop_answer;
+    bool returns;         // else still asking
+    DropOutcome outcome;  // once it returned
     std::string after;
   };
-  const std::string kAsking = "(asking)";
+  constexpr DropOutcome kNow = DropOutcome::kMakeNow, kNotNow = DropOutcome::kNotNow;
   const Case cases[] = {
-      {kThree, "q\r", true, "Q", kThree},
-      {kThree, "Abc/2\rq\r", true, "Q", kThree},
-      {kThree, "Abc/2\r\r", false, kAsking, kThree},  // only Y goes on
-      {kThree, "Abc/2\rn\r", false, kAsking, kThree},
-      {kThree, "Abc/2\ryes\r", false, kAsking, kThree},
-      {kThree, "aBC/2\ry\ry\r", true, "y", kFirst + kLast},  // any letter case is found
-      {kThree, "Abc/2\rY\rn\r", true, "n", kFirst + kLast},
-      {kThree, "Abc/2\rY\r\r", true, "", kFirst + kLast},
-      {kThree, "Abc/2\rY\rq\r", true, "q", kFirst + kLast},
-      {kThree, "Abc/2\rY\rmaybe\r", true, "maybe", kFirst + kLast},
-      {kThree, "1:1/1\ry\rY\r", true, "Y", kMiddle + kLast},
-      {kThree, "1:3/3\ry\rY\r", true, "Y", kFirst + kMiddle},
-      {kFirst, "1:1/1\ry\rY\r", true, "Y", ""},
-      {kMiddle + kFirst + Record("ABC/2", "nnnn"), "abc/2\ry\rY\r", true, "Y", kFirst},
-      {kThree, "9:9/9\ry\r", false, kAsking, kThree},  // not found
-      {kMissing, "1:1/1\ry\r", false, kAsking, ""},
+      {kThree, "q\r", true, kNotNow, kThree},
+      {kThree, "Abc/2\rq\r", true, kNotNow, kThree},
+      {kThree, "Abc/2\r\r", false, kNotNow, kThree},  // only Y goes on
+      {kThree, "Abc/2\rn\r", false, kNotNow, kThree},
+      {kThree, "Abc/2\ryes\r", false, kNotNow, kThree},
+      {kThree, "aBC/2\ry\ry\r", true, kNow, kFirst + kLast},  // any letter case is found
+      {kThree, "Abc/2\rY\rn\r", true, kNotNow, kFirst + kLast},
+      {kThree, "Abc/2\rY\r\r", true, kNotNow, kFirst + kLast},
+      {kThree, "Abc/2\rY\rq\r", true, kNotNow, kFirst + kLast},
+      {kThree, "Abc/2\rY\rmaybe\r", true, kNotNow, kFirst + kLast},
+      {kThree, "1:1/1\ry\rY\r", true, kNow, kMiddle + kLast},
+      {kThree, "1:3/3\ry\rY\r", true, kNow, kFirst + kMiddle},
+      {kFirst, "1:1/1\ry\rY\r", true, kNow, ""},
+      {kMiddle + kFirst + Record("ABC/2", "nnnn"), "abc/2\ry\rY\r", true, kNow, kFirst},
+      {kThree, "9:9/9\ry\r", false, kNotNow, kThree},  // not found
+      {kMissing, "1:1/1\ry\r", false, kNotNow, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -53,10 +53,12 @@ TEST_F(DropDialogTest, EachAnswerAtEachPrompt) {
       WriteNodes(c.before);
     }
     console.typed.clear();
-    program.DropAnswer = kAsking;
     terminal.Type(c.keys);
-    EXPECT_EQ(Run(DropNodeDialog), c.returns);
-    EXPECT_EQ(program.DropAnswer, c.drop_answer);
+    DropOutcome outcome{};
+    EXPECT_EQ(Run([&] { outcome = DropNodeDialog(console, dir_); }), c.returns);
+    if (c.returns) {
+      EXPECT_EQ(outcome, c.outcome);
+    }
     EXPECT_EQ(Nodes(), c.after);
     EXPECT_EQ(Files(), std::set<std::string>{"NODE.DAT"});  // no NODE.NEW, no route file
     if (c.returns) ExpectLeftCleared();
@@ -66,7 +68,7 @@ TEST_F(DropDialogTest, EachAnswerAtEachPrompt) {
 TEST_F(DropDialogTest, QuestionScreenAndItsEcho) {
   WriteNodes(kThree);
   Answers({"abc/2\r", "\r", "Q\r"});
-  EXPECT_TRUE(Run(DropNodeDialog));
+  EXPECT_TRUE(Run([&] { DropNodeDialog(console, dir_); }));
 
   const Screen& question = Shot(0);
   EXPECT_EQ(Text(question, 9, 25, 27), "Enter Node # or \"Q\" to Quit");
@@ -95,8 +97,9 @@ TEST_F(DropDialogTest, QuestionScreenAndItsEcho) {
 TEST_F(DropDialogTest, NotFoundScreenWaitsForTheSpaceBar) {
   WriteNodes(kThree);
   Answers({"9:9/9\r", "y\r", "x\r", " ", "q\r"});
-  EXPECT_TRUE(Run(DropNodeDialog));
-  EXPECT_EQ(program.DropAnswer, "Q");
+  DropOutcome outcome{};
+  EXPECT_TRUE(Run([&] { outcome = DropNodeDialog(console, dir_); }));
+  EXPECT_EQ(outcome, DropOutcome::kNotNow);
   EXPECT_EQ(Nodes(), kThree);
   for (const Screen* shot : {&Shot(2), &Shot(3)}) {  // x and Enter are dropped
     EXPECT_EQ(Text(*shot, 6, 20, kNotFound.size()), kNotFound);
@@ -111,7 +114,7 @@ TEST_F(DropDialogTest, NotFoundScreenWaitsForTheSpaceBar) {
 TEST_F(DropDialogTest, ExplanationScreenAfterTheRemoval) {
   WriteNodes(kThree);
   Answers({"1:1/1\r", "y\r", "y\r"});
-  EXPECT_TRUE(Run(DropNodeDialog));
+  EXPECT_TRUE(Run([&] { DropNodeDialog(console, dir_); }));
   EXPECT_EQ(Nodes(), kMiddle + kLast);  // removed before the question was asked
 
   const Screen& screen = Shot(2);

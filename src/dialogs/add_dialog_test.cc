@@ -1,10 +1,10 @@
-#include "nodes/add_dialog.h"
+#include "dialogs/add_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "nodes/dialog_test_support.h"
+#include "dialogs/dialog_test_support.h"
 #include "nodes/node_list.h"
 #include "route/route_text.h"
 
@@ -67,7 +67,7 @@ TEST_F(AddDialogTest, EachAnswerAtEachPrompt) {
     RemoveFile(File("ROUTE.FD"));
     console.typed.clear();
     terminal.Type(c.keys);
-    EXPECT_EQ(Run(AddNodesDialog), c.returns);
+    EXPECT_EQ(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }), c.returns);
     EXPECT_EQ(Nodes(), c.nodes);
     if (c.returns) {
       ExpectLeftCleared();
@@ -81,7 +81,7 @@ TEST_F(AddDialogTest, EachAnswerAtEachPrompt) {
 
 TEST_F(AddDialogTest, WhatIsShownOverTheAnswers) {
   Answers({"abc/1\r", "\r", "yes\r", "Y\r", "\r", "\r", "\r", "\r"});
-  EXPECT_TRUE(Run(AddNodesDialog));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
   EXPECT_EQ(Nodes(), Record("abc/1", "yYnn"));  // letter case of the address kept
 
   const Screen& address = Shot(0);
@@ -129,7 +129,7 @@ TEST_F(AddDialogTest, ExactDuplicateIsTurnedAwayBeforeTheHoldQuestions) {
   const std::string stored = Record("1:2/3", "yyyy");
   WriteNodes(stored);
   Answers({"1:2/3\r", "\r", "xq\r ", "q\r"});
-  EXPECT_TRUE(Run(AddNodesDialog));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
   EXPECT_EQ(Nodes(), stored);
   EXPECT_FALSE(fs::exists(File("ROUTE.FD")));
 
@@ -147,7 +147,7 @@ TEST_F(AddDialogTest, CaseOnlyDuplicateIsTurnedAwayAfterTheHoldQuestions) {
   const std::string stored = Record("Abc/1", "yyyy");
   WriteNodes(stored);
   Answers({"abc/1\r", "\r", "n\r", "n\r", "n\r", "n\r", "\r", " ", "q\r"});
-  EXPECT_TRUE(Run(AddNodesDialog));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
   EXPECT_EQ(Nodes(), stored);
   EXPECT_FALSE(fs::exists(File("ROUTE.FD")));
   EXPECT_EQ(Text(Shot(2), 18, 18, 49), kWillYouHold);  // passed the exact check
@@ -158,14 +158,15 @@ TEST_F(AddDialogTest, CaseOnlyDuplicateIsTurnedAwayAfterTheHoldQuestions) {
 TEST_F(AddDialogTest, TwoAddsOnOneDayRenewTheRouteFileEachTime) {
   terminal.Type("1:2/3\r\ry\r\r\r\r\ry\r");
   terminal.Type("1:2/4\r\r\ry\r\r\r\r\r");
-  EXPECT_TRUE(Run(AddNodesDialog));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
   EXPECT_EQ(Nodes(), Record("1:2/3", "ynnn") + Record("1:2/4", "nynn"));
   std::vector<NodeRecord> first = {Node("1:2/3", "ynnn")};
   std::vector<NodeRecord> both = {Node("1:2/3", "ynnn"), Node("1:2/4", "nynn")};
   EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")),
-            RouteText(program.SystemAddress, program.BbsName, both));
-  EXPECT_EQ(ReadWholeFile(File("0305.FD")),
-            WithoutTrailingBlanks(RouteText(program.SystemAddress, program.BbsName, first)));
+            RouteText(configuration.SystemAddress, configuration.BbsName, both));
+  EXPECT_EQ(
+      ReadWholeFile(File("0305.FD")),
+      WithoutTrailingBlanks(RouteText(configuration.SystemAddress, configuration.BbsName, first)));
   EXPECT_EQ(Files(), (std::set<std::string>{"0305.FD", "NODE.DAT", "ROUTE.FD"}));
 }
 
@@ -174,7 +175,7 @@ TEST_F(AddDialogTest, AFullListTakesNoMoreNodes) {
   for (int k = 0; k < kMaxNodes; ++k) full += Record("1:1/1", "nnnn");
   WriteNodes(full);
   Answers({"9:9/9\r\r\r\r\r\r\r", " "});
-  EXPECT_TRUE(Run(AddNodesDialog));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
   EXPECT_EQ(Text(Shot(1), 6, 20, 39), "The node list is full (32,767 nodes)...");
   EXPECT_EQ(Shot(1).at(6, 20).colour, kRed);
   EXPECT_EQ(Text(Shot(1), 21, 23, 29), "Hit Space Bar to Continue....");

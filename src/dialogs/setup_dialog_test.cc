@@ -1,8 +1,8 @@
-#include "config/setup_dialog.h"
+#include "dialogs/setup_dialog.h"
 
 #include <gtest/gtest.h>
 
-#include "nodes/dialog_test_support.h"
+#include "dialogs/dialog_test_support.h"
 
 namespace talwick {
 namespace {
@@ -16,7 +16,7 @@ TEST_F(SetUpDialogTest, FromAnEmptyDirectory) {
   Answers({"1:234/567\r", "\"  The Board  \"\r", "Joe Sysop\r", "\r",  // configuration
            "1:2/3\r", "y\r", "\r", "N\r", "xyz\r", "\r", "y\r",        // first node
            "abc/4\r", "\r", "\r", "\r", "\r", "\r", "\r"});            // second node
-  EXPECT_TRUE(Run(SetUpDialog));
+  EXPECT_TRUE(Run([&] { SetUpDialog(console, dir_); }));
   EXPECT_EQ(ReadWholeFile(File("TALWICK.CFG")), "1:234/567\r\n  The Board\r\nJoe Sysop\r\n");
   // Hold answers as typed, first character only; an empty one is a blank flag.
   EXPECT_EQ(Nodes(), Record("1:2/3", "y Nx") + Record("abc/4", "    "));
@@ -73,7 +73,7 @@ TEST_F(SetUpDialogTest, QuitDuringTheConfigurationLeavesTheFileUntouched) {
     ReplaceFile(File("TALWICK.CFG"), "old\r\n");
     console.typed.clear();
     terminal.Type(keys);
-    EXPECT_TRUE(Run(SetUpDialog));
+    EXPECT_TRUE(Run([&] { SetUpDialog(console, dir_); }));
     EXPECT_EQ(ReadWholeFile(File("TALWICK.CFG")), "old\r\n");
     EXPECT_EQ(Files(), std::set<std::string>{"TALWICK.CFG"});  // no node asked
     ExpectLeftCleared();
@@ -82,7 +82,7 @@ TEST_F(SetUpDialogTest, QuitDuringTheConfigurationLeavesTheFileUntouched) {
 
 TEST_F(SetUpDialogTest, NAtTheConfirmationAsksAllThreeAgain) {
   Answers({"1:1/1\r", "One\r", "Ann\r", "n\r", "2:2/2\r", "Two\r", "Bob\r", "q\r", "q\r"});
-  EXPECT_TRUE(Run(SetUpDialog));
+  EXPECT_TRUE(Run([&] { SetUpDialog(console, dir_); }));
   // Q at the confirmation writes the file and goes on to the node entry.
   EXPECT_EQ(ReadWholeFile(File("TALWICK.CFG")), "2:2/2\r\nTwo\r\nBob\r\n");
   EXPECT_EQ(Text(Shot(4), 9, 41, 5), Text(Shot(0), 9, 41, 5));  // a fresh screen
@@ -114,7 +114,7 @@ TEST_F(SetUpDialogTest, EachAnswerAtTheNodeEntry) {
     RemoveFile(File("NODE.DAT"));
     console.typed.clear();
     terminal.Type(kConfiguration + c.keys);
-    EXPECT_EQ(Run(SetUpDialog), c.returns);
+    EXPECT_EQ(Run([&] { SetUpDialog(console, dir_); }), c.returns);
     EXPECT_EQ(Nodes(), c.nodes);
     EXPECT_EQ(ReadWholeFile(File("TALWICK.CFG")), "1:1/1\r\nBBS\r\nSysop\r\n");
     if (!c.returns) {
@@ -129,7 +129,7 @@ TEST_F(SetUpDialogTest, AnAddressTheListHoldsIsRefused) {
   WriteNodes(stored);
   Answers({"1:1/1\r", "BBS\r", "Sysop\r", "\r", "abc/4\r", "n\r", "n\r", "n\r", "n\r", "\r", "x ",
            "q\r"});
-  EXPECT_TRUE(Run(SetUpDialog));
+  EXPECT_TRUE(Run([&] { SetUpDialog(console, dir_); }));
   EXPECT_EQ(Nodes(), stored);
   const Screen& duplicate = Shot(10);
   EXPECT_EQ(Text(duplicate, 6, 20, 21), "Node already exist...");

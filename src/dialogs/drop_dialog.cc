@@ -1,10 +1,10 @@
-#include "nodes/drop_dialog.h"
+#include "dialogs/drop_dialog.h"
 
 #include <optional>
 #include <string>
 
 #include "console/screens.h"
-#include "nodes/dialog_steps.h"
+#include "dialogs/dialog_steps.h"
 #include "nodes/node_list.h"
 
 namespace talwick {
@@ -16,8 +16,7 @@ void ShowNodeNotFound(Console& console) {
 
 // The node to drop, confirmed and found in the list by the case-insensitive rule.
 // Nothing when the sysop quits.
-std::optional<std::string> AskNodeToDrop(Program& program) {
-  Console& console = program.console;
+std::optional<std::string> AskNodeToDrop(Console& console, const std::filesystem::path& dir) {
   for (;;) {
     ShowPicture(console, SCR3());
     WriteAt(console, 9, 25, kWhite, "Enter Node # or \"Q\" to Quit");
@@ -32,18 +31,18 @@ std::optional<std::string> AskNodeToDrop(Program& program) {
     if (AnswerIs(confirmation, 'Q')) return std::nullopt;
     if (!AnswerIs(confirmation, 'Y')) continue;
 
-    NodeList list = OpenNodeList(program.dir);
-    bool found = FindNode(list, node, MatchRule::kCaseInsensitive, program.node).has_value();
+    NodeList list = OpenNodeList(dir);
+    NodeRecord record;
+    bool found = FindNode(list, node, MatchRule::kCaseInsensitive, record).has_value();
     CloseNodeList(list);
     if (found) return node;
     ShowNodeNotFound(console);
   }
 }
 
-// Says the route file must be made anew and asks whether to do it now; the answer is
-// left, as typed, for the menu.
-void AskToRemakeRouteFile(Program& program) {
-  Console& console = program.console;
+// Says the route file must be made anew and asks whether to do it now: "Y" in either
+// case is yes, anything else not now.
+DropOutcome AskToRemakeRouteFile(Console& console) {
   ShowPicture(console, SCR3());
   WriteAt(console, 8, 25, kWhite, "Now you must make a new ROUTE.FD file");
   WriteAt(console, 9, 25, kWhite, "I will now make a backup of your ");
@@ -64,28 +63,28 @@ void AskToRemakeRouteFile(Program& program) {
   SetColour(console, kYellow, kBlack);
   WriteText(console, "Y", false);
   SetColour(console, kWhite, kBlack);
-  program.DropAnswer = ReadAnswer(console, "] to Continue");
+  std::string answer = ReadAnswer(console, "] to Continue");
   SetColour(console, kLightGrey, kBlack);
+  return AnswerIs(answer, 'Y') ? DropOutcome::kMakeNow : DropOutcome::kNotNow;
 }
 
 }  // namespace
 
-void DropNodeDialog(Program& program) {
+DropOutcome DropNodeDialog(Console& console, const std::filesystem::path& dir) {
+  DropOutcome outcome = DropOutcome::kNotNow;
   for (;;) {
-    std::optional<std::string> node = AskNodeToDrop(program);
-    if (!node) {
-      program.DropAnswer = "Q";
-      break;
-    }
+    std::optional<std::string> node = AskNodeToDrop(console, dir);
+    if (!node) break;
     // Another talwick may have dropped it since the search: then nothing is written.
-    if (RemoveNode(program.dir, *node, ScreenNotice(program.console)) > 0) {
-      AskToRemakeRouteFile(program);
+    if (RemoveNode(dir, *node, ScreenNotice(console)) > 0) {
+      outcome = AskToRemakeRouteFile(console);
       break;
     }
-    ShowNodeNotFound(program.console);
+    ShowNodeNotFound(console);
   }
-  ClearScreen(program.console);
-  SetColour(program.console, kLightGrey, kBlack);
+  ClearScreen(console);
+  SetColour(console, kLightGrey, kBlack);
+  return outcome;
 }
 
 }  // namespace talwick

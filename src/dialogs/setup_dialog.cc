@@ -1,18 +1,17 @@
-#include "config/setup_dialog.h"
+#include "dialogs/setup_dialog.h"
 
 #include <string>
 
 #include "config/config_file.h"
 #include "console/screens.h"
-#include "nodes/dialog_steps.h"
+#include "dialogs/dialog_steps.h"
 
 namespace talwick {
 namespace {
 
 // The three configuration texts, asked again while the confirmation is "N", then
 // written to TALWICK.CFG. False when the sysop quits first; the file is then untouched.
-bool AskConfiguration(Program& program) {
-  Console& console = program.console;
+bool AskConfiguration(Console& console, const std::filesystem::path& dir) {
   for (;;) {
     ShowPicture(console, SCR4());
     std::string address = AskAt(console, 9, 41, kWhite, "");
@@ -30,14 +29,13 @@ bool AskConfiguration(Program& program) {
     WriteAt(console, 16, 18, kYellow, Blanks(32));
     std::string confirmation = AskAt(console, 16, 18, kYellow, "Is All This Correct? ");
     if (AnswerIs(confirmation, 'N')) continue;
-    WriteConfiguration(program.dir, address, bbs, sysop, ScreenNotice(console));
+    WriteConfiguration(dir, address, bbs, sysop, ScreenNotice(console));
     return true;
   }
 }
 
 // One node on the node screen, stored once confirmed. False when the sysop is done.
-bool EnterNode(Program& program) {
-  Console& console = program.console;
+bool EnterNode(Console& console, const std::filesystem::path& dir) {
   for (;;) {
     ShowPicture(console, SCR5());
     WriteAt(console, 18, 18, kYellow, "The Node to Add to Your ROUTE.FD");
@@ -57,7 +55,7 @@ bool EnterNode(Program& program) {
 
     // Set-up refuses an address the list already holds, as the add dialog does: a
     // duplicate record would make duplicate routing lines.
-    StoreOutcome outcome = StoreNewNode(program, address, answers);
+    StoreOutcome outcome = StoreNewNode(console, dir, address, answers);
     if (outcome == StoreOutcome::kDuplicate) continue;
     if (outcome == StoreOutcome::kListFull) return false;
 
@@ -70,12 +68,11 @@ bool EnterNode(Program& program) {
 
 }  // namespace
 
-void SetUpDialog(Program& program) {
-  if (AskConfiguration(program)) {
-    while (EnterNode(program)) {
+void SetUpDialog(Console& console, const std::filesystem::path& dir) {
+  if (AskConfiguration(console, dir)) {
+    while (EnterNode(console, dir)) {
     }
   }
-  Console& console = program.console;
   SetColour(console, kLightGrey, kBlack);
   WriteText(console, " ");
   ClearScreen(console);

@@ -1,4 +1,4 @@
-#include "route/make_command.h"
+#include "dialogs/make_dialog.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -60,15 +60,19 @@ class MakeCommandTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::path(::testing::TempDir()) / "make_command_XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    program.dir = pattern;
-    program.SystemAddress = "1:234/567";
-    program.BbsName = "The Example Board";
+    dir = pattern;
     terminal.screen = &console.screen;
   }
-  void TearDown() override { fs::remove_all(program.dir); }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void Make(MakeAnswer answer = MakeAnswer::kAsk) {
+    MakeRouteFile(console, dir, configuration, answer);
+  }
+  void Backup() { BackupRouteFile(console, dir, clock); }
+  void Refresh() { RefreshRouteFile(console, dir, configuration, clock); }
 
   void StoreExampleNodes() {
-    NodeList list = OpenNodeList(program.dir);
+    NodeList list = OpenNodeList(dir);
     NodeRecord node;
     SetAddress(node, "1:234/100");
     node.holdA = 'Y', node.holdB = 'N', node.holdC = 'Y', node.holdD = 'N';
@@ -78,10 +82,10 @@ class MakeCommandTest : public ::testing::Test {
     AppendNode(list, node);
     CloseNodeList(list);
   }
-  fs::path File(std::string_view name) const { return program.dir / name; }
+  fs::path File(std::string_view name) const { return dir / name; }
   std::set<std::string> Files() const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(program.dir)) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
       names.insert(entry.path().filename().string());
     }
     return names;
@@ -99,12 +103,14 @@ class MakeCommandTest : public ::testing::Test {
   SnapshotTerminal terminal;
   Console console{terminal, Charset::kUtf8};
   DateTime today{2024, 3, 5, 12, 0, 0};
-  Program program{console, fs::path(), [this] { return today; }};
+  fs::path dir;
+  Configuration configuration{"1:234/567", "The Example Board", ""};
+  Clock clock = [this] { return today; };
 };
 
 TEST_F(MakeCommandTest, ConfirmationScreenTextsAndColours) {
   // Nobody types: the dialog waits at its prompt, and the test looks at it there.
-  EXPECT_THROW(MakeRouteFile(program), TerminalLost);
+  EXPECT_THROW(Make(), TerminalLost);
   const Screen& screen = console.screen;
   EXPECT_EQ(Text(screen, 10, 25, 11), "[Q] to Quit");
   EXPECT_EQ(Text(screen, 11, 25, 20), "[Y] to Make The file");
@@ -122,7 +128,7 @@ TEST_F(MakeCommandTest, ConfirmationScreenTextsAndColours) {
 TEST_F(MakeCommandTest, YesBuildsAndWritesTheRouteFile) {
   StoreExampleNodes();
   terminal.Type("y\r");
-  MakeRouteFile(program);
+  Make();
   EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), WorkedExample());
 
   // "Done!....." stands alone on the cleared screen during the pause.
@@ -132,24 +138,12 @@ TEST_F(MakeCommandTest, YesBuildsAndWritesTheRouteFile) {
   EXPECT_EQ(Text(done, 10, 25, 11), std::string(11, ' '));
   EXPECT_EQ(Text(done, 14, 25, 24), std::string(24, ' '));
   ExpectLeftClearedInGrey();
-  EXPECT_EQ(TrimmedAddress(program.node), "1:234/200");  // the last record read
-}
-
-// No record to read: the current record is left as the dialogs had it.
-TEST_F(MakeCommandTest, AnEmptyListLeavesTheCurrentRecordAsItWas) {
-  SetAddress(program.node, "1:9/9");
-  program.node.holdA = 'x';
-  const NodeRecord before = program.node;
-  terminal.Type("Y\r");
-  MakeRouteFile(program);
-  EXPECT_TRUE(fs::exists(File("ROUTE.FD")));
-  EXPECT_EQ(program.node, before);
 }
 
 // The progress line reaches the terminal before the build, with the dialog still above it.
 TEST_F(MakeCommandTest, ProgressLineIsShownWhileTheTextIsBuilt) {
   terminal.Type("Y\r");
-  MakeRouteFile(program);
+  Make();
   bool shown = false;
   for (const Screen& shot : terminal.sent) {
     if (Text(shot, 14, 25, 24) == "Processing The Info....." &&
@@ -163,7 +157,7 @@ TEST_F(MakeCommandTest, ProgressLineIsShownWhileTheTextIsBuilt) {
 TEST_F(MakeCommandTest, QuitWritesNothingAndStillSaysDone) {
   ReplaceFile(File("route.fd"), "old \r\n");
   terminal.Type("q\r");
-  MakeRouteFile(program);
+  Make();
   EXPECT_EQ(ReadWholeFile(File("route.fd")), "old \r\n");
   EXPECT_EQ(Files(), std::set<std::string>{"route.fd"});  // not even NODE.DAT was opened
 
@@ -178,7 +172,7 @@ TEST_F(MakeCommandTest, OtherAnswersRedrawTheDialogWithoutAMessage) {
   terminal.Type("\r");
   terminal.Type("x\r");
   terminal.Type("YY\r");
-  EXPECT_THROW(MakeRouteFile(program), TerminalLost);  // asked a fourth time
+  EXPECT_THROW(Make(), TerminalLost);  // asked a fourth time
   const Screen& screen = console.screen;
   Screen picture = EditorPicture();
   EXPECT_EQ(Text(screen, 11, 25, 20), "[Y] to Make The file");
@@ -190,17 +184,11 @@ TEST_F(MakeCommandTest, OtherAnswersRedrawTheDialogWithoutAMessage) {
 }
 
 TEST_F(MakeCommandTest, MakeAnswerYesSkipsTheConfirmation) {
-  for (std::string answer : {"Y", "y"}) {
-    RemoveFile(File("ROUTE.FD"));
-    terminal.timed_waits.clear();
-    program.MakeAnswer = answer;
-    MakeRouteFile(program);  // nothing typed: any prompt would throw
-    EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), RouteText("1:234/567", "The Example Board", {}));
-    EXPECT_EQ(Text(DuringPause(), 15, 25, 10), "Done!.....");
-    ExpectLeftClearedInGrey();
-  }
-  program.MakeAnswer = "Q";
-  EXPECT_THROW(MakeRouteFile(program), TerminalLost);
+  Make(MakeAnswer::kYes);  // nothing typed: any prompt would throw
+  EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), RouteText("1:234/567", "The Example Board", {}));
+  EXPECT_EQ(Text(DuringPause(), 15, 25, 10), "Done!.....");
+  ExpectLeftClearedInGrey();
+  EXPECT_THROW(Make(MakeAnswer::kAsk), TerminalLost);
 }
 
 // The backup is the route file with each line's trailing blanks removed, CR LF ended.
@@ -218,7 +206,7 @@ TEST_F(MakeCommandTest, BackupForm) {
   };
   for (const Case& c : cases) {
     ReplaceFile(File("ROUTE.FD"), c.route);
-    BackupRouteFile(program);
+    Backup();
     EXPECT_EQ(ReadWholeFile(File("0305.FD")), c.backup) << '"' << c.route << '"';
     EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), c.route);  // left in place
   }
@@ -226,10 +214,10 @@ TEST_F(MakeCommandTest, BackupForm) {
 
 TEST_F(MakeCommandTest, BackupOfAWrittenRouteFileLosesOnlyTheTrailingBlanks) {
   std::string route = WorkedExample();
-  WriteRouteFile(program.dir, route);
+  WriteRouteFile(dir, route);
   SetColour(console, 7, 0);
   WriteText(console, "something on the screen");
-  BackupRouteFile(program);
+  Backup();
   EXPECT_TRUE(Blank(console.screen));
   std::string expected = route;
   for (size_t at; (at = expected.find(" \r\n")) != std::string::npos;) expected.erase(at, 1);
@@ -240,43 +228,43 @@ TEST_F(MakeCommandTest, BackupOfAWrittenRouteFileLosesOnlyTheTrailingBlanks) {
 
 TEST_F(MakeCommandTest, BackupNameIsMonthAndDayAndIsReplacedOnTheSameDay) {
   ReplaceFile(File("ROUTE.FD"), "first\r\n");
-  BackupRouteFile(program);
+  Backup();
   ReplaceFile(File("ROUTE.FD"), "second\r\n");
-  BackupRouteFile(program);
+  Backup();
   EXPECT_EQ(ReadWholeFile(File("0305.FD")), "second\r\n");
 
   today = {2024, 12, 15, 23, 59, 59};
-  BackupRouteFile(program);
+  Backup();
   EXPECT_EQ(ReadWholeFile(File("1215.FD")), "second\r\n");
 
   // Another year, same month and day: the existing backup, whatever its spelling.
   fs::rename(File("1215.FD"), File("1215.fd"));
   today.year = 2031;
   ReplaceFile(File("ROUTE.FD"), "third\r\n");
-  BackupRouteFile(program);
+  Backup();
   EXPECT_EQ(ReadWholeFile(File("1215.fd")), "third\r\n");
   EXPECT_EQ(Files(), (std::set<std::string>{"0305.FD", "1215.fd", "ROUTE.FD"}));
 }
 
 TEST_F(MakeCommandTest, NoRouteFileMeansNoBackup) {
   ReplaceFile(File("0305.FD"), "an older backup\r\n");
-  BackupRouteFile(program);
+  Backup();
   EXPECT_EQ(ReadWholeFile(File("0305.FD")), "an older backup\r\n");
   RemoveFile(File("0305.FD"));
-  BackupRouteFile(program);
+  Backup();
   EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(MakeCommandTest, RouteFileThatCannotBeReadFailsTheBackup) {
   fs::create_directory(File("Route.Fd"));
-  EXPECT_THROW(BackupRouteFile(program), RuntimeFailure);
+  EXPECT_THROW(Backup(), RuntimeFailure);
   EXPECT_FALSE(fs::exists(File("0305.FD")));
 }
 
 TEST_F(MakeCommandTest, RefreshBacksUpTheOldFileAndWritesTheNewOne) {
   StoreExampleNodes();
   ReplaceFile(File("ROUTE.FD"), "old ;POLL \r\n");
-  RefreshRouteFile(program);
+  Refresh();
   EXPECT_EQ(ReadWholeFile(File("0305.FD")), "old ;POLL\r\n");
   EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), WorkedExample());
   EXPECT_TRUE(Blank(console.screen));
@@ -286,7 +274,7 @@ TEST_F(MakeCommandTest, RefreshBacksUpTheOldFileAndWritesTheNewOne) {
 
 TEST_F(MakeCommandTest, RefreshWithNoRouteFileWritesOneAndNoBackup) {
   StoreExampleNodes();
-  RefreshRouteFile(program);
+  Refresh();
   EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), WorkedExample());
   EXPECT_EQ(Files(), (std::set<std::string>{"NODE.DAT", "ROUTE.FD"}));
 }
@@ -296,7 +284,7 @@ TEST_F(MakeCommandTest, RefreshFollowsALinkedRouteFile) {
   fs::create_directory(File("mailer"));
   ReplaceFile(File("mailer/ROUTE.FD"), "old  \r\n");
   fs::create_symlink("mailer/ROUTE.FD", File("route.fd"));
-  RefreshRouteFile(program);
+  Refresh();
   EXPECT_TRUE(fs::is_symlink(File("route.fd")));
   EXPECT_EQ(ReadWholeFile(File("mailer/ROUTE.FD")), WorkedExample());
   EXPECT_EQ(ReadWholeFile(File("0305.FD")), "old\r\n");

@@ -1,10 +1,12 @@
 // The set-up dialog: the three configuration texts and the first nodes.
 #pragma once
 
-#include "base/program.h"
+#include <filesystem>
+
+#include "console/console.h"
 
 namespace talwick {
 
-void SetUpDialog(Program& program);
+void SetUpDialog(Console& console, const std::filesystem::path& dir);
 
 }  // namespace talwick

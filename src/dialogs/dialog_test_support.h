@@ -1,33 +1,22 @@
 // What the dialog tests share: a scripted console on a temporary directory with a
-// fixed clock, and short ways to write and read NODE.DAT and the screen.
+// fixed clock, and short ways to read the screen.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <functional>
-#include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "base/files.h"
-#include "base/program.h"
+#include "base/clock.h"
+#include "config/config_file.h"
+#include "console/console.h"
 #include "console/fake_terminal.h"
 #include "console/screen.h"
 #include "console/screen_test_support.h"
+#include "nodes/node_test_support.h"
 
 namespace talwick {
-
-namespace fs = std::filesystem;
-
-// One NODE.DAT record: the address filled to 16 bytes, then the four flags.
-inline std::string Record(std::string_view address, std::string_view flags) {
-  std::string record(address);
-  record.resize(16, ' ');
-  return record + std::string(flags);
-}
 
 // Keeps the screen as it stood each time the console waited for keys: with one Type()
 // per answer, shot k is the screen at the k-th prompt (counted from 0).
@@ -41,36 +30,18 @@ class SnapshotTerminal : public FakeTerminal {
   }
 };
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public NodeFileTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "dialog_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    program.dir = pattern;
-    program.SystemAddress = "1:234/567";
-    program.BbsName = "The Example Board";
+    NodeFileTest::SetUp();
     terminal.screen = &console.screen;
-  }
-  void TearDown() override { fs::remove_all(program.dir); }
-
-  fs::path File(std::string_view name) const { return program.dir / name; }
-  void WriteNodes(const std::string& bytes) { ReplaceFile(File("NODE.DAT"), bytes); }
-  std::string Nodes() const {
-    return fs::exists(File("NODE.DAT")) ? ReadWholeFile(File("NODE.DAT")) : "(missing)";
-  }
-  std::set<std::string> Files() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(program.dir)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
   }
 
   // Runs the dialog on what was typed. True when it returned; false when it was still
   // asking once the script ran out, the screen then standing as at that prompt.
-  bool Run(const std::function<void(Program&)>& dialog) {
+  bool Run(const std::function<void()>& dialog) {
     try {
-      dialog(program);
+      dialog();
       return true;
     } catch (const TerminalLost&) {
       return false;
@@ -102,7 +73,8 @@ class DialogTest : public ::testing::Test {
   SnapshotTerminal terminal;
   Console console{terminal, Charset::kUtf8};
   DateTime today{2024, 3, 5, 12, 0, 0};
-  Program program{console, fs::path(), [this] { return today; }};
+  Configuration configuration{"1:234/567", "The Example Board", ""};
+  Clock clock = [this] { return today; };
 };
 
 }  // namespace talwick

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+
+#include "console/console.h"
+
+namespace talwick {
+
+// How the edit ended: after a change the sysop confirmed, or quit while asking.
+enum class EditOutcome { kEdited, kQuit };
+
+EditOutcome EditNodeDialog(Console& console, const std::filesystem::path& dir);
+
+}  // namespace talwick
