@@ -16,6 +16,7 @@
 
 #include "command_run.h"
 #include "fault_support.h"
+#include "prompt_steps.h"
 
 namespace talwick::testing {
 namespace {
@@ -148,6 +149,39 @@ TEST_F(LinksTest, EveryDialogEndsInTheTrapNamingTheLinkAndItsOwner) {
         ExpectNothingOutsideChanged(name);
       }
     }
+  }
+}
+
+// V: a link planted at RUNIT.BAT while the menu waits ends in the trap when V writes the
+// batch file; a link at ROUTE.FD is not followed by the supplied viewer either.
+TEST_F(LinksTest, ViewFollowsNoLinkOfAnotherUser) {
+  {
+    SCOPED_TRACE("RUNIT.BAT");
+    ASSERT_NO_FATAL_FAILURE(Fresh("RUNIT.BAT", Target::kMissing));
+    fs::remove(Node() / "RUNIT.BAT");
+    std::unique_ptr<PtySession> s = StartIn(Node());
+    ASSERT_TRUE(s->WaitUntil([&] { return MenuShown(*s); })) << s->ScreenText();
+    fs::create_symlink(Outside() / "missing", Node() / "RUNIT.BAT");
+    ASSERT_EQ(::lchown((Node() / "RUNIT.BAT").c_str(), kStranger, kStranger), 0);
+    s->Type("V\r");
+    ASSERT_TRUE(WaitForTrap(*s)) << s->ScreenText();
+    EXPECT_EQ(s->CellText(12, 23, 30), "Link not followed: ./RUNIT.BAT");
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsOnSpace(*s));
+    ExpectNothingOutsideChanged("RUNIT.BAT");
+  }
+  {
+    SCOPED_TRACE("ROUTE.FD");
+    ASSERT_NO_FATAL_FAILURE(Fresh("ROUTE.FD", Target::kSecret));
+    std::unique_ptr<PtySession> s = StartIn(Node());
+    ASSERT_TRUE(s->WaitUntil([&] { return MenuShown(*s); })) << s->ScreenText();
+    s->Type("V\r");
+    ASSERT_TRUE(s->WaitUntil([&] {
+      return s->ScreenText().find(
+                 "Cannot read ROUTE.FD: a symbolic link of uid 54321, not "
+                 "followed.") != std::string::npos;
+    })) << s->ScreenText();
+    EXPECT_EQ(s->ScreenText().find("secret"), std::string::npos);
+    ExpectNothingOutsideChanged("ROUTE.FD");
   }
 }
 
