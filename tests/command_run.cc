@@ -12,11 +12,13 @@
 namespace talwick::testing {
 
 CommandRun RunTalwick(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                      const std::vector<std::string>& env) {
+                      const std::vector<std::string>& env,
+                      const std::vector<std::string>& wrapper) {
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0) return {};
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) return {};
-  std::vector<std::string> strings = {TALWICK_BINARY};
+  std::vector<std::string> strings = wrapper;
+  strings.push_back(TALWICK_BINARY);
   strings.insert(strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : strings) argv.push_back(arg.data());

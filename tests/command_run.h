@@ -15,7 +15,9 @@ struct CommandRun {
 };
 
 // Runs talwick with `args` in `dir`. `env` is its whole environment besides PATH.
+// `wrapper` is a command that runs talwick (such as prlimit and its arguments).
 CommandRun RunTalwick(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                      const std::vector<std::string>& env = {"LANG=C.UTF-8"});
+                      const std::vector<std::string>& env = {"LANG=C.UTF-8"},
+                      const std::vector<std::string>& wrapper = {});
 
 }  // namespace talwick::testing

@@ -48,6 +48,56 @@ TEST(SizesTest, HundredGigabyteFilesTakeNoMoreMemoryThanSmallOnes) {
   EXPECT_EQ(run.out.substr(0, 18), "1:1/1\tynyn\n1:1/2\ty");
 }
 
+#ifndef __SANITIZE_ADDRESS__
+// Under ever tighter limits of memory (prlimit --as): the program loads and ends in the
+// error trap with the terminal given back, or the option exits 1 with one line; never
+// an uncaught allocation failure (an abort). Too tight for the program to load at all,
+// the loader's own status 127. The sanitizers' runtime cannot run under such limits.
+TEST(SizesTest, AnAllocationThatFailsEndsInTheTrapOrExit1) {
+  TempDir dir;
+  WriteFile(dir.path() / "TALWICK.CFG", kConfig);
+  WriteFile(dir.path() / "NODE.DAT", NumberedNodes(32767));
+  int out_of_memory = 0;
+  for (int kib = 4096; kib <= 16384; kib += 512) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    std::string limit = "--as=" + std::to_string(kib << 10);
+    CommandRun run =
+        RunTalwick(dir.path(), {"--make"}, {"LANG=C.UTF-8"}, {"/usr/bin/prlimit", limit});
+    ASSERT_NE(run.status, -1) << "ended by a signal";
+    if (run.status == 1) {
+      EXPECT_EQ(run.err, "talwick: out of memory\n");
+      ++out_of_memory;
+    } else if (run.status != 127) {
+      EXPECT_EQ(run.status, 0) << run.err;
+    }
+  }
+  EXPECT_GT(out_of_memory, 0) << "no limit at which the make ran out of memory";
+
+  int trapped = 0;
+  for (int kib = 4096; kib <= 12288; kib += 512) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB, full screen");
+    std::unique_ptr<PtySession> s = StartIn(
+        dir.path(), {"--as=" + std::to_string(kib << 10), TALWICK_BINARY}, "/usr/bin/prlimit");
+    s->Type("M\rY\rQ\r");
+    bool trap = false;
+    s->WaitUntil([&] {
+      trap = s->CellText(9, 23, 20) == "There was a Error On";
+      return trap || !s->Running();
+    });
+    if (trap) {
+      ++trapped;
+      ASSERT_NO_FATAL_FAILURE(ExpectEndsOnSpace(*s));
+      continue;
+    }
+    ExitResult result = s->WaitExit();
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.signal, 0) << result.Describe() << "\n" << s->ScreenText();
+    if (result.code == 0) ExpectTerminalRestored(*s);
+  }
+  EXPECT_GT(trapped, 0) << "no limit at which the program ran out of memory";
+}
+#endif
+
 // V pressed again and again while another talwick makes the route file over and over
 // and sessions keep starting (each start clears what killed sessions left behind): the
 // batch file is written and removed under the directory's lock, so V never meets the
