@@ -1,6 +1,7 @@
 #include "command_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,13 +13,17 @@
 namespace talwick::testing {
 
 CommandRun RunTalwick(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                      const std::vector<std::string>& env,
-                      const std::vector<std::string>& wrapper) {
+                      const std::vector<std::string>& env) {
+  return RunTalwickAs({}, dir, args, env);
+}
+
+CommandRun RunTalwickAs(const RunAs& who, const std::filesystem::path& dir,
+                        const std::vector<std::string>& args, const std::vector<std::string>& env) {
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0) return {};
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) return {};
-  std::vector<std::string> strings = wrapper;
-  strings.push_back(TALWICK_BINARY);
+  std::vector<std::string> strings = who.wrapper;
+  strings.push_back(who.program.string());
   strings.insert(strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : strings) argv.push_back(arg.data());
@@ -43,6 +48,8 @@ CommandRun RunTalwick(const std::filesystem::path& dir, const std::vector<std::s
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
     ::setsid();  // no controlling terminal either
+    if (who.gid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(who.gid) != 0)) ::_exit(125);
+    if (who.uid >= 0 && ::setuid(who.uid) != 0) ::_exit(125);
     if (::chdir(where.c_str()) != 0) ::_exit(126);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);

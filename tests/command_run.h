@@ -15,9 +15,20 @@ struct CommandRun {
 };
 
 // Runs talwick with `args` in `dir`. `env` is its whole environment besides PATH.
-// `wrapper` is a command that runs talwick (such as prlimit and its arguments).
 CommandRun RunTalwick(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                      const std::vector<std::string>& env = {"LANG=C.UTF-8"},
-                      const std::vector<std::string>& wrapper = {});
+                      const std::vector<std::string>& env = {"LANG=C.UTF-8"});
+
+// Who runs the program, and which program: a test run as root runs a copy as another
+// user (a user's id and group id; -1 for the test's own).
+struct RunAs {
+  std::filesystem::path program = TALWICK_BINARY;
+  int uid = -1;
+  int gid = -1;
+  // A command that runs the program (prlimit and its arguments, say); empty: none.
+  std::vector<std::string> wrapper = {};
+};
+CommandRun RunTalwickAs(const RunAs& who, const std::filesystem::path& dir,
+                        const std::vector<std::string>& args,
+                        const std::vector<std::string>& env = {"LANG=C.UTF-8"});
 
 }  // namespace talwick::testing

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/cp437.h"
 #include "e2e_support.h"
+#include "made_locale.h"
 #include "prompt_steps.h"
 
 namespace talwick::testing {
@@ -211,10 +213,24 @@ struct Environment {
   const char* name;
   const char* term;
   const char* lang;
+  const char* charmap = nullptr;  // the locale `lang` is made from en_US with this map
 };
 
 class Cp437Test : public ::testing::TestWithParam<Environment> {
  protected:
+  // Makes the parameter's locale, if it needs one; false (the test skips) when impossible.
+  bool MakeLocale() {
+    const Environment& env = GetParam();
+    if (env.charmap == nullptr) return true;
+    locale_.emplace("en_US", env.charmap, env.lang);
+    return locale_->made();
+  }
+  std::string WhyNoLocale() const { return locale_ ? locale_->why_not() : ""; }
+  void SetEnvironment(PtyOptions& options, const char* term, const char* lang) const {
+    options.env = {{"TERM", term}, {"LANG", lang}};
+    if (locale_) options.env["LOCPATH"] = locale_->dir();
+  }
+
   // Starts talwick, keeps the menu, adds the node `address` as typed, and quits. The
   // PC-ANSI terminal leaves the character set question unanswered, so TERM and the locale
   // decide.
@@ -224,7 +240,7 @@ class Cp437Test : public ::testing::TestWithParam<Environment> {
     PtyOptions options;
     options.dir = dir.path();
     options.program = TALWICK_BINARY;
-    options.env = {{"TERM", term}, {"LANG", lang}};
+    SetEnvironment(options, term, lang);
     options.answers = !pc_ansi;
     PtySession s(options);
     ShownScreen shown(s, pc_ansi);
@@ -277,6 +293,8 @@ class Cp437Test : public ::testing::TestWithParam<Environment> {
     if (pc_ansi) result.faults = shown.Model().faults;
     return result;
   }
+
+  std::optional<MadeLocale> locale_;
 };
 
 // Lead bytes of three-byte UTF-8 forms (E0-EF) followed by two continuation bytes: the
@@ -295,6 +313,7 @@ bool HasThreeByteUtf8(const std::string& bytes) {
 
 TEST_P(Cp437Test, ShowsTheSameCellsAndStoresTheSameBytes) {
   const Environment& env = GetParam();
+  if (!MakeLocale()) GTEST_SKIP() << WhyNoLocale();
   RunResult utf8 = Run("xterm-256color", "C.UTF-8", false, "caf\xc3\xa9");
   RunResult pc = Run(env.term, env.lang, true, "caf\x82");
   ASSERT_EQ(pc.menu_text.size(), size_t{kRows * kCols});
@@ -334,12 +353,13 @@ TEST_P(Cp437Test, ShowsTheSameCellsAndStoresTheSameBytes) {
 // Ended by a signal, the program gives the terminal back in PC-ANSI terms too.
 TEST_P(Cp437Test, ATerminateSignalRestoresInPcAnsiTerms) {
   const Environment& env = GetParam();
+  if (!MakeLocale()) GTEST_SKIP() << WhyNoLocale();
   TempDir dir;
   WriteFile(dir.path() / "TALWICK.CFG", kConfig);
   PtyOptions options;
   options.dir = dir.path();
   options.program = TALWICK_BINARY;
-  options.env = {{"TERM", env.term}, {"LANG", env.lang}};
+  SetEnvironment(options, env.term, env.lang);
   options.answers = false;
   PtySession s(options);
   ShownScreen shown(s, true);
@@ -351,12 +371,11 @@ TEST_P(Cp437Test, ATerminateSignalRestoresInPcAnsiTerms) {
   EXPECT_EQ(shown.Model().faults, std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, Cp437Test,
-                         ::testing::Values(Environment{"PcAnsiTerm", "pcansi", "C.UTF-8"},
-                                           Environment{"Ibm437Locale", "xterm", "en_US.IBM437"}),
-                         [](const ::testing::TestParamInfo<Environment>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, Cp437Test,
+    ::testing::Values(Environment{"PcAnsiTerm", "pcansi", "C.UTF-8"},
+                      Environment{"Ibm437Locale", "xterm", "en_US.IBM437", "IBM437"}),
+    [](const ::testing::TestParamInfo<Environment>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace talwick::testing

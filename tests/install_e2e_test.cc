@@ -45,7 +45,8 @@ class InstallTest : public ::testing::Test {
 TEST_F(InstallTest, InstallsTheProgramsTheManPagesAndTheDocumentsOnly) {
   std::set<std::string> expected = {"bin/talwick",
                                     "libexec/talwick/VIEWIT.EXE",
-                                    "share/doc/talwick/README.md",
+                                    "share/doc/talwick/README.md.gz",
+                                    "share/bash-completion/completions/talwick",
                                     "share/doc/talwick/menu.svg",
                                     "share/doc/talwick/copyright",
                                     "share/doc/talwick/changelog.gz",
@@ -87,10 +88,30 @@ TEST_F(InstallTest, ManPagesAreTheirSourcesCompressedWithoutNameOrTime) {
   }
 }
 
-// The installed README's links lead to installed files (or out to the web).
-TEST_F(InstallTest, InstalledReadmeLinksOnlyToInstalledFiles) {
+// The installed README is the sysop's: compressed as the manual pages are, nothing about
+// building, testing or benchmarking, and its links lead to installed files (or out to
+// the web).
+TEST_F(InstallTest, InstalledReadmeIsTheSysopsAndLinksOnlyToInstalledFiles) {
   fs::path doc = prefix_.path() / "share/doc/talwick";
-  std::string readme = ReadFile(doc / "README.md");
+  std::string gzipped = ReadFile(doc / "README.md.gz");
+  ASSERT_GE(gzipped.size(), 10u);
+  EXPECT_EQ(gzipped.substr(0, 3), std::string("\x1f\x8b\x08"));
+  EXPECT_EQ(gzipped.substr(4, 4), std::string(4, '\0')) << "the header holds a time";
+  EXPECT_EQ(gzipped[8], 2) << "not compressed at the best level (-9)";
+  fs::path readme_file = prefix_.path() / "README.md";
+  std::string unpack =
+      "gzip -dc '" + (doc / "README.md.gz").string() + "' > '" + readme_file.string() + "'";
+  ASSERT_EQ(std::system(unpack.c_str()), 0) << unpack;
+  std::string readme = ReadFile(readme_file);
+  fs::remove(readme_file);
+  for (std::string_view developers : {"scripts/test", "scripts/start", "bench/run", "ctest",
+                                      "cpack", "source tree only", "PERFORMANCE.md"}) {
+    EXPECT_EQ(readme.find(developers), std::string::npos) << developers;
+  }
+  for (std::string_view sysops : {"## First steps", "## Scripts and cron", "## Terminals",
+                                  "## When something goes wrong", "--drop ADDRESS"}) {
+    EXPECT_NE(readme.find(sysops), std::string::npos) << sysops;
+  }
   std::regex link(R"(\]\(([^)\s]+)\))");
   int local = 0;
   for (auto it = std::sregex_iterator(readme.begin(), readme.end(), link);

@@ -85,15 +85,16 @@ TEST_F(LinksTest, OptionsRefuseAnotherUsersLinkInOneLine) {
   struct Option {
     std::vector<std::string> args;
     std::vector<std::string> names;  // the names it reads or writes
+    const char* after = "";          // what a change adds once under way: it was undone whole
   };
   const std::vector<std::string> changing = {"TALWICK.CFG", "NODE.DAT", "ROUTE.FD", "route.fd",
                                              backup};
   const Option options[] = {
       {{"--list"}, {"NODE.DAT"}},
       {{"--make"}, {"TALWICK.CFG", "NODE.DAT", "ROUTE.FD", "route.fd"}},
-      {{"--add", "1:9/9", "yyyy"}, changing},
-      {{"--drop", "1:1/2"}, changing},
-      {{"--edit", "1:1/2", "nnnn"}, changing},
+      {{"--add", "1:9/9", "yyyy"}, changing, "; nothing was changed"},
+      {{"--drop", "1:1/2"}, changing, "; nothing was changed"},
+      {{"--edit", "1:1/2", "nnnn"}, changing, "; nothing was changed"},
   };
   for (const Option& option : options) {
     for (const std::string& name : option.names) {
@@ -104,9 +105,13 @@ TEST_F(LinksTest, OptionsRefuseAnotherUsersLinkInOneLine) {
         CommandRun run = RunTalwick(Node(), option.args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out.find("secret"), std::string::npos) << run.out;
-        EXPECT_EQ(run.err, "talwick: ./" + name +
+        // The options name the file with its whole path. The configuration is read before
+        // any change begins.
+        std::string after = name == "TALWICK.CFG" ? "" : option.after;
+        EXPECT_EQ(run.err, "talwick: " + (fs::canonical(Node()) / name).string() +
                                ": a symbolic link of uid 54321, not followed (only links of "
-                               "talwick's user, root or the sudo user are)\n");
+                               "talwick's user, root or the sudo user are)" +
+                               after + "\n");
         ExpectNothingOutsideChanged(name);
       }
     }

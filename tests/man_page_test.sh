@@ -38,9 +38,9 @@ for term in $terms; do
 done
 
 # Every command-line option of the program, in the page and in the README.
-options=$(grep -o '{"--[a-z]*", Command::' "$source_dir/src/shell/command_line.cc" | grep -o -- '--[a-z]*')
+options=$(grep -oE '^ *\{"[a-z]+", ' "$source_dir/src/shell/command_line.cc" | grep -oE '[a-z]+' | sed 's/^/--/')
 [ -n "$options" ] || fail "no options found in src/shell/command_line.cc"
-for option in $options -C; do
+for option in $options -C -h -V; do
   grep -qF -- "$option" <<<"$words" || fail "the page does not name the option $option"
   grep -qF -- "$option" "$source_dir/README.md" || fail "the README does not name the option $option"
 done

@@ -16,6 +16,7 @@
 #include "command_run.h"
 #include "e2e_support.h"
 #include "fault_support.h"
+#include "made_locale.h"
 #include "prompt_steps.h"
 
 namespace talwick::testing {
@@ -153,7 +154,8 @@ TEST_F(NodeOptionsTest, RefusalsGiveStatus1AndOneLineAndChangeNothing) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
-    EXPECT_TRUE(run.err.starts_with("talwick: NODE.DAT: ")) << run.err;
+    // The list named so that it can be found from anywhere.
+    EXPECT_TRUE(run.err.starts_with("talwick: " + File("NODE.DAT").string() + ": ")) << run.err;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
   }
@@ -182,52 +184,100 @@ TEST_F(NodeOptionsTest, AFullListAndAMissingConfigurationChangeNothing) {
   }
 }
 
-TEST_F(NodeOptionsTest, WrongAddressesAndFlagsGiveStatus2AndTouchNoFile) {
+// Addresses as the add dialog reads them: blanks around dropped; one no record holds
+// whole (empty, longer than 16, a control character) is refused and nothing is stored.
+TEST_F(NodeOptionsTest, TheAddressTable) {
+  auto wrong = [](std::string_view why) {
+    return "talwick: " + std::string(why) + "\nTry 'talwick --help' for more information.\n";
+  };
   struct Case {
     std::vector<std::string> args;
-    std::vector<std::string> env = {"LANG=C.UTF-8"};
+    int status;
+    std::string err;
+    std::string added = {};  // the record appended, if any
   };
   const Case cases[] = {
-      {{"--add", "1:2/3", "nnn"}},
-      {{"--add", "1:2/3", "nnnnn"}},
-      {{"--edit", "1:234/5", ""}},
-      {{"--add", "1:2/3"}},
-      {{"--drop"}},
-      {{"--drop", "1:234/5", "nnnn"}},
-      {{"--add", "1:2/\xE2\x82\xAC", "nnnn"}},   // the euro sign: not in code page 437
-      {{"--add", "1:2/\xFC", "nnnn"}},           // Latin-1 where UTF-8 is spoken
-      {{"--add", "1:2/3", "\xC3\xBC\xC3\xBC"}},  // two characters in four bytes
+      {{"--add", "9:9/9", "nnnn"}, 0, "", NodeBytes("9:9/9", "nnnn")},
+      {{"--add", "  9:9/9  ", "nnnn"}, 0, "", NodeBytes("9:9/9", "nnnn")},
+      {{"--add", "1:234/5678.90123", "nnnn"}, 0, "", NodeBytes("1:234/5678.90123", "nnnn")},
+      {{"--add", " 1:234/5", "nnnn"}, 1, "1:234/5 is in the list already\n"},
+      {{"--add", "1:234/ABC ", "nnnn"}, 1, "1:234/ABC is in the list already\n"},
+      {{"--add", "", "nnnn"}, 2, wrong("ADDRESS is empty")},
+      {{"--add", "   ", "nnnn"}, 2, wrong("ADDRESS is empty")},
+      {{"--drop", ""}, 2, wrong("ADDRESS is empty")},
+      {{"--add", "1:234/5678.901234", "nnnn"},
+       2,
+       wrong("ADDRESS is longer than 16 characters: 1:234/5678.901234")},
+      {{"--edit", "1:234/5678.901234", "nnnn"},
+       2,
+       wrong("ADDRESS is longer than 16 characters: 1:234/5678.901234")},
+      {{"--add", "1:2/\t3", "nnnn"}, 2, wrong("ADDRESS holds a control character")},
+      {{"--add", "\t1:2/3", "nnnn"}, 2, wrong("ADDRESS holds a control character")},
+      {{"--drop", "1:2/3\x1b[2J"}, 2, wrong("ADDRESS holds a control character")},
+      // The note is the PC's glyph of byte 13, a carriage return in the route file.
+      {{"--add", "1:2/\xE2\x99\xAA", "nnnn"},
+       2,
+       wrong("ADDRESS holds a control character: 1:2/\xE2\x99\xAA")},
+      {{"--add", "1:2/\xE2\x82\xAC", "nnnn"},
+       2,
+       wrong("ADDRESS has a character code page 437 lacks: 1:2/\xE2\x82\xAC")},
+      {{"--add", "1:2/3", "nnn"},
+       2,
+       wrong("FLAGS must be four characters, one for each of schedules A to D: nnn")},
+      {{"--add", "1:2/3", "\xC3\xBC\xC3\xBC"},  // two characters in four bytes
+       2,
+       wrong("FLAGS must be four characters, one for each of schedules A to D: \xC3\xBC\xC3\xBC")},
   };
-  Prepare(dir_.path(), true);
-  FileSnapshot before = TakeSnapshot(dir_.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    CommandRun run = RunTalwick(dir_.path(), c.args, c.env);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("\nUsage: talwick"), std::string::npos) << run.err;
-    EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
+    for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove(entry.path());
+    Prepare(dir_.path(), true);
+    FileSnapshot before = TakeSnapshot(dir_.path());
+    CommandRun run = RunTalwick(dir_.path(), c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    // A refusal names the list the way -C reached it.
+    std::string list = c.status == 1 ? "talwick: " + File("NODE.DAT").string() + ": " : "";
+    EXPECT_EQ(run.err, c.err.empty() ? "" : list + c.err);
+    if (c.added.empty()) {
+      EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
+    } else {
+      EXPECT_EQ(ReadFile(File("NODE.DAT")), kNodes + c.added);
+    }
   }
 }
 
+// In an ISO-8859-1 locale (glibc's en_US, made here) the arguments are Latin-1 and
+// stored in code page 437; in a code page 437 locale they are the bytes as they are.
 TEST_F(NodeOptionsTest, ArgumentsArriveInTheLocalesCharacterSet) {
+  MadeLocale en_us("en_US", "ISO-8859-1", "en_US");
+  MadeLocale ibm437("en_US", "IBM437", "en_US.IBM437");
+  if (!en_us.made()) GTEST_SKIP() << en_us.why_not();
+  if (!ibm437.made()) GTEST_SKIP() << ibm437.why_not();
   Prepare(dir_.path(), false);
   struct Case {
-    std::string env;
+    std::vector<std::string> env;
     std::string address, flags;
   };
   const Case cases[] = {
-      {"LANG=C.UTF-8", "3:1/\xC3\xBC", "\xC3\xBCnnn"},   // UTF-8
-      {"LANG=de_DE.ISO-8859-1", "3:2/\xFC", "\xFCnnn"},  // Latin-1
-      {"LANG=en_US.CP437", "3:3/\x81", "\x81nnn"},       // the bytes as they are
+      {{"LANG=C.UTF-8"}, "3:1/\xC3\xBC", "\xC3\xBCnnn"},
+      {{"LANG=en_US", en_us.LocPath()}, "3:2/\xFC", "\xFCnnn"},
+      {{"LANG=en_US.IBM437", ibm437.LocPath()}, "3:3/\x81", "\x81nnn"},
   };
   std::string nodes = kNodes;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.env);
-    CommandRun run = RunTalwick(dir_.path(), {"--add", c.address, c.flags}, {c.env});
+    SCOPED_TRACE(c.env.front());
+    CommandRun run = RunTalwick(dir_.path(), {"--add", c.address, c.flags}, c.env);
     EXPECT_EQ(run.status, 0) << run.err;
     nodes += NodeBytes("3:" + std::to_string(&c - cases + 1) + "/\x81", "\x81nnn");
     EXPECT_EQ(ReadFile(File("NODE.DAT")), nodes);
   }
+  // The UTF-8 form of u with diaeresis is no Latin-1 text of one character.
+  CommandRun run =
+      RunTalwick(dir_.path(), {"--drop", "3:1/\xC3\xBC"}, {"LANG=en_US", en_us.LocPath()});
+  EXPECT_EQ(run.status, 2) << run.err;
+  run = RunTalwick(dir_.path(), {"--drop", "3:2/\xFC"}, {"LANG=en_US", en_us.LocPath()});
+  EXPECT_EQ(run.status, 0) << run.err;
 }
 
 // Takes the directory's lock as another talwick would, until it goes out of scope.

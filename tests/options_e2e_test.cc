@@ -10,7 +10,9 @@
 #include "command_run.h"
 #include "e2e_support.h"
 #include "fault_support.h"
+#include "made_locale.h"
 #include "prompt_steps.h"
+#include "shell/command_line.h"
 
 namespace talwick::testing {
 namespace {
@@ -56,24 +58,78 @@ TEST_F(OptionsTest, HelpAndVersionNeedNoFileAndTouchNone) {
   }
 }
 
-TEST_F(OptionsTest, WrongCommandLinesGiveStatus2AndTheUsageAndTouchNoFile) {
+// Every command line as getopt_long reads it: the status, standard output and standard
+// error of each, and no file touched by any.
+TEST_F(OptionsTest, TheCommandLineTable) {
+  TempDir fido;
+  WriteFile(fido.path() / "NODE.DAT", NodeBytes("1:1/1", "NNNN"));
+  const std::string d = fido.path().string();
+  const std::string list = "1:1/1\tNNNN\n";
+  const std::string usage = UsageText(), version = VersionText();
+  auto wrong = [](std::string_view why) {
+    return "talwick: " + std::string(why) + "\nTry 'talwick --help' for more information.\n";
+  };
+  const std::string no_node = "talwick: " + File("NODE.DAT").string() + ": no node 9:9/9";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"-h"}, 0, usage, ""},
+      {{"--help"}, 0, usage, ""},
+      {{"--he"}, 0, usage, ""},
+      {{"-V"}, 0, version, ""},
+      {{"--version"}, 0, version, ""},
+      {{"--vers"}, 0, version, ""},
+      {{"-C", d, "--list"}, 0, list, ""},
+      {{"-C" + d, "--list"}, 0, list, ""},
+      {{"--directory=" + d, "--list"}, 0, list, ""},
+      {{"--directory", d, "--li"}, 0, list, ""},
+      {{"--dir=" + d, "--list"}, 0, list, ""},
+      {{"--list", "-C" + d}, 0, list, ""},
+      {{"-C" + d, "--list", "--"}, 0, list, ""},
+      // No option: the full-screen program, which needs the terminal.
+      {{"--"}, 2, "", "talwick: standard input and output must be a terminal\n"},
+      {{"-C" + d, "--", "INSTALL"},
+       2,
+       "",
+       "talwick: standard input and output must be a terminal\n"},
+      {{"-x"}, 2, "", wrong("unknown option '-x'")},
+      {{"-C" + d, "-x", "--list"}, 2, "", wrong("unknown option '-x'")},
+      {{"--mkae"}, 2, "", wrong("unknown option '--mkae'")},
+      {{"--d", d}, 2, "", wrong("option '--d' is ambiguous: --directory, --drop")},
+      {{"--list=now"}, 2, "", wrong("--list takes no argument")},
+      {{"-C"}, 2, "", wrong("-C needs a directory")},
+      {{"-C", d, "-C", d, "--make"}, 2, "", wrong("-C comes once")},
+      {{"--make", "--list"}, 2, "", wrong("--make and --list cannot go together")},
+      {{"--list", "now"}, 2, "", wrong("unexpected word 'now'")},
+      {{"now"}, 2, "", wrong("unexpected word 'now'")},
+      {{"INSTALL", "now"}, 2, "", wrong("unexpected word 'INSTALL'")},
+      {{"-"}, 2, "", wrong("unexpected word '-'")},
+      {{"--", "--list"}, 2, "", wrong("unexpected word '--list'")},
+      // The node options' arguments glued and apart, their names shortened: refused here
+      // only because the list has no such node.
+      {{"--edit=9:9/9", "nnnn"}, 1, "", no_node + " in this letter case\n"},
+      {{"--ed", "9:9/9", "nnnn"}, 1, "", no_node + " in this letter case\n"},
+      {{"--dr=9:9/9"}, 1, "", no_node + " in any letter case\n"},
+      {{"--drop", "9:9/9"}, 1, "", no_node + " in any letter case\n"},
+      {{"--add", "1:2/3"}, 2, "", wrong("--add needs FLAGS after the ADDRESS")},
+      {{"--drop"}, 2, "", wrong("--drop needs an ADDRESS")},
+  };
   WriteFile(File("TALWICK.CFG"), kConfig);
   WriteFile(File("NODE.DAT"), kNodes);
   FileSnapshot before = TakeSnapshot(dir_.path());
-  for (std::vector<std::string> args : {std::vector<std::string>{"--lsit"},
-                                        {"--list", "now"},
-                                        {"--make", "--list"},
-                                        {"-C"},
-                                        {"-C", ".", "-C", ".", "--make"},
-                                        {"--"}}) {
-    SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
-    CommandRun run = Run(args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err.starts_with("talwick: ")) << run.err;
-    EXPECT_NE(run.err.find("\nUsage: talwick"), std::string::npos) << run.err;
-    EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
+  FileSnapshot fido_before = TakeSnapshot(fido.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    CommandRun run = Run(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
   }
+  EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
+  EXPECT_TRUE(SameFiles(fido_before, TakeSnapshot(fido.path())));
 }
 
 TEST_F(OptionsTest, ListPrintsTheNodesInTheLocalesCharacterSet) {
@@ -85,6 +141,12 @@ TEST_F(OptionsTest, ListPrintsTheNodesInTheLocalesCharacterSet) {
       "\xE2\x96\x91zz\tnnnn\n";
   const std::string cp437 =
       "1:234/5\tyYnN\n2:3/4\x81\tNN N\n1:234/5678.12345\txxxx\n\xB0zz\tnnnn\n";
+  const std::string latin1 = "1:234/5\tyYnN\n2:3/4\xFC\tNN N\n1:234/5678.12345\txxxx\n?zz\tnnnn\n";
+  // The C library says what a locale's character set is: glibc's en_US is ISO-8859-1.
+  MadeLocale en_us("en_US", "ISO-8859-1", "en_US");
+  MadeLocale ibm437("en_US", "IBM437", "en_US.IBM437");
+  if (!en_us.made()) GTEST_SKIP() << en_us.why_not();
+  if (!ibm437.made()) GTEST_SKIP() << ibm437.why_not();
   struct Case {
     std::vector<std::string> env;
     std::string out;
@@ -93,15 +155,15 @@ TEST_F(OptionsTest, ListPrintsTheNodesInTheLocalesCharacterSet) {
       {{"LANG=C.UTF-8"}, utf8},
       {{}, utf8},  // no locale at all
       {{"LANG=C"}, utf8},
-      {{"LANG=en_US.CP437"}, cp437},
-      {{"LANG=C.UTF-8", "LC_CTYPE=en_US.IBM437"}, cp437},
-      {{"LANG=en_US.CP437", "LC_ALL=C.UTF-8"}, utf8},
-      {{"LANG=de_DE.ISO-8859-1"},
-       "1:234/5\tyYnN\n2:3/4\xFC\tNN N\n1:234/5678.12345\txxxx\n?zz\tnnnn\n"},
+      {{"LANG=xx_XX.CP437"}, utf8},  // named so, but no such locale
+      {{"LANG=en_US", en_us.LocPath()}, latin1},
+      {{"LANG=C.UTF-8", "LC_CTYPE=en_US", en_us.LocPath()}, latin1},
+      {{"LANG=en_US", "LC_ALL=C.UTF-8", en_us.LocPath()}, utf8},
+      {{"LANG=en_US.IBM437", ibm437.LocPath()}, cp437},
   };
   FileSnapshot before = TakeSnapshot(dir_.path());
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.env.empty() ? "no locale" : c.env.back());
+    SCOPED_TRACE(::testing::PrintToString(c.env));
     CommandRun run = Run({"--list"}, c.env);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, c.out);
@@ -181,8 +243,9 @@ TEST_F(OptionsTest, TheFullScreenProgramWorksInTheDirectoryOfMinusC) {
   s = StartIn(dir_.path(), {"-C", "no-such-dir", "INSTALL"});
   ExitResult result = s->WaitExit();
   EXPECT_EQ(result.code, 1) << result.Describe();
-  EXPECT_NE(s->Output().find("talwick: no-such-dir: No such file or directory"), std::string::npos)
-      << s->Output();
+  std::string named = "talwick: cannot reach the directory " +
+                      (dir_.path() / "no-such-dir").string() + ": No such file or directory";
+  EXPECT_NE(s->Output().find(named), std::string::npos) << s->Output();
   EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 

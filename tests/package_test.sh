@@ -45,7 +45,8 @@ fail() { echo "FAIL: $*"; failed=1; }
 # Every entry that is not a directory.
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
 expected=$(
-  printf '%s\n' ./usr/bin/talwick ./usr/libexec/talwick/VIEWIT.EXE ./usr/share/doc/talwick/README.md \
+  printf '%s\n' ./usr/bin/talwick ./usr/libexec/talwick/VIEWIT.EXE ./usr/share/doc/talwick/README.md.gz \
+    ./usr/share/bash-completion/completions/talwick \
     ./usr/share/doc/talwick/menu.svg ./usr/share/doc/talwick/copyright \
     ./usr/share/doc/talwick/changelog.gz ./usr/share/lintian/overrides/talwick
   for page in "$source_dir"/doc/*.1; do echo "./usr/share/man/man1/$(basename "$page").gz"; done

@@ -39,9 +39,6 @@ void WriteAll(int fd, std::string_view bytes, const fs::path& path) {
   }
 }
 
-// The signals that end the program, held off while a file is being replaced, so that
-// an interrupt lands after the rename and never leaves a temporary file behind.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
 [[noreturn]] void FailNotRegular(const fs::path& path) {
   throw RuntimeFailure(path.string() + " is not a regular file");

@@ -23,6 +23,8 @@ class OutsideGuard : public ::testing::Environment {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/talwick-tests-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
     parent_ = pattern;
+    // Open to every user as /tmp is: some tests run the program as another user.
+    ASSERT_EQ(::chmod(parent_.c_str(), 01777), 0);
     ::setenv("TMPDIR", parent_.c_str(), 1);
     ::setenv("TEST_TMPDIR", parent_.c_str(), 1);
     listing_before_ = Listing();

@@ -7,6 +7,10 @@
 
 namespace talwick {
 
+// The signals that end the program: held off while a file is being replaced or a
+// change taken back, so that one lands after the step and never cuts it in two.
+inline constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+
 // Blocks `signals` for as long as it lives (for the calling thread); one that comes
 // meanwhile lands once the mask before is back.
 class SignalsHeld {

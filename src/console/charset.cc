@@ -1,5 +1,8 @@
 #include "console/charset.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -51,27 +54,11 @@ std::string CharsetName(std::string_view name) {
   return out;
 }
 
-// The part of a locale name such as "en_US.IBM437@euro" after the dot, up to the modifier.
-std::string_view CharsetPart(std::string_view locale) {
-  size_t dot = locale.find('.');
-  if (dot == std::string_view::npos) return {};
-  std::string_view charset = locale.substr(dot + 1);
-  return charset.substr(0, charset.find('@'));
-}
-
-const char* FirstNonEmpty(const char* a, const char* b, const char* c) {
-  for (const char* value : {a, b, c}) {
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-Charset ChooseCharset(const char* term, const char* lc_all, const char* lc_ctype,
-                      const char* lang) {
+Charset ChooseCharset(const char* term, std::string_view codeset) {
   if (IsPcAnsiTerm(term)) return Charset::kCp437;
-  if (IsCp437Name(LocaleCharsetName(lc_all, lc_ctype, lang))) return Charset::kCp437;
+  if (IsCp437Name(codeset)) return Charset::kCp437;
   return Charset::kUtf8;
 }
 
@@ -82,14 +69,18 @@ std::optional<Charset> ForcedCharset(const char* value) {
   return std::nullopt;
 }
 
-Charset CharsetFromEnvironment() {
-  return ChooseCharset(std::getenv("TERM"), std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                       std::getenv("LANG"));
-}
+Charset CharsetFromEnvironment() { return ChooseCharset(std::getenv("TERM"), LocaleCodeset()); }
 
-std::string LocaleCharsetName(const char* lc_all, const char* lc_ctype, const char* lang) {
-  const char* locale = FirstNonEmpty(lc_all, lc_ctype, lang);
-  return locale == nullptr ? std::string() : std::string(CharsetPart(locale));
+std::string LocaleCodeset() {
+  // The environment's locale for as long as it takes to ask, then the one before again:
+  // the program's letter cases and classes of bytes stay those of C.
+  std::string before = ::setlocale(LC_CTYPE, nullptr);
+  if (::setlocale(LC_CTYPE, "") == nullptr) return {};  // not installed: run as C
+  std::string codeset = ::nl_langinfo(CODESET);
+  ::setlocale(LC_CTYPE, before.c_str());
+  // What the C locale calls its set of plain ASCII.
+  if (codeset == "ANSI_X3.4-1968") return {};
+  return codeset;
 }
 
 bool IsUtf8Name(std::string_view charset) { return CharsetName(charset) == "utf8"; }

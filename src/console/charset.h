@@ -13,9 +13,9 @@ enum class Charset {
 };
 
 // Decides from what the platform says about the terminal: a TERM of the PC-ANSI
-// family, or a locale whose character set is code page 437, means code page 437;
-// everything else UTF-8. Null pointers stand for unset variables.
-Charset ChooseCharset(const char* term, const char* lc_all, const char* lc_ctype, const char* lang);
+// family (null when unset), or a locale whose character set (`codeset`, as
+// LocaleCodeset gives it) is code page 437, means code page 437; everything else UTF-8.
+Charset ChooseCharset(const char* term, std::string_view codeset);
 
 // The same, from the process environment.
 Charset CharsetFromEnvironment();
@@ -27,10 +27,12 @@ inline constexpr const char* kCharsetVariable = "TALWICK_CHARSET";
 // "437", "ibm437"; any letter case); nullopt for unset, empty or anything else.
 std::optional<Charset> ForcedCharset(const char* value);
 
-// The character set the locale names, as written ("ISO-8859-1" for "de_DE.ISO-8859-1@euro"),
-// from the first of LC_ALL, LC_CTYPE and LANG that is set and not empty; empty when it
-// names none ("C", "POSIX" or nothing set).
-std::string LocaleCharsetName(const char* lc_all, const char* lc_ctype, const char* lang);
+// The character set of the locale the environment chooses (LC_ALL, LC_CTYPE, LANG), as
+// the C library knows it: "ISO-8859-1" for LANG=en_US with glibc, whatever the name
+// says. Empty for the C and POSIX locales and for a locale that is not installed, which
+// the C library runs as C. The program's own locale stays C: no letter case or class
+// of a byte depends on the sysop's settings.
+std::string LocaleCodeset();
 // Whether a character set name is UTF-8 (any case, '-' and '_' ignored: "utf8", "UTF-8").
 bool IsUtf8Name(std::string_view charset);
 // Whether a character set name is one of those of code page 437 (any case, '-' and '_'

@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace talwick {
 namespace {
 
 struct CharsetCase {
   const char* term;
-  const char* lc_all;
-  const char* lc_ctype;
-  const char* lang;
+  std::string_view codeset;
   Charset expected;
 };
 
@@ -21,85 +22,108 @@ constexpr Charset kUtf8 = Charset::kUtf8;
 TEST(ChooseCharsetTest, TermAndLocaleTable) {
   const CharsetCase cases[] = {
       // Unicode terminals and the unset environment.
-      {"xterm-256color", nullptr, nullptr, "en_US.UTF-8", kUtf8},
-      {nullptr, nullptr, nullptr, nullptr, kUtf8},
-      {"", "", "", "", kUtf8},
-      {"linux", nullptr, nullptr, "C", kUtf8},
-      {"screen", nullptr, nullptr, "POSIX", kUtf8},
-      {"ansi", nullptr, nullptr, "en_US.UTF-8", kUtf8},
-      {"vt100", nullptr, nullptr, "de_DE.ISO-8859-1", kUtf8},
+      {"xterm-256color", "UTF-8", kUtf8},
+      {nullptr, "", kUtf8},
+      {"", "", kUtf8},
+      {"ansi", "UTF-8", kUtf8},
+      {"vt100", "ISO-8859-1", kUtf8},
       // PC-ANSI terminal types, whatever the locale says.
-      {"pcansi", nullptr, nullptr, "en_US.UTF-8", kCp437},
-      {"pcansi-m", nullptr, nullptr, nullptr, kCp437},
-      {"pcansi-25", nullptr, nullptr, nullptr, kCp437},
-      {"pcansi25", nullptr, nullptr, nullptr, kCp437},
-      {"pcansi-33-m", nullptr, nullptr, nullptr, kCp437},
-      {"pcansi-43", nullptr, nullptr, nullptr, kCp437},
-      {"ansi.sys", "en_US.UTF-8", nullptr, nullptr, kCp437},
-      {"ansi.sys-old", nullptr, nullptr, nullptr, kCp437},
-      {"ansi.sysk", nullptr, nullptr, nullptr, kCp437},
-      {"nansi.sys", nullptr, nullptr, nullptr, kCp437},
-      {"nansisysk", nullptr, nullptr, nullptr, kCp437},
-      {"ansi-emx", nullptr, nullptr, nullptr, kCp437},
-      {"avatar0+", nullptr, nullptr, nullptr, kCp437},
-      {"ANSI-BBS", nullptr, nullptr, nullptr, kCp437},
-      {"syncterm", nullptr, nullptr, nullptr, kCp437},
-      {"PCANSI", nullptr, nullptr, nullptr, kCp437},
+      {"pcansi", "UTF-8", kCp437},
+      {"pcansi-m", "", kCp437},
+      {"pcansi-25", "", kCp437},
+      {"pcansi25", "", kCp437},
+      {"pcansi-33-m", "", kCp437},
+      {"pcansi-43", "", kCp437},
+      {"ansi.sys", "UTF-8", kCp437},
+      {"ansi.sys-old", "", kCp437},
+      {"ansi.sysk", "", kCp437},
+      {"nansi.sys", "", kCp437},
+      {"nansisysk", "", kCp437},
+      {"ansi-emx", "", kCp437},
+      {"avatar0+", "", kCp437},
+      {"ANSI-BBS", "", kCp437},
+      {"syncterm", "", kCp437},
+      {"PCANSI", "", kCp437},
       // Near misses of those names are not of the family.
-      {"pcansi-", nullptr, nullptr, nullptr, kUtf8},
-      {"xpcansi", nullptr, nullptr, nullptr, kUtf8},
-      {"ansi.sys2", nullptr, nullptr, nullptr, kUtf8},
-      // Code page 437 locales, in their many spellings.
-      {"xterm", nullptr, nullptr, "en_US.CP437", kCp437},
-      {"xterm", nullptr, nullptr, "en_US.cp437", kCp437},
-      {"xterm", nullptr, nullptr, "en_US.IBM437", kCp437},
-      {"xterm", nullptr, nullptr, "en_US.IBM-437", kCp437},
-      {"xterm", nullptr, nullptr, "en_US.ibm_437", kCp437},
-      {"xterm", nullptr, nullptr, "en_US.437", kCp437},
-      {"xterm", nullptr, nullptr, "de_DE.cp437@euro", kCp437},
-      {"xterm", nullptr, nullptr, "en_US.CP4370", kUtf8},
-      {"xterm", nullptr, nullptr, "CP437", kUtf8},  // a name without a character set
-      // The first non-empty of LC_ALL, LC_CTYPE and LANG decides.
-      {"xterm", "en_US.CP437", "en_US.UTF-8", "en_US.UTF-8", kCp437},
-      {"xterm", "en_US.UTF-8", "en_US.CP437", "en_US.CP437", kUtf8},
-      {"xterm", "", "en_US.CP437", "en_US.UTF-8", kCp437},
-      {"xterm", nullptr, "en_US.UTF-8", "en_US.CP437", kUtf8},
-      {"xterm", "", "", "en_US.IBM437", kCp437},
+      {"pcansi-", "", kUtf8},
+      {"xpcansi", "", kUtf8},
+      {"ansi.sys2", "", kUtf8},
+      // Code page 437 locales, in the spellings of the character set.
+      {"xterm", "CP437", kCp437},
+      {"xterm", "IBM437", kCp437},
+      {"xterm", "IBM-437", kCp437},
+      {"xterm", "ibm_437", kCp437},
+      {"xterm", "437", kCp437},
+      {"xterm", "CP4370", kUtf8},
   };
   for (const CharsetCase& c : cases) {
-    auto show = [](const char* s) { return s == nullptr ? "(unset)" : s; };
-    EXPECT_EQ(ChooseCharset(c.term, c.lc_all, c.lc_ctype, c.lang), c.expected)
-        << "TERM=" << show(c.term) << " LC_ALL=" << show(c.lc_all)
-        << " LC_CTYPE=" << show(c.lc_ctype) << " LANG=" << show(c.lang);
+    EXPECT_EQ(ChooseCharset(c.term, c.codeset), c.expected)
+        << "TERM=" << (c.term == nullptr ? "(unset)" : c.term) << " codeset " << c.codeset;
   }
 }
 
-TEST(ChooseCharsetTest, ReadsTheEnvironment) {
-  const char* names[] = {"TERM", "LC_ALL", "LC_CTYPE", "LANG"};
-  std::string saved[4];
-  bool had[4];
-  for (int i = 0; i < 4; ++i) {
-    const char* value = std::getenv(names[i]);
-    had[i] = value != nullptr;
-    if (had[i]) saved[i] = value;
-  }
-  ::setenv("TERM", "xterm", 1);
-  ::unsetenv("LC_ALL");
-  ::setenv("LC_CTYPE", "en_US.IBM437", 1);
-  ::setenv("LANG", "en_US.UTF-8", 1);
-  EXPECT_EQ(CharsetFromEnvironment(), kCp437);
-  ::setenv("TERM", "pcansi", 1);
-  ::setenv("LC_CTYPE", "en_US.UTF-8", 1);
-  EXPECT_EQ(CharsetFromEnvironment(), kCp437);
-  ::setenv("TERM", "xterm", 1);
-  EXPECT_EQ(CharsetFromEnvironment(), kUtf8);
-  for (int i = 0; i < 4; ++i) {
-    if (had[i]) {
-      ::setenv(names[i], saved[i].c_str(), 1);
-    } else {
-      ::unsetenv(names[i]);
+// The environment as it was, back at the end of the scope.
+class SavedEnvironment {
+ public:
+  SavedEnvironment() {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(value != nullptr, value != nullptr ? value : "");
     }
   }
+  ~SavedEnvironment() {
+    for (size_t i = 0; i < saved_.size(); ++i) {
+      if (saved_[i].first) {
+        ::setenv(kNames[i], saved_[i].second.c_str(), 1);
+      } else {
+        ::unsetenv(kNames[i]);
+      }
+    }
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"TERM", "LC_ALL", "LC_CTYPE", "LANG"};
+  std::vector<std::pair<bool, std::string>> saved_;
+};
+
+// The C library decides what a locale's character set is, not its name; C.UTF-8 is
+// always there.
+TEST(ChooseCharsetTest, ReadsTheEnvironmentThroughTheCLibrary) {
+  SavedEnvironment saved;
+  ::setenv("TERM", "xterm", 1);
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LC_CTYPE");
+  struct Case {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    std::string_view codeset;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "C.UTF-8", "UTF-8"},
+      {nullptr, nullptr, nullptr, ""},
+      {nullptr, nullptr, "C", ""},
+      {nullptr, nullptr, "POSIX", ""},
+      // Named so, but not installed: the C library runs it as C.
+      {nullptr, nullptr, "xx_XX.IBM437", ""},
+      // The first that is set and not empty of LC_ALL, LC_CTYPE and LANG decides.
+      {"C.UTF-8", "C", "C", "UTF-8"},
+      {"C", "C.UTF-8", "C.UTF-8", ""},
+      {"", "C.UTF-8", "C", "UTF-8"},
+  };
+  for (const Case& c : cases) {
+    auto set = [](const char* name, const char* value) {
+      value == nullptr ? ::unsetenv(name) : ::setenv(name, value, 1);
+    };
+    set("LC_ALL", c.lc_all);
+    set("LC_CTYPE", c.lc_ctype);
+    set("LANG", c.lang);
+    EXPECT_EQ(LocaleCodeset(), c.codeset) << (c.lang ? c.lang : "(no LANG)");
+  }
+  ::setenv("LANG", "C.UTF-8", 1);
+  EXPECT_EQ(CharsetFromEnvironment(), kUtf8);
+  ::setenv("TERM", "pcansi", 1);
+  EXPECT_EQ(CharsetFromEnvironment(), kCp437);
 }
 
 TEST(ForcedCharsetTest, NamesTheSysopMayGive) {

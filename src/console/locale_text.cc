@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 
 #include "console/charset.h"
 #include "console/cp437.h"
@@ -103,10 +102,7 @@ LocaleText::LocaleText(std::string_view charset) {
   }
 }
 
-LocaleText LocaleText::FromEnvironment() {
-  return LocaleText(
-      LocaleCharsetName(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
-}
+LocaleText LocaleText::FromEnvironment() { return LocaleText(LocaleCodeset()); }
 
 std::string LocaleText::FromCp437(std::string_view cp437) const {
   switch (kind_) {

@@ -14,7 +14,7 @@ class LocaleText {
   // mean the bytes as they are, any other set the system's converter knows is converted
   // to and from through UTF-8. A set it does not know counts as UTF-8.
   explicit LocaleText(std::string_view charset);
-  // From LC_ALL, LC_CTYPE and LANG, the first that is set and not empty.
+  // The character set of the locale the environment chooses (LocaleCodeset).
   static LocaleText FromEnvironment();
 
   // Each byte as the PC shows it; a character the locale's set lacks becomes "?".

@@ -28,10 +28,11 @@ std::optional<std::string> AskNewAddress(Console& console, const std::filesystem
     if (AnswerIs(confirmation, 'N')) continue;
     if (AnswerIs(confirmation, 'Q')) return std::nullopt;
 
-    // The address as stored; one differing only in letter case passes here.
+    // The address as it will be stored (cut to 16 characters); one differing only in
+    // letter case passes here.
     NodeList list = OpenNodeList(dir);
     NodeRecord found;
-    bool stored = FindNode(list, address, MatchRule::kExact, found).has_value();
+    bool stored = FindNode(list, StoredAddress(address), MatchRule::kExact, found).has_value();
     CloseNodeList(list);
     if (!stored) return address;
     ShowDuplicateNode(console);

@@ -155,6 +155,18 @@ TEST_F(AddDialogTest, CaseOnlyDuplicateIsTurnedAwayAfterTheHoldQuestions) {
   EXPECT_EQ(Text(Shot(8), 9, 25, kEnterNode.size()), kEnterNode);
 }
 
+// Both checks compare the address as it will be stored: one longer than 16 characters is
+// the node it is cut to, and is stored once however often it is typed.
+TEST_F(AddDialogTest, ALongAddressIsTheNodeItIsCutTo) {
+  const std::string kLong = "1:234/5678.90123";  // 16 characters
+  terminal.Type(kLong + "4\r\r\r\r\r\r\ry\r");   // stored cut, then another
+  terminal.Type(kLong + "5\r\r ");               // the exact check: the duplicate screen
+  terminal.Type("1:234/5678.90123456\r\r ");
+  terminal.Type("q\r");
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
+  EXPECT_EQ(Nodes(), Record(kLong, "nnnn"));
+}
+
 TEST_F(AddDialogTest, TwoAddsOnOneDayRenewTheRouteFileEachTime) {
   terminal.Type("1:2/3\r\ry\r\r\r\r\ry\r");
   terminal.Type("1:2/4\r\r\ry\r\r\r\r\r");

@@ -139,5 +139,17 @@ TEST_F(SetUpDialogTest, AnAddressTheListHoldsIsRefused) {
   EXPECT_EQ(Text(Shot(11), 18, 18, kNodeToAdd.size()), kNodeToAdd);  // the node screen
 }
 
+// Compared as it will be stored: an address longer than 16 characters is the node it
+// is cut to.
+TEST_F(SetUpDialogTest, ALongAddressIsStoredOnce) {
+  const std::string kLong = "1:234/5678.90123";  // 16 characters
+  terminal.Type("1:1/1\rBBS\rSysop\r\r");
+  terminal.Type(kLong + "4\r\r\r\r\r\ry\r");
+  terminal.Type(kLong + "5\r\r\r\r\r\r ");  // the duplicate screen, then the node screen
+  terminal.Type("q\r");
+  EXPECT_TRUE(Run([&] { SetUpDialog(console, dir_); }));
+  EXPECT_EQ(Nodes(), Record(kLong, "    "));
+}
+
 }  // namespace
 }  // namespace talwick

@@ -1,6 +1,7 @@
 #include "nodes/node_changes.h"
 
 #include <climits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,9 +9,12 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "nodes/node_list.h"
+#include "nodes/node_record.h"
 
 namespace talwick {
 namespace {
+
+namespace fs = std::filesystem;
 
 void SetFlags(NodeRecord& record, const HoldFlags& flags) {
   record.holdA = flags[0];
@@ -19,21 +23,52 @@ void SetFlags(NodeRecord& record, const HoldFlags& flags) {
   record.holdD = flags[3];
 }
 
+// Takes back a change in place (an append or a rewrite of record k) of the list in
+// `dir`, from what the place held before. A list the change created goes again.
+NodeUndo UndoInPlace(const fs::path& dir, bool existed, SavedPlace saved) {
+  return [dir, existed, saved = std::move(saved)] {
+    if (!existed) {
+      RemoveFile(FindFile(dir, kNodeFileName));
+      return;
+    }
+    NodeList list = OpenNodeList(dir);
+    PutBack(list, saved);
+    CloseNodeList(list);
+  };
+}
+
+bool ListExists(const fs::path& dir) {
+  std::error_code ec;
+  return fs::symlink_status(FindFile(dir, kNodeFileName), ec).type() != fs::file_type::not_found;
+}
+
 }  // namespace
 
-StoreOutcome StoreNode(const std::filesystem::path& dir, std::string_view address,
-                       const HoldFlags& flags, const LockWaitNotice& notice) {
+StoreOutcome StoreNode(const fs::path& dir, std::string_view address, const HoldFlags& flags,
+                       const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
+  NodeUndo undo;
+  return StoreNode(lock, dir, address, flags, undo);
+}
+
+StoreOutcome StoreNode(const DirLock&, const fs::path& dir, std::string_view address,
+                       const HoldFlags& flags, NodeUndo& undo) {
+  bool existed = ListExists(dir);
   NodeList list = OpenNodeList(dir);
   NodeRecord current;
-  if (FindNode(list, address, MatchRule::kCaseInsensitive, current)) {
+  // The address as the record will hold it: a long one cut to 16 characters is the
+  // same node as the stored one it was cut to.
+  if (FindNode(list, StoredAddress(address), MatchRule::kCaseInsensitive, current)) {
     CloseNodeList(list);
     return StoreOutcome::kDuplicate;
   }
-  if (NodeCount(list) >= kMaxNodes) {
+  int count = NodeCount(list);
+  if (count >= kMaxNodes) {
     CloseNodeList(list);
     return StoreOutcome::kListFull;
   }
+  // Set before the write: a write that fails half way is taken back as well.
+  undo = UndoInPlace(dir, existed, SavePlace(list, count + 1));
   NodeRecord record;
   SetAddress(record, TrimTrailingBlanks(address));
   SetFlags(record, flags);
@@ -42,9 +77,13 @@ StoreOutcome StoreNode(const std::filesystem::path& dir, std::string_view addres
   return StoreOutcome::kStored;
 }
 
-int RemoveNode(const std::filesystem::path& dir, std::string_view text,
-               const LockWaitNotice& notice) {
+int RemoveNode(const fs::path& dir, std::string_view text, const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
+  NodeUndo undo;
+  return RemoveNode(lock, dir, text, undo);
+}
+
+int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeUndo& undo) {
   NodeList list = OpenNodeList(dir);
   auto matches = [&](const NodeRecord& record) {
     return AddressMatches(record, text, MatchRule::kCaseInsensitive);
@@ -54,26 +93,41 @@ int RemoveNode(const std::filesystem::path& dir, std::string_view text,
   ForEveryRecord(list, [&](const NodeRecord& record) {
     if (matches(record) && removed < INT_MAX) ++removed;
   });
-  if (removed > 0) {
-    ReplaceFileWith(FindFile(dir, kNodeFileName), [&](const ByteSink& write) {
-      std::string kept;
-      ForEveryRecord(list, [&](const NodeRecord& record) {
-        if (!matches(record)) kept += RecordBytes(record);
-        if (kept.size() >= 1 << 16) {
-          write(kept);
-          kept.clear();
-        }
-      });
-      write(kept);
-    });
+  if (removed == 0) {
+    CloseNodeList(list);
+    return 0;
   }
-  CloseNodeList(list);
+  fs::path path = FindFile(dir, kNodeFileName);
+  // A failure here leaves the old list in place.
+  ReplaceFileWith(path, [&](const ByteSink& write) {
+    std::string kept;
+    ForEveryRecord(list, [&](const NodeRecord& record) {
+      if (!matches(record)) kept += RecordBytes(record);
+      if (kept.size() >= 1 << 16) {
+        write(kept);
+        kept.clear();
+      }
+    });
+    write(kept);
+  });
+  // The old list stays readable through its descriptor after the rename: the undo puts
+  // its bytes back in place the same way.
+  auto old = std::make_shared<NodeList>(std::move(list));
+  undo = [path, old] {
+    ReplaceFileWith(path, [&](const ByteSink& write) { ReadListInPieces(*old, write); });
+  };
   return removed;
 }
 
-RewriteOutcome RewriteNodeFlags(const std::filesystem::path& dir, std::string_view address,
+RewriteOutcome RewriteNodeFlags(const fs::path& dir, std::string_view address,
                                 const HoldFlags& flags, const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
+  NodeUndo undo;
+  return RewriteNodeFlags(lock, dir, address, flags, undo);
+}
+
+RewriteOutcome RewriteNodeFlags(const DirLock&, const fs::path& dir, std::string_view address,
+                                const HoldFlags& flags, NodeUndo& undo) {
   NodeList list = OpenNodeList(dir);
   NodeRecord record;
   std::optional<int> k = FindNode(list, address, MatchRule::kExact, record);
@@ -81,6 +135,7 @@ RewriteOutcome RewriteNodeFlags(const std::filesystem::path& dir, std::string_vi
     CloseNodeList(list);
     return RewriteOutcome::kNotFound;
   }
+  undo = UndoInPlace(dir, /*existed=*/true, SavePlace(list, *k));
   SetFlags(record, flags);
   RewriteNode(list, *k, record);
   CloseNodeList(list);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "base/dir_lock.h"
@@ -14,14 +15,20 @@ namespace talwick {
 // Hold flags for schedules A to D, as stored.
 using HoldFlags = std::array<char, 4>;
 
+// Puts NODE.DAT back as it was before one change, byte for byte, and flushes it; a
+// RuntimeFailure when it cannot. For a step that must take the change back when what
+// follows it under the same lock fails.
+using NodeUndo = std::function<void()>;
+
 enum class StoreOutcome {
   kStored,
   kDuplicate,  // the list holds the address already (case-insensitive rule)
   kListFull,   // the list holds kMaxNodes records
 };
 
-// Appends the node (the address cut to 16 characters) unless the list holds `address`
-// by the case-insensitive rule, compared whole as typed, or is full.
+// Appends the node (the address cut to 16 characters) unless the list holds the address
+// by the case-insensitive rule, compared as it will be stored (cut, trailing blanks
+// removed), or is full.
 StoreOutcome StoreNode(const std::filesystem::path& dir, std::string_view address,
                        const HoldFlags& flags, const LockWaitNotice& notice);
 
@@ -42,5 +49,15 @@ enum class RewriteOutcome {
 // exact rule, found again now; its address and place in the list stay as they were.
 RewriteOutcome RewriteNodeFlags(const std::filesystem::path& dir, std::string_view address,
                                 const HoldFlags& flags, const LockWaitNotice& notice);
+
+// The same three in a step that holds the directory's lock already. Where a change may
+// have been written, even in part, `undo` is set to what takes it back; when nothing
+// was written it is left empty.
+StoreOutcome StoreNode(const DirLock& held, const std::filesystem::path& dir,
+                       std::string_view address, const HoldFlags& flags, NodeUndo& undo);
+int RemoveNode(const DirLock& held, const std::filesystem::path& dir, std::string_view text,
+               NodeUndo& undo);
+RewriteOutcome RewriteNodeFlags(const DirLock& held, const std::filesystem::path& dir,
+                                std::string_view address, const HoldFlags& flags, NodeUndo& undo);
 
 }  // namespace talwick

@@ -79,9 +79,14 @@ TEST_F(StoreNodeTest, StoresOnlyANewAddressWhileThereIsRoom) {
       {stored, "2:2/2  ", StoreOutcome::kStored, stored + Record("2:2/2", "nYx ")},
       {stored, "1:1/1", StoreOutcome::kDuplicate, stored},
       {Record("Ab:1", "yyyy"), "aB:1", StoreOutcome::kDuplicate, Record("Ab:1", "yyyy")},
-      // Cut to 16 when stored, but compared whole: the long address is new.
-      {Record("1234567890123456", "yyyy"), "1234567890123456789", StoreOutcome::kStored,
-       Record("1234567890123456", "yyyy") + Record("1234567890123456", "nYx ")},
+      // Compared as it will be stored, cut to 16: the long address is the stored one.
+      {Record("1234567890123456", "yyyy"), "1234567890123456789", StoreOutcome::kDuplicate,
+       Record("1234567890123456", "yyyy")},
+      {Record("abcdefghijklmnop", "yyyy"), "ABCDEFGHIJKLMNOPQ", StoreOutcome::kDuplicate,
+       Record("abcdefghijklmnop", "yyyy")},
+      {Record("123456789012345", "yyyy"), "123456789012345 X", StoreOutcome::kDuplicate,
+       Record("123456789012345", "yyyy")},
+      {"", "1234567890123456789", StoreOutcome::kStored, Record("1234567890123456", "nYx ")},
       {full, "2:2/2", StoreOutcome::kListFull, full},
   };
   for (const Case& c : cases) {

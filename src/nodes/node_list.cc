@@ -21,9 +21,16 @@ namespace {
   throw RuntimeFailure("NODE.DAT: " + what + ": " + std::strerror(errno));
 }
 
+// A failure of the open list, naming the file as it was opened: "cannot flush
+// /srv/fido/NODE.DAT: ...".
+[[noreturn]] void Fail(const NodeList& list, const std::string& what) {
+  std::string name = list.path().empty() ? std::string(kNodeFileName) : list.path().string();
+  throw RuntimeFailure(what + " " + name + ": " + std::strerror(errno));
+}
+
 off_t FileLength(const NodeList& list) {
   struct stat info {};
-  if (::fstat(list.fd(), &info) != 0) Fail("cannot take its length");
+  if (::fstat(list.fd(), &info) != 0) Fail(list, "cannot take the length of");
   return info.st_size;
 }
 
@@ -34,7 +41,7 @@ void ReadAt(const NodeList& list, char* buffer, size_t size, off_t offset) {
   while (size > 0) {
     ssize_t n = ::pread(list.fd(), buffer, size, offset);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail("cannot read");
+    if (n < 0) Fail(list, "cannot read");
     if (n == 0) return;
     buffer += n;
     size -= static_cast<size_t>(n);
@@ -54,7 +61,7 @@ ssize_t WriteAt(const NodeList& list, std::string_view bytes, off_t offset) {
 // A stored record is on the disk before the route file built from it replaces the old
 // one: after a power loss the route file never names a node the list has lost.
 void Flush(const NodeList& list) {
-  if (::fsync(list.fd()) != 0) Fail("cannot flush");
+  if (::fsync(list.fd()) != 0) Fail(list, "cannot flush");
 }
 
 // The record count without the list's limit: the length over 20, half a record rounding
@@ -87,6 +94,7 @@ NodeList& NodeList::operator=(NodeList&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
   }
   return *this;
 }
@@ -99,7 +107,7 @@ NodeList OpenNodeList(const std::filesystem::path& dir) {
   std::filesystem::path path = FindFile(dir, kNodeFileName);
   int fd = OpenRegularFile(path, O_RDWR | O_CREAT);
   if (fd < 0) Fail("cannot open " + path.string());
-  return NodeList(fd);
+  return NodeList(fd, path);
 }
 
 int NodeCount(const NodeList& list) {
@@ -128,7 +136,7 @@ void AppendNode(NodeList& list, const NodeRecord& current) {
   int count = NodeCount(list);
   if (count >= kMaxNodes) {
     errno = EFBIG;
-    Fail("the list is full");
+    Fail(list, "cannot append a record to");
   }
   off_t old_length = FileLength(list);
   // A partial last record counted as whole reads its missing bytes as blanks: they are
@@ -148,7 +156,7 @@ void AppendNode(NodeList& list, const NodeRecord& current) {
   if (n > 0 && ::ftruncate(list.fd(), old_length) != 0) {
   }
   errno = saved;
-  Fail("cannot append a record");
+  Fail(list, "cannot append a record to");
 }
 
 void RewriteNode(NodeList& list, int k, const NodeRecord& current) {
@@ -161,12 +169,48 @@ void RewriteNode(NodeList& list, int k, const NodeRecord& current) {
     return;
   }
   if (n >= 0) errno = ENOSPC;
-  Fail("cannot rewrite record " + std::to_string(k));
+  Fail(list, "cannot rewrite record " + std::to_string(k) + " of");
+}
+
+SavedPlace SavePlace(const NodeList& list, int k) {
+  SavedPlace saved;
+  saved.length = FileLength(list);
+  saved.offset = RecordOffset(k);
+  if (saved.offset < saved.length) {
+    saved.bytes.resize(
+        static_cast<size_t>(std::min<off_t>(kNodeRecordSize, saved.length - saved.offset)));
+    ReadAt(list, saved.bytes.data(), saved.bytes.size(), saved.offset);
+  }
+  return saved;
+}
+
+void PutBack(NodeList& list, const SavedPlace& saved) {
+  if (!saved.bytes.empty()) {
+    ssize_t n = WriteAt(list, saved.bytes, saved.offset);
+    if (n != static_cast<ssize_t>(saved.bytes.size())) {
+      if (n >= 0) errno = ENOSPC;
+      Fail(list, "cannot put back the old bytes of");
+    }
+  }
+  if (::ftruncate(list.fd(), saved.length) != 0) Fail(list, "cannot cut back to its old length");
+  Flush(list);
+}
+
+void ReadListInPieces(const NodeList& list, const std::function<void(std::string_view)>& take) {
+  std::string buffer(65536, ' ');
+  for (off_t offset = 0;;) {
+    ssize_t n = ::pread(list.fd(), buffer.data(), buffer.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(list, "cannot read");
+    if (n == 0) return;
+    take(std::string_view(buffer.data(), static_cast<size_t>(n)));
+    offset += n;
+  }
 }
 
 void CloseNodeList(NodeList& list) {
   int fd = list.Release();
-  if (fd >= 0 && ::close(fd) != 0) Fail("cannot close");
+  if (fd >= 0 && ::close(fd) != 0) Fail(list, "cannot close");
 }
 
 std::vector<NodeRecord> ReadAllNodes(const NodeList& list) {
@@ -200,7 +244,7 @@ std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir) {
   int fd = OpenRegularFile(path, O_RDONLY);
   if (fd < 0 && errno == ENOENT) return {};
   if (fd < 0) Fail("cannot open " + path.string());
-  NodeList list(fd);
+  NodeList list(fd, path);
   std::vector<NodeRecord> records = ReadAllNodes(list);
   CloseNodeList(list);
   return records;

@@ -1,10 +1,14 @@
 // NODE.DAT: the node list file of fixed 20-byte records, no header.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "nodes/node_record.h"
@@ -23,11 +27,15 @@ enum class MatchRule {
 class NodeList {
  public:
   NodeList() = default;
-  explicit NodeList(int fd) : fd_(fd) {}
-  NodeList(NodeList&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  // `path`: the file's name, for the messages of its failures.
+  explicit NodeList(int fd, std::filesystem::path path = {}) : fd_(fd), path_(std::move(path)) {}
+  NodeList(NodeList&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+    other.fd_ = -1;
+  }
   NodeList& operator=(NodeList&& other) noexcept;
   ~NodeList();
   int fd() const { return fd_; }
+  const std::filesystem::path& path() const { return path_; }
   // Gives up the descriptor without closing it.
   int Release() {
     int fd = fd_;
@@ -37,6 +45,7 @@ class NodeList {
 
  private:
   int fd_ = -1;
+  std::filesystem::path path_;
 };
 
 // Opens NODE.DAT in `dir` for reading and writing; a missing file is created empty.
@@ -58,6 +67,21 @@ void AppendNode(NodeList& list, const NodeRecord& current);
 void RewriteNode(NodeList& list, int k, const NodeRecord& current);
 // Closes the file; RuntimeFailure when the system reports a failure at the close.
 void CloseNodeList(NodeList& list);
+
+// What a change in place is about to write over: the bytes record k's place holds now
+// (fewer or none at the end of the file) and the file's length. Enough to put the file
+// back as it was, byte for byte, after a RewriteNode of k or an AppendNode (k being the
+// count plus one).
+struct SavedPlace {
+  off_t length = 0;
+  off_t offset = 0;
+  std::string bytes;
+};
+SavedPlace SavePlace(const NodeList& list, int k);
+// Writes the saved bytes back, cuts the file to its saved length and flushes it.
+void PutBack(NodeList& list, const SavedPlace& saved);
+// The whole file, from its start, in pieces of at most 64 KiB.
+void ReadListInPieces(const NodeList& list, const std::function<void(std::string_view)>& take);
 
 // Every record in order, read in one read (the route file writer's pass over the list);
 // a partial last record reads its missing bytes as blanks.

@@ -15,6 +15,12 @@ std::string TrimmedAddress(const NodeRecord& record) {
   return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
 }
 
+std::string StoredAddress(std::string_view text) {
+  NodeRecord record;
+  SetAddress(record, text);
+  return TrimmedAddress(record);
+}
+
 std::string RecordBytes(const NodeRecord& record) {
   std::string bytes(record.address.data(), record.address.size());
   bytes += record.holdA;

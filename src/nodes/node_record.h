@@ -26,6 +26,10 @@ struct NodeRecord {
 void SetAddress(NodeRecord& record, std::string_view text);
 // The address without its trailing blanks.
 std::string TrimmedAddress(const NodeRecord& record);
+// What a record stores of `text` and gives back: the first 16 characters, without
+// trailing blanks. The duplicate checks compare this, so that an address cut to the
+// same stored one is found.
+std::string StoredAddress(std::string_view text);
 // The 20 bytes of the record, and back.
 std::string RecordBytes(const NodeRecord& record);
 NodeRecord RecordFromBytes(std::string_view bytes);  // missing bytes read as blanks

@@ -70,9 +70,20 @@ BackupOutcome BackupRouteFile(const fs::path& dir, const DateTime& today,
 void RefreshRouteFile(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
                       const DateTime& today, const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
+  RefreshRouteFile(lock, dir, SystemAddress, BbsName, today);
+}
+
+void RefreshRouteFile(const DirLock&, const fs::path& dir, std::string_view SystemAddress,
+                      std::string_view BbsName, const DateTime& today) {
   std::vector<NodeRecord> nodes = ReadList(dir, nullptr);
   BackUp(dir, today);
   WriteRouteFile(dir, SystemAddress, BbsName, nodes);
+}
+
+void BackUpAndMakeRouteFile(const DirLock&, const fs::path& dir, std::string_view SystemAddress,
+                            std::string_view BbsName, const DateTime& today) {
+  BackUp(dir, today);
+  WriteRouteFile(dir, SystemAddress, BbsName, ReadList(dir, nullptr));
 }
 
 void BackupForm::Take(std::string_view piece) {

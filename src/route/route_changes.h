@@ -40,6 +40,15 @@ void RefreshRouteFile(const std::filesystem::path& dir, std::string_view SystemA
                       std::string_view BbsName, const DateTime& today,
                       const LockWaitNotice& notice);
 
+// The refresh after an add, and the backup and the make after a drop or an edit, in a
+// step that holds the directory's lock already.
+void RefreshRouteFile(const DirLock& held, const std::filesystem::path& dir,
+                      std::string_view SystemAddress, std::string_view BbsName,
+                      const DateTime& today);
+void BackUpAndMakeRouteFile(const DirLock& held, const std::filesystem::path& dir,
+                            std::string_view SystemAddress, std::string_view BbsName,
+                            const DateTime& today);
+
 // The backup form of a route file given in pieces: every line without its trailing
 // blanks, ended by CR LF. A line ends at CR LF or at a lone LF; a last line without a
 // line end still gets one. A line may be split across pieces anywhere.

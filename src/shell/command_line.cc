@@ -1,27 +1,60 @@
 #include "shell/command_line.h"
 
+#include <getopt.h>
+
 #include <algorithm>
-#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
 
 namespace talwick {
 namespace {
 
-struct Option {
-  std::string_view name;
-  Command command;
-  size_t arguments;
-  std::string_view usage;  // the words after the option, for a wrong count
+// What follows an option on the command line.
+enum class Takes {
+  kNothing,
+  kDirectory,        // -C: its argument
+  kAddress,          // its argument
+  kAddressAndFlags,  // its argument, then the next word
 };
 
-constexpr Option kOptions[] = {
-    {"--help", Command::kHelp, 0, ""},
-    {"--version", Command::kVersion, 0, ""},
-    {"--list", Command::kList, 0, ""},
-    {"--make", Command::kMake, 0, ""},
-    {"--add", Command::kAdd, 2, "ADDRESS FLAGS"},
-    {"--drop", Command::kDrop, 1, "ADDRESS"},
-    {"--edit", Command::kEdit, 2, "ADDRESS FLAGS"},
+struct Option {
+  const char* name;  // the long name, without "--"
+  char letter;       // the short name, or 0
+  Command command;   // kFullScreen for -C, which only says where
+  Takes takes;
 };
+
+// Every option. A new one is an entry here, its lines in UsageText and its case in
+// RunOption.
+constexpr Option kOptions[] = {
+    {"directory", 'C', Command::kFullScreen, Takes::kDirectory},
+    {"help", 'h', Command::kHelp, Takes::kNothing},
+    {"version", 'V', Command::kVersion, Takes::kNothing},
+    {"list", 0, Command::kList, Takes::kNothing},
+    {"make", 0, Command::kMake, Takes::kNothing},
+    {"add", 0, Command::kAdd, Takes::kAddressAndFlags},
+    {"drop", 0, Command::kDrop, Takes::kAddress},
+    {"edit", 0, Command::kEdit, Takes::kAddressAndFlags},
+};
+
+// What getopt_long returns for an option: its letter, or a number past every letter.
+int Key(const Option& option) {
+  return option.letter != 0 ? option.letter : 256 + static_cast<int>(&option - kOptions);
+}
+
+const Option* OptionOfKey(int key) {
+  for (const Option& option : kOptions) {
+    if (Key(option) == key) return &option;
+  }
+  return nullptr;
+}
+
+std::string Spelt(const Option& option) {
+  if (option.takes == Takes::kDirectory) return "-C";
+  return "--" + std::string(option.name);
+}
 
 CommandLine Wrong(std::string reason) {
   CommandLine line;
@@ -30,37 +63,123 @@ CommandLine Wrong(std::string reason) {
   return line;
 }
 
+// A long option getopt_long could not take: no name begins so, or several do.
+std::string UnknownLongOption(std::string_view word) {
+  std::string_view name = word.substr(2, word.find('=') - 2);
+  std::string candidates;
+  int matches = 0;
+  for (const Option& option : kOptions) {
+    if (std::string_view(option.name).starts_with(name)) {
+      candidates += (matches++ == 0 ? "" : ", ") + ("--" + std::string(option.name));
+    }
+  }
+  std::string quoted = "'--" + std::string(name) + "'";
+  if (matches > 1) return "option " + quoted + " is ambiguous: " + candidates;
+  return "unknown option " + quoted;
+}
+
+std::string NeedsArgument(const Option& option) {
+  switch (option.takes) {
+    case Takes::kDirectory:
+      return "-C needs a directory";
+    case Takes::kAddress:
+      return Spelt(option) + " needs an ADDRESS";
+    default:
+      return Spelt(option) + " needs an ADDRESS and FLAGS";
+  }
+}
+
+// The arguments as getopt_long wants them, with the program's name in front.
+class ArgumentVector {
+ public:
+  explicit ArgumentVector(std::span<const std::string_view> args) {
+    words_.emplace_back("talwick");
+    words_.insert(words_.end(), args.begin(), args.end());
+    for (std::string& word : words_) pointers_.push_back(word.data());
+    pointers_.push_back(nullptr);
+  }
+  int argc() const { return static_cast<int>(words_.size()); }
+  char** argv() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> pointers_;
+};
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
-  CommandLine line;
-  if (!args.empty() && args.front() == "-C") {
-    if (args.size() < 2 || args[1].empty()) return Wrong("-C needs a directory");
-    line.dir = args[1];
-    args = args.subspan(2);
+  std::vector<option> longs;
+  // "-": the other words come back in order, as key 1, whatever POSIXLY_CORRECT says;
+  // ":": a missing argument is told apart from an unknown option.
+  std::string shorts = "-:";
+  for (const Option& entry : kOptions) {
+    bool argument = entry.takes != Takes::kNothing;
+    longs.push_back({entry.name, argument ? required_argument : no_argument, nullptr, Key(entry)});
+    if (entry.letter != 0) shorts += std::string(1, entry.letter) + (argument ? ":" : "");
   }
-  if (args.empty() || !args.front().starts_with("--")) {
-    if (!args.empty() && args.front() == "-C") return Wrong("-C comes once, before the command");
-    for (std::string_view word : args) {
-      if (!line.words.empty()) line.words += ' ';
-      line.words += word;
-    }
-    return line;
-  }
+  longs.push_back({nullptr, 0, nullptr, 0});
 
-  std::string_view name = args.front();
-  const Option* option = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                      [&](const Option& o) { return o.name == name; });
-  if (option == std::end(kOptions)) return Wrong("unknown option " + std::string(name));
-  std::span<const std::string_view> rest = args.subspan(1);
-  if (rest.size() != option->arguments) {
-    std::string wanted =
-        option->arguments == 0 ? " takes nothing after it" : " takes " + std::string(option->usage);
-    return Wrong(std::string(name) + wanted);
+  ArgumentVector vector(args);
+  char** argv = vector.argv();
+  CommandLine line;
+  const Option* command = nullptr;
+  bool flags_wanted = false;  // the next word is the FLAGS of --add or --edit
+  std::vector<std::string> words;
+  auto take_word = [&](const char* word) {
+    if (flags_wanted) {
+      line.flags = word;
+      flags_wanted = false;
+    } else {
+      words.emplace_back(word);
+    }
+  };
+
+  opterr = 0;  // the messages are ours
+  optind = 0;  // a parse from the start, however often it runs
+  for (int key;
+       (key = ::getopt_long(vector.argc(), argv, shorts.c_str(), longs.data(), nullptr)) != -1;) {
+    if (key == 1) {
+      take_word(optarg);
+      continue;
+    }
+    if (key == ':') return Wrong(NeedsArgument(*OptionOfKey(optopt)));
+    if (key == '?') {
+      if (optopt == 0) return Wrong(UnknownLongOption(argv[optind - 1]));
+      if (const Option* option = OptionOfKey(optopt)) {
+        return Wrong(Spelt(*option) + " takes no argument");
+      }
+      return Wrong("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
+    }
+    const Option& option = *OptionOfKey(key);
+    if (option.takes == Takes::kDirectory) {
+      if (!line.dir.empty()) return Wrong("-C comes once");
+      if (*optarg == '\0') return Wrong("-C needs a directory");
+      line.dir = optarg;
+      continue;
+    }
+    if (command != nullptr) {
+      return Wrong(Spelt(*command) + " and " + Spelt(option) + " cannot go together");
+    }
+    command = &option;
+    line.command = option.command;
+    if (option.takes != Takes::kNothing) line.address = optarg;
+    flags_wanted = option.takes == Takes::kAddressAndFlags;
   }
-  line.command = option->command;
-  if (option->arguments >= 1) line.address = rest[0];
-  if (option->arguments >= 2) line.flags = rest[1];
+  for (; optind < vector.argc(); ++optind) take_word(argv[optind]);  // after "--"
+
+  if (flags_wanted) return Wrong(Spelt(*command) + " needs FLAGS after the ADDRESS");
+  // As the full-screen program compares it: leading blanks dropped, any letter case.
+  auto is_install = [](std::string_view word) {
+    word.remove_prefix(std::min(word.find_first_not_of(' '), word.size()));
+    return SameIgnoringCase(word, "INSTALL");
+  };
+  bool install = command == nullptr && words.size() == 1 && is_install(words[0]);
+  if (install) {
+    line.words = words[0];
+  } else if (!words.empty()) {
+    return Wrong("unexpected word '" + words[0] + "'");
+  }
   return line;
 }
 
@@ -73,7 +192,8 @@ std::string UsageText() {
          "\n"
          "Without an option talwick runs full-screen on the terminal; INSTALL starts it\n"
          "with the set-up dialog. The options need no terminal and wait for nothing:\n"
-         "  -C DIR                work on the files in DIR, not the current directory\n"
+         "  -C DIR, --directory=DIR\n"
+         "                        work on the files in DIR, not the current directory\n"
          "  --list                print the nodes in list order: the address, a tab and\n"
          "                        the hold flags for schedules A to D\n"
          "  --make                write ROUTE.FD anew, as the menu's M does (no backup)\n"
@@ -83,10 +203,15 @@ std::string UsageText() {
          "                        then the backup and a new ROUTE.FD\n"
          "  --edit ADDRESS FLAGS  set the hold flags of the node of that address, letter\n"
          "                        case as stored; then the backup and a new ROUTE.FD\n"
-         "  --help                print this text\n"
-         "  --version             print the version\n"
-         "FLAGS is four characters, the hold answers for schedules A to D, each stored as\n"
-         "given: N or n releases the node's mail in that schedule, anything else holds it.\n"
+         "  -h, --help            print this text\n"
+         "  -V, --version         print the version\n"
+         "Long options may be shortened to any unambiguous beginning; -- ends the options.\n"
+         "ADDRESS is at most 16 characters, no control character among them; blanks\n"
+         "around it are dropped. FLAGS is four characters, the hold answers for\n"
+         "schedules A to D, each stored as given: N or n releases the node's mail in\n"
+         "that schedule, anything else holds it.\n"
+         "If the route file cannot be written, --add, --drop and --edit leave NODE.DAT\n"
+         "as it was.\n"
          "Exit status: 0 done, 1 refused or a file failed (one line on standard error\n"
          "says why), 2 a wrong command line.\n";
 }

@@ -23,22 +23,25 @@ struct CommandLine {
   Command command = Command::kFullScreen;
   // -C DIR: where the files are; empty for the current directory.
   std::string dir;
-  // kFullScreen: the words after -C DIR, joined by blanks.
+  // kFullScreen: "INSTALL" as given (any letter case), or empty.
   std::string words;
   // --add, --drop and --edit: as given, in the locale's character set.
   std::string address;
   std::string flags;
-  // kWrong: what is wrong, for the line above the usage.
+  // kWrong: what is wrong, in one line.
   std::string wrong;
 };
 
-// `args` are the arguments after the program name. Options begin with "--"; -C DIR may
-// come first. A command line whose first word (after -C DIR) is no option is the
-// full-screen program's, whatever it says.
+// `args` are the arguments after the program name, parsed as getopt_long parses them:
+// options anywhere, glued or apart (-CDIR, --directory=DIR), unambiguous abbreviations of
+// the long names, "--" ends the options. Every word that begins with "-" is an option or
+// makes the command line wrong; the only word besides the options' is INSTALL.
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
-// What --help prints, and the usage after a wrong command line.
+// What --help prints.
 std::string UsageText();
+// The line after what is wrong with a command line.
+inline constexpr std::string_view kTryHelp = "Try 'talwick --help' for more information.\n";
 // What --version prints.
 std::string VersionText();
 

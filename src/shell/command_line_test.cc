@@ -9,7 +9,7 @@ namespace {
 
 CommandLine Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
 
-TEST(CommandLineTest, OptionsAndTheFullScreenWords) {
+TEST(CommandLineTest, OptionsGluedOrApartAbbreviatedAndTheFullScreenWord) {
   struct Case {
     std::vector<std::string_view> args;
     Command command;
@@ -19,24 +19,37 @@ TEST(CommandLineTest, OptionsAndTheFullScreenWords) {
   const Case cases[] = {
       {{}, Command::kFullScreen, "", ""},
       {{"INSTALL"}, Command::kFullScreen, "", "INSTALL"},
-      {{"install", "now"}, Command::kFullScreen, "", "install now"},
-      // A word that is no option keeps its old meaning, whatever follows it.
-      {{"INSTALL", "--list"}, Command::kFullScreen, "", "INSTALL --list"},
-      {{"-x"}, Command::kFullScreen, "", "-x"},
+      {{"install"}, Command::kFullScreen, "", "install"},
+      {{" INSTALL"}, Command::kFullScreen, "", " INSTALL"},
+      {{"--"}, Command::kFullScreen, "", ""},
+      {{"--", "INSTALL"}, Command::kFullScreen, "", "INSTALL"},
       {{"-C", "/srv/fido"}, Command::kFullScreen, "/srv/fido", ""},
-      {{"-C", "fido", "INSTALL"}, Command::kFullScreen, "fido", "INSTALL"},
+      {{"-C/srv/fido", "INSTALL"}, Command::kFullScreen, "/srv/fido", "INSTALL"},
+      {{"--directory=fido"}, Command::kFullScreen, "fido", ""},
+      {{"--directory", "fido"}, Command::kFullScreen, "fido", ""},
+      {{"--dir=fido", "INSTALL"}, Command::kFullScreen, "fido", "INSTALL"},
+      {{"-h"}, Command::kHelp, "", ""},
       {{"--help"}, Command::kHelp, "", ""},
+      {{"--he"}, Command::kHelp, "", ""},
+      {{"-V"}, Command::kVersion, "", ""},
       {{"--version"}, Command::kVersion, "", ""},
       {{"--list"}, Command::kList, "", ""},
+      {{"--l"}, Command::kList, "", ""},
       {{"-C", "/srv/fido", "--make"}, Command::kMake, "/srv/fido", ""},
+      {{"--make", "-C/srv/fido"}, Command::kMake, "/srv/fido", ""},  // options in any order
       {{"--add", "1:234/5", "NNyy"}, Command::kAdd, "", "", "1:234/5", "NNyy"},
+      {{"--add=1:234/5", "NNyy"}, Command::kAdd, "", "", "1:234/5", "NNyy"},
+      {{"--ad", "1:234/5", "-Cd", "NNyy"}, Command::kAdd, "d", "", "1:234/5", "NNyy"},
+      {{"--add", "1:2/3", "--", "-nnn"}, Command::kAdd, "", "", "1:2/3", "-nnn"},
       {{"-C", "d", "--drop", "1:234/5"}, Command::kDrop, "d", "", "1:234/5"},
+      {{"--dr", "1:234/5"}, Command::kDrop, "", "", "1:234/5"},
       {{"--edit", " 1:2/3 ", "n n "}, Command::kEdit, "", "", " 1:2/3 ", "n n "},  // as given
-      {{"--drop", "--list"}, Command::kDrop, "", "", "--list"},  // an address, whatever it says
+      // An option's argument is taken whole, whatever it says.
+      {{"--drop", "--list"}, Command::kDrop, "", "", "--list"},
   };
   for (const Case& c : cases) {
     CommandLine line = Parse(c.args);
-    SCOPED_TRACE(c.words + " in " + c.dir + ": " + line.wrong);
+    SCOPED_TRACE(testing::PrintToString(c.args) + ": " + line.wrong);
     EXPECT_EQ(line.command, c.command);
     EXPECT_EQ(line.dir, c.dir);
     EXPECT_EQ(line.words, c.words);
@@ -45,37 +58,52 @@ TEST(CommandLineTest, OptionsAndTheFullScreenWords) {
   }
 }
 
-TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong) {
+TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrongInOneLine) {
   struct Case {
     std::vector<std::string_view> args;
     std::string_view wrong;
   };
   const Case cases[] = {
-      {{"--lsit"}, "unknown option --lsit"},
-      {{"--"}, "unknown option --"},
-      {{"--LIST"}, "unknown option --LIST"},
-      {{"--list", "extra"}, "--list takes nothing after it"},
-      {{"--help", "me"}, "--help takes nothing after it"},
+      {{"--lsit"}, "unknown option '--lsit'"},
+      {{"--mkae"}, "unknown option '--mkae'"},
+      {{"--LIST"}, "unknown option '--LIST'"},
+      {{"--d", "x"}, "option '--d' is ambiguous: --directory, --drop"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"-hx"}, "unknown option '-x'"},
+      {{"--list=now"}, "--list takes no argument"},
+      {{"--help=me"}, "--help takes no argument"},
       {{"-C"}, "-C needs a directory"},
+      {{"--directory"}, "-C needs a directory"},
       {{"-C", ""}, "-C needs a directory"},
-      {{"-C", "a", "-C", "b", "--list"}, "-C comes once, before the command"},
-      {{"--list", "-C", "dir"}, "--list takes nothing after it"},
-      {{"--add", "1:2/3"}, "--add takes ADDRESS FLAGS"},
-      {{"--edit", "1:2/3", "nnnn", "x"}, "--edit takes ADDRESS FLAGS"},
-      {{"--drop"}, "--drop takes ADDRESS"},
+      {{"-C", "a", "-C", "b", "--list"}, "-C comes once"},
+      {{"--drop"}, "--drop needs an ADDRESS"},
+      {{"--add"}, "--add needs an ADDRESS and FLAGS"},
+      {{"--add", "1:2/3"}, "--add needs FLAGS after the ADDRESS"},
+      {{"--edit", "1:2/3", "nnnn", "x"}, "unexpected word 'x'"},
+      {{"--list", "extra"}, "unexpected word 'extra'"},
+      {{"--make", "--list"}, "--make and --list cannot go together"},
+      {{"-h", "-V"}, "--help and --version cannot go together"},
+      {{"now"}, "unexpected word 'now'"},
+      {{"-"}, "unexpected word '-'"},
+      {{"INSTALL", "now"}, "unexpected word 'INSTALL'"},
+      {{"INSTALL "}, "unexpected word 'INSTALL '"},
+      {{"INSTALL", "--list"}, "unexpected word 'INSTALL'"},
+      {{"--", "--list"}, "unexpected word '--list'"},
   };
   for (const Case& c : cases) {
     CommandLine line = Parse(c.args);
     EXPECT_EQ(line.command, Command::kWrong) << c.wrong;
     EXPECT_EQ(line.wrong, c.wrong);
   }
+  // getopt_long keeps its place between runs: each parse starts afresh.
+  EXPECT_EQ(Parse({"--list"}).command, Command::kList);
 }
 
 TEST(CommandLineTest, UsageNamesEveryOptionAndVersionTheProgram) {
   std::string usage = UsageText();
   for (std::string_view option :
-       {"-C DIR", "--list", "--make", "--add ADDRESS FLAGS", "--drop ADDRESS",
-        "--edit ADDRESS FLAGS", "--help", "--version", "INSTALL"}) {
+       {"-C DIR", "--directory=DIR", "--list", "--make", "--add ADDRESS FLAGS", "--drop ADDRESS",
+        "--edit ADDRESS FLAGS", "-h, --help", "-V, --version", "INSTALL"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/runtime_failure.h"
 #include "console/console.h"
 #include "console/tty_terminal.h"
 #include "shell/command_line.h"
@@ -44,8 +45,17 @@ int main(int argc, char** argv) {
     std::fputs("talwick: standard input and output must be a terminal\n", stderr);
     return 2;
   }
-  if (!line.dir.empty() && ::chdir(line.dir.c_str()) != 0) {
-    std::fprintf(stderr, "talwick: %s: %s\n", line.dir.c_str(), std::strerror(errno));
+  // A directory that cannot be read is told of here, naming it, rather than in the trap.
+  std::filesystem::path dir = WhereFilesAre(line.dir);
+  try {
+    CheckDirectory(dir);
+  } catch (const RuntimeFailure& failure) {
+    std::fprintf(stderr, "talwick: %s\n", failure.what());
+    return 1;
+  }
+  if (::chdir(dir.c_str()) != 0) {
+    std::fprintf(stderr, "talwick: cannot enter the directory %s: %s\n", dir.c_str(),
+                 std::strerror(errno));
     return 1;
   }
   std::error_code ec;

@@ -1,19 +1,24 @@
 #include "shell/options.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "base/files.h"
 #include "base/runtime_failure.h"
 #include "config/config_file.h"
 #include "nodes/node_changes.h"
 #include "nodes/node_list.h"
+#include "route/node_and_route.h"
 #include "route/route_changes.h"
 
 namespace talwick {
@@ -24,7 +29,7 @@ namespace fs = std::filesystem;
 std::string Line(std::string_view text) { return "talwick: " + std::string(text) + "\n"; }
 
 OptionOutcome WrongCommandLine(std::string_view reason) {
-  return {2, "", Line(reason) + UsageText()};
+  return {2, "", Line(reason) + std::string(kTryHelp)};
 }
 
 OptionOutcome Refused(std::string_view reason) { return {1, "", Line(reason)}; }
@@ -40,19 +45,11 @@ std::string ListText(const fs::path& dir, const LocaleText& locale) {
   return out;
 }
 
-// The directory named by -C must be there: a missing one is a failure, not an empty list.
-void CheckDirectory(const fs::path& dir) {
-  struct stat info {};
-  if (::stat(dir.c_str(), &info) != 0) {
-    throw RuntimeFailure(dir.string() + ": " + std::strerror(errno));
-  }
-  if (!S_ISDIR(info.st_mode)) throw RuntimeFailure(dir.string() + ": " + std::strerror(ENOTDIR));
-}
-
 // SystemAddress and BbsName, read before anything changes: a directory without its
 // configuration is left as it is.
 struct RouteHeader {
   std::string SystemAddress, BbsName;
+  RouteHeading heading() const { return {SystemAddress, BbsName}; }
 };
 
 RouteHeader ReadRouteHeader(const fs::path& dir) {
@@ -61,11 +58,48 @@ RouteHeader ReadRouteHeader(const fs::path& dir) {
   return {config[0], config[1]};
 }
 
-// What the menu does after a drop or an edit: the dated backup, then the Make command
-// with its answer Y. Each step takes the directory's lock for itself, as in the menu.
-void BackUpAndMake(const fs::path& dir, const RouteHeader& header, const Clock& clock) {
-  BackupRouteFile(dir, clock(), {});
-  MakeRouteFile(dir, header.SystemAddress, header.BbsName, {});
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+bool HasControl(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return IsControl(c); });
+}
+
+// The address as the add dialog reads one: blanks around it dropped.
+std::string_view WithoutBlanksAround(std::string_view given) {
+  size_t first = given.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return given.substr(first, given.find_last_not_of(' ') + 1 - first);
+}
+
+// The address in code page 437, as the list stores it; nothing, and what is wrong with
+// it in `wrong`, when no record could hold it whole.
+std::optional<std::string> ConvertAddress(std::string_view given, const LocaleText& locale,
+                                          std::string& wrong) {
+  std::string_view address = WithoutBlanksAround(given);
+  if (address.empty()) {
+    wrong = "ADDRESS is empty";
+    return std::nullopt;
+  }
+  // Not echoed: the control character would act on the terminal that shows the message.
+  if (HasControl(address)) {
+    wrong = "ADDRESS holds a control character";
+    return std::nullopt;
+  }
+  std::optional<std::string> cp437 = locale.ToCp437(address);
+  if (!cp437) {
+    wrong = "ADDRESS has a character code page 437 lacks: " + std::string(address);
+    return std::nullopt;
+  }
+  if (cp437->size() > static_cast<size_t>(kAddressWidth)) {
+    wrong = "ADDRESS is longer than 16 characters: " + std::string(address);
+    return std::nullopt;
+  }
+  // A PC glyph such as the note (byte 13) would go into the route file as a control code.
+  if (HasControl(*cp437)) {
+    wrong = "ADDRESS holds a control character: " + std::string(address);
+    return std::nullopt;
+  }
+  return cp437;
 }
 
 // The address and flags of --add, --drop and --edit, in code page 437 as the list
@@ -78,11 +112,8 @@ struct NodeArguments {
 std::optional<NodeArguments> ConvertArguments(const CommandLine& line, const LocaleText& locale,
                                               std::string& wrong) {
   NodeArguments arguments;
-  std::optional<std::string> address = locale.ToCp437(line.address);
-  if (!address) {
-    wrong = "ADDRESS has a character code page 437 lacks: " + line.address;
-    return std::nullopt;
-  }
+  std::optional<std::string> address = ConvertAddress(line.address, locale, wrong);
+  if (!address) return std::nullopt;
   arguments.address = *address;
   if (line.command == Command::kDrop) return arguments;
   std::optional<std::string> flags = locale.ToCp437(line.flags);
@@ -97,30 +128,29 @@ std::optional<NodeArguments> ConvertArguments(const CommandLine& line, const Loc
 OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, const fs::path& dir,
                          const Clock& clock) {
   RouteHeader header = ReadRouteHeader(dir);
-  const std::string& address = line.address;  // as the sysop wrote it
+  const std::string address(WithoutBlanksAround(line.address));
+  const std::string list = FindFile(dir, kNodeFileName).string() + ": ";
   switch (line.command) {
     case Command::kAdd:
-      switch (StoreNode(dir, node.address, node.flags, {})) {
+      switch (AddNodeAndRoute(dir, header.heading(), node.address, node.flags, clock(), {})) {
         case StoreOutcome::kDuplicate:
-          return Refused("NODE.DAT: " + address + " is in the list already");
+          return Refused(list + address + " is in the list already");
         case StoreOutcome::kListFull:
-          return Refused("NODE.DAT: the list is full (32,767 nodes)");
+          return Refused(list + "the list is full (32,767 nodes)");
         case StoreOutcome::kStored:
           break;
       }
-      RefreshRouteFile(dir, header.SystemAddress, header.BbsName, clock(), {});
       break;
     case Command::kDrop:
-      if (RemoveNode(dir, node.address, {}) == 0) {
-        return Refused("NODE.DAT: no node " + address + " in any letter case");
+      if (DropNodeAndRoute(dir, header.heading(), node.address, clock(), {}) == 0) {
+        return Refused(list + "no node " + address + " in any letter case");
       }
-      BackUpAndMake(dir, header, clock);
       break;
     default:  // Command::kEdit
-      if (RewriteNodeFlags(dir, node.address, node.flags, {}) == RewriteOutcome::kNotFound) {
-        return Refused("NODE.DAT: no node " + address + " in this letter case");
+      if (EditNodeAndRoute(dir, header.heading(), node.address, node.flags, clock(), {}) ==
+          RewriteOutcome::kNotFound) {
+        return Refused(list + "no node " + address + " in this letter case");
       }
-      BackUpAndMake(dir, header, clock);
       break;
   }
   return {};
@@ -128,17 +158,46 @@ OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, con
 
 }  // namespace
 
+fs::path WhereFilesAre(const std::string& dir) {
+  std::error_code ec;
+  fs::path where = dir.empty() ? fs::current_path(ec) : fs::absolute(dir, ec);
+  if (ec) return dir.empty() ? fs::path(".") : fs::path(dir);
+  return where;
+}
+
+void CheckDirectory(const fs::path& dir) {
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) != 0) {
+    throw RuntimeFailure("cannot reach the directory " + dir.string() + ": " +
+                         std::strerror(errno));
+  }
+  if (!S_ISDIR(info.st_mode)) throw RuntimeFailure(dir.string() + " is not a directory");
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    throw RuntimeFailure("cannot read the directory " + dir.string() + ": " + std::strerror(errno));
+  }
+  ::close(fd);
+}
+
 OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const Clock& clock) {
-  const fs::path dir = line.dir.empty() ? "." : line.dir;
   OptionOutcome outcome;
   try {
     switch (line.command) {
       case Command::kHelp:
         outcome.out = UsageText();
-        break;
+        return outcome;
       case Command::kVersion:
         outcome.out = VersionText();
+        return outcome;
+      case Command::kWrong:
+        return WrongCommandLine(line.wrong);
+      case Command::kFullScreen:
+        return WrongCommandLine("no option");
+      default:
         break;
+    }
+    const fs::path dir = WhereFilesAre(line.dir);
+    switch (line.command) {
       case Command::kList:
         CheckDirectory(dir);
         outcome.out = ListText(dir, locale);
@@ -151,9 +210,7 @@ OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const
         MakeRouteFile(dir, header.SystemAddress, header.BbsName, {});
         break;
       }
-      case Command::kAdd:
-      case Command::kDrop:
-      case Command::kEdit: {
+      default: {  // --add, --drop, --edit
         std::string wrong;
         std::optional<NodeArguments> node = ConvertArguments(line, locale, wrong);
         if (!node) return WrongCommandLine(wrong);
@@ -162,10 +219,6 @@ OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const
         RemoveLeftoverTemporaryFiles(dir, {});
         return ChangeNode(line, *node, dir, clock);
       }
-      case Command::kWrong:
-        return WrongCommandLine(line.wrong);
-      case Command::kFullScreen:
-        return WrongCommandLine("no option");
     }
   } catch (const RuntimeFailure& failure) {
     return {1, "", Line(failure.what())};

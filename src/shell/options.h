@@ -1,6 +1,7 @@
 // The command-line options for scripts and cron: no terminal, no question, an exit status.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "base/clock.h"
@@ -16,6 +17,14 @@ struct OptionOutcome {
   std::string out;
   std::string err;
 };
+
+// The directory of -C (the current one when empty) made absolute, so that every message
+// names its files in a way the sysop can find them from anywhere.
+std::filesystem::path WhereFilesAre(const std::string& dir);
+
+// RuntimeFailure, naming the directory, when it is not there, not a directory or cannot
+// be read.
+void CheckDirectory(const std::filesystem::path& dir);
 
 // Runs any command but kFullScreen, on the files in line.dir (or the current directory).
 // A failing file ends it with one line on `err` naming the file and the reason.

@@ -1,0 +1,37 @@
+// The node changes of the command line, each together with the route file that follows
+// from it, in one step under the directory's lock: a failed change changes nothing.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "base/clock.h"
+#include "base/dir_lock.h"
+#include "nodes/node_changes.h"
+
+namespace talwick {
+
+// SystemAddress and BbsName, the heading of the route file.
+struct RouteHeading {
+  std::string_view SystemAddress;
+  std::string_view BbsName;
+};
+
+// Stores the node as StoreNode does, then backs up and writes the route file as
+// RefreshRouteFile does. When the list or the route file cannot be written, NODE.DAT is
+// put back as it was, byte for byte and flushed, before the lock is released, and the
+// RuntimeFailure says that nothing was changed (or that NODE.DAT could not be put back).
+StoreOutcome AddNodeAndRoute(const std::filesystem::path& dir, const RouteHeading& heading,
+                             std::string_view address, const HoldFlags& flags,
+                             const DateTime& today, const LockWaitNotice& notice);
+// Removes the nodes as RemoveNode does, then backs up and makes the route file; the same
+// when that fails. How many nodes it removed (none: nothing else is done).
+int DropNodeAndRoute(const std::filesystem::path& dir, const RouteHeading& heading,
+                     std::string_view text, const DateTime& today, const LockWaitNotice& notice);
+// Rewrites the flags as RewriteNodeFlags does, then backs up and makes the route file;
+// the same when that fails.
+RewriteOutcome EditNodeAndRoute(const std::filesystem::path& dir, const RouteHeading& heading,
+                                std::string_view address, const HoldFlags& flags,
+                                const DateTime& today, const LockWaitNotice& notice);
+
+}  // namespace talwick
