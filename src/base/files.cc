@@ -39,7 +39,6 @@ void WriteAll(int fd, std::string_view bytes, const fs::path& path) {
   }
 }
 
-
 [[noreturn]] void FailNotRegular(const fs::path& path) {
   throw RuntimeFailure(path.string() + " is not a regular file");
 }
