@@ -14,6 +14,9 @@ inline constexpr int kListSizes[] = {0, 46, 1000, 32767};
 
 inline constexpr std::string_view kSystemAddress = "1:234/56789";
 inline constexpr std::string_view kBbsName = "The Benchmark Board";
+// TALWICK.CFG of that system.
+inline constexpr std::string_view kConfigText =
+    "1:234/56789\r\nThe Benchmark Board\r\nSam Sysop\r\n";
 
 // `count` distinct nodes with 11-character addresses such as "1:234/00056" and a mix of
 // hold flags ("y", "Y", "n", "N", "x"), the same for the same count every time.

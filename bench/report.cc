@@ -156,6 +156,12 @@ int TargetReporter::PrintTables(std::ostream& out) const {
 
   time_ratio("`talwick --make` of 32,767 nodes, the whole process, vs the atomic write floor",
              "MakeOptionProcess" + largest, "AtomicWriteFloor" + largest, 1.5);
+  time_ratio("`talwick --import` of 2,000 nodes, vs `talwick --make` of them (whole processes)",
+             "ImportOptionProcess/2000", "MakeOptionProcess/2000", 2.0);
+  time_ratio(
+      "`talwick --check --nodelist` of 32,767 nodes against 50,000 entries, vs `talwick --make` "
+      "of them (whole processes)",
+      "CheckNodelistProcess" + largest, "MakeOptionProcess" + largest, 3.0);
   time_ratio("Adding one node to 32,766, vs building and writing 32,767", "AddOneNode/32766",
              "BuildAndWriteRouteFile" + largest, 3.0);
   {
@@ -261,6 +267,10 @@ int TargetReporter::PrintTables(std::ostream& out) const {
   bytes_at_most("Viewer: a character typed into a search", "ViewerKeys/0", "search_char_bytes", 32);
   against_less("Viewer: a page turn, vs less", viewer("page_turn_bytes", 0),
                viewer("page_turn_bytes", 1), 1.25, true);
+  against_less("Viewer: a line down, vs less", viewer("line_bytes", 0), viewer("line_bytes", 1),
+               1.25, true);
+  against_less("Viewer: a line up, vs less", viewer("line_up_bytes", 0), viewer("line_up_bytes", 1),
+               1.25, true);
 
   int missed = 0;
   out << "\n## Targets\n\n| What | Figure | Target | Met |\n|---|---|---|---|\n";
@@ -335,6 +345,7 @@ int TargetReporter::PrintTables(std::ostream& out) const {
   for (auto [label, counter] :
        {std::pair{"Bytes for a page turn", "page_turn_bytes"},
         std::pair{"Bytes for a line down", "line_bytes"},
+        std::pair{"Bytes for a line up", "line_up_bytes"},
         std::pair{"Bytes for a character typed into a search", "search_char_bytes"},
         std::pair{"Peak memory (resident)", "peak_bytes"}}) {
     out << "| " << label << " | " << Bytes(viewer(counter, 0)) << " | " << Bytes(viewer(counter, 1))

@@ -2,8 +2,6 @@
 // build's peak memory and the whole of adding one node to a full list.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include "heap_counter.h"
 #include "nodes/node_changes.h"
 #include "nodes/node_list.h"
+#include "option_process.h"
 #include "route/route_changes.h"
 #include "route/route_text.h"
 
@@ -116,32 +115,14 @@ BENCHMARK(BuildAndWriteRouteFile)->Apply(FileListSizes);
 // to its exit, standard input from /dev/null, no terminal.
 void MakeOptionProcess(benchmark::State& state) {
   ScratchDir dir;
-  WriteFileOrDie(dir.path() / kConfigFileName, std::string(kSystemAddress) + "\r\n" +
-                                                   std::string(kBbsName) + "\r\nSam Sysop\r\n");
+  WriteFileOrDie(dir.path() / kConfigFileName, kConfigText);
   WriteFileOrDie(dir.path() / kNodeFileName,
                  NodeFileBytes(MakeNodes(static_cast<int>(state.range(0)))));
-  std::string where = dir.path().string();
-  char* argv[] = {const_cast<char*>("talwick"), const_cast<char*>("-C"), where.data(),
-                  const_cast<char*>("--make"), nullptr};
-  char* envp[] = {const_cast<char*>("LANG=C.UTF-8"), const_cast<char*>("PATH=/usr/bin:/bin"),
-                  nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   for (auto _ : state) {
-    pid_t pid = -1;
-    int status = 0;
-    if (posix_spawn(&pid, TALWICK_BINARY, &actions, nullptr, argv, envp) != 0 ||
-        ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("talwick --make failed");
-      break;
-    }
+    if (!RunOptionProcess(state, {"-C", dir.path().string(), "--make"})) break;
   }
-  posix_spawn_file_actions_destroy(&actions);
 }
-BENCHMARK(MakeOptionProcess)->Arg(32767)->Apply(FileRuns);
+BENCHMARK(MakeOptionProcess)->Arg(2000)->Arg(32767)->Apply(FileRuns);
 
 // The most memory held at once while the Make command builds and writes the route file,
 // against the size of the text itself.

@@ -158,7 +158,7 @@ BENCHMARK(ViewerFirstPage)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// A sysop's few keys: End at once, two page turns, a line, End after a look, a search
+// A sysop's few keys: End at once, two page turns, a line down and up, End after a look, a search
 // typed and run to the end of the file; then the peak memory of it all.
 void ViewerKeys(benchmark::State& state) {
   const RouteFile& file = TheRouteFile();
@@ -179,6 +179,7 @@ void ViewerKeys(benchmark::State& state) {
     pager.BytesFor(" ", [&] { return pager.ShowsPage(24); });
     figures["page_turn_bytes"] = pager.BytesFor(" ", [&] { return pager.ShowsPage(48); });
     figures["line_bytes"] = pager.BytesFor("j", [&] { return pager.ShowsPage(49); });
+    figures["line_up_bytes"] = pager.BytesFor("k", [&] { return pager.ShowsPage(48); });
     figures["end_ms"] = pager.MsFor("G", [&] { return pager.Shows(kRows - 1, last); });
     pager.MsFor("g", [&] { return pager.ShowsPage(0); });
     pager.BytesFor("/E", [&] { return pager.StatusRow() == "/E"; });

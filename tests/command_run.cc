@@ -40,11 +40,12 @@ CommandRun RunTalwickAs(const RunAs& who, const std::filesystem::path& dir,
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string where = dir.string();
+  std::string input = who.input.string();
 
   pid_t pid = ::fork();
   if (pid == 0) {
-    int null_in = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_in, 0);
+    int in = ::open(input.c_str(), O_RDONLY);
+    ::dup2(in, 0);
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
     ::setsid();  // no controlling terminal either

@@ -17,13 +17,20 @@ struct CommandRun {
 // Runs talwick with `args` in `dir`. `env` is its whole environment besides PATH.
 CommandRun RunTalwick(const std::filesystem::path& dir, const std::vector<std::string>& args,
                       const std::vector<std::string>& env = {"LANG=C.UTF-8"});
+// The same with standard input from the file `input`.
+CommandRun RunTalwickWithInput(const std::filesystem::path& dir,
+                               const std::vector<std::string>& args,
+                               const std::filesystem::path& input,
+                               const std::vector<std::string>& env = {"LANG=C.UTF-8"});
 
 // Who runs the program, and which program: a test run as root runs a copy as another
-// user (a user's id and group id; -1 for the test's own).
+// user (a user's id and group id; -1 for the test's own). And what its standard input
+// reads.
 struct RunAs {
   std::filesystem::path program = TALWICK_BINARY;
   int uid = -1;
   int gid = -1;
+  std::filesystem::path input = "/dev/null";
   // A command that runs the program (prlimit and its arguments, say); empty: none.
   std::vector<std::string> wrapper = {};
 };

@@ -44,8 +44,14 @@ expect() {
 
 expect "talwick --li" --list
 expect "talwick --d" --directory= --drop
-expect "talwick -" -C --directory= -h --help -V --version --list --make --add --drop --edit
-expect "talwick --make -" -C --directory= -h --help -V --version --list --make --add --drop --edit
+all=(-C --directory= -h --help -V --version --list --make --add --drop --edit --import --recover
+  --check --nodelist)
+expect "talwick -" "${all[@]}"
+expect "talwick --make -" "${all[@]}"
+# Files after the options that read one.
+expect "talwick --import a-" a-file
+expect "talwick -C fido --recover a-" a-file
+expect "talwick --check --nodelist a-" a-file
 # Directories only, after -C in each of its forms.
 expect "talwick -C " files fido
 expect "talwick -C fi" files fido

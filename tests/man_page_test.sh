@@ -56,10 +56,12 @@ for section in NAME SYNOPSIS DESCRIPTION KEYS "STATUS LINE" TERMINAL SIGNALS FIL
 done
 viewer_words=$(tr -s ' ,;()' '\n' <<<"$viewer_text")
 keys=$(sed -n '/^const std::vector<std::string_view>& HelpLines/,/^}/p' \
-  "$source_dir/src/viewer/pager_state.cc" | grep -o '"  [^"]*' | cut -c4-24)
+  "$source_dir/src/viewer/pager_state.cc" | grep -o '"  [^"]*' | cut -c4-30)
 [ -n "$keys" ] || fail "no keys found in the viewer's help screen"
 for key in $keys; do
-  grep -qxF -- "$key" <<<"$viewer_words" || grep -qF -- "/$key" <<<"$viewer_words" ||
+  # A bracket is a key of its own (ESC \(), though the words are split at brackets.
+  { [ ${#key} -eq 1 ] && grep -qF -- "ESC $key" <<<"$viewer_text"; } ||
+    grep -qxF -- "$key" <<<"$viewer_words" || grep -qF -- "/$key" <<<"$viewer_words" ||
     grep -qF -- "?$key" <<<"$viewer_words" || fail "the viewer's page does not name the key $key"
 done
 

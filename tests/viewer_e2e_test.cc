@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -277,22 +278,25 @@ TEST_F(ViewerTest, KeysMoveSearchAndShowHelp) {
       {"/250/17\r", lines(18)},  // a new search starts on the first line shown
       {"n", lines(152)},         // 2:250/170 on line 171, the window at the end
       {"N", lines(18)},
-      {"?250/2\r", lines(3)},
-      {"N", lines(21)},
+      {"?250/2\r", lines(30)},  // a new backward search starts on the last line shown
+      {"N", lines(30) + "  Not found: 250/2"},
+      {"n", lines(29)},
       {"g\x1b[C", lines(1) + "  columns 41-120"},
       {"\x1b[C", lines(1) + "  columns 81-160"},
       {"\x1b[C", lines(1) + "  columns 81-160"},
       {"\x1b[D\x1b[D", lines(1)},
-      {"h", "Help  lines 1-24 of 26  q leaves the help"},
-      {"G", "Help  lines 3-26 of 26  q leaves the help"},
+      {"h", "Help  lines 1-24 of 36  q leaves the help"},
+      {"G", "Help  lines 13-36 of 36  q leaves the help"},
       {"q", lines(1)},
       // Ctrl-C, Escape and a cancelled search change nothing; the keys after them count.
+      // ESC with a key at once is one key (Alt-j), which the viewer does not know.
       {"\x03j", lines(2)},
-      {"\x1bj", lines(3)},
-      {"/x\x1b", lines(3)},
-      {"/x\x03", lines(3)},
-      {"7\x1bj", lines(4)},
-      {"Zj", lines(5)},
+      {"\x1bj", lines(2) + "  no such key"},
+      {"/x\x1b", lines(2)},
+      {"/x\x03", lines(2)},
+      {"7\x1bjj", lines(3)},
+      {"Zj", lines(3) + "  no such key"},  // ignored whole: the j does not run
+      {"&ALPHA\r", lines(3) + "  no such key"},
   };
   for (const Step& step : steps) {
     s.Type(step.keys);
@@ -300,13 +304,70 @@ TEST_F(ViewerTest, KeysMoveSearchAndShowHelp) {
         << ::testing::PrintToString(std::string(step.keys)) << "\n"
         << s.ScreenText();
   }
-  EXPECT_EQ(s.CellText(1, 1, 10), "line 4 Sen");
+  EXPECT_EQ(s.CellText(1, 1, 10), "line 2 Sen");
   // Ctrl-L sends the whole screen again.
   size_t sent = s.Output().size();
   s.Type("\x0c");
   ASSERT_TRUE(s.WaitUntil([&] { return s.Output().find("\x1b[2J", sent) != std::string::npos; }));
-  ASSERT_TRUE(WaitForStatus(lines(5))) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus(lines(3))) << s.ScreenText();
   ExpectCleanExit("q");
+}
+
+// The file changes while it is shown: cut short, the viewer says so and shows what is
+// left; grown, End shows the new end, and F follows it as lines come until Ctrl-C.
+TEST_F(ViewerTest, AFileCutOrGrownWhileOpenIsNoticed) {
+  auto lines_of = [](int first, int last) {
+    std::string text;
+    for (int i = first; i <= last; ++i) text += "row " + std::to_string(i) + "\r\n";
+    return text;
+  };
+  auto append = [&](const std::string& text) {
+    std::ofstream out(dir_.path() / "ROUTE.FD", std::ios::binary | std::ios::app);
+    out << text;
+  };
+  WriteFile(dir_.path() / "ROUTE.FD", lines_of(1, 5000));
+  PtySession& s = StartViewer();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 5000")) << s.ScreenText();
+  s.Type("3001g");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 3001-3024 of 5000")) << s.ScreenText();
+  WriteFile(dir_.path() / "ROUTE.FD", lines_of(1, 100));  // cut in place, the same file
+  s.Type("j");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 77-100 of 100  the file is shorter now"))
+      << s.ScreenText();
+  EXPECT_EQ(s.RowText(24).substr(0, 8), "row 100 ");
+  append(lines_of(101, 130));
+  s.Type("G");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 107-130 of 130")) << s.ScreenText();
+  s.Type("gF");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 107-130 of 130  following the end: Ctrl-C stops"))
+      << s.ScreenText();
+  append(lines_of(131, 140));
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 117-140 of 140  following the end: Ctrl-C stops"))
+      << s.ScreenText();
+  EXPECT_EQ(s.RowText(24).substr(0, 8), "row 140 ");
+  s.Type("\x03");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 117-140 of 140")) << s.ScreenText();
+  append(lines_of(141, 150));
+  s.Type("k");  // no longer following: the window stays, the new lines wait for End
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 116-139 of 150")) << s.ScreenText();
+  ExpectCleanExit("q");
+}
+
+// 40x10: the messages show and the help wraps, the last of it reached by paging.
+TEST_F(ViewerTest, ANarrowScreenShowsEveryMessageAndAllTheHelp) {
+  WriteFile(dir_.path() / "ROUTE.FD", RouteText());
+  PtySession& s = StartViewer(10, 40);
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-9 of 174")) << s.ScreenText();
+  s.Type("/zzz\r");
+  ASSERT_TRUE(WaitForStatus("lines 1-9 of 174  Not found: zzz")) << s.ScreenText();
+  s.Type("h");
+  ASSERT_TRUE(s.WaitUntil([&] { return Status().starts_with("Help  lines 1-9 of "); }))
+      << s.ScreenText();
+  s.Type("G");
+  ASSERT_TRUE(s.WaitUntil([&] {
+    return s.ScreenText().find("it does nothing.") != std::string::npos;
+  })) << s.ScreenText();
+  ExpectCleanExit("qq");
 }
 
 TEST_F(ViewerTest, EveryQuitKeyLeaves) {

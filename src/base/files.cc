@@ -217,7 +217,7 @@ FilePlace FinalPlace(const fs::path& path, struct stat& old, bool& there) {
 void ReadInPieces(const fs::path& path, const ByteSink& take) {
   UniqueFd fd(OpenRegularFile(path, O_RDONLY));
   if (fd.get() < 0) Fail("cannot open", path);
-  ReadOpenFileInPieces(fd.get(), path, take);
+  ReadDescriptorInPieces(fd.get(), path.string(), take);
 }
 
 }  // namespace
@@ -246,17 +246,6 @@ int OpenRegularFile(const fs::path& path, int flags, mode_t mode) {
   return fd;
 }
 
-void ReadOpenFileInPieces(int fd, const fs::path& path, const ByteSink& take) {
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail("cannot read", path);
-    if (n == 0) break;
-    take(std::string_view(buffer, static_cast<size_t>(n)));
-  }
-}
-
 std::string ReadWholeFile(const fs::path& path) {
   std::string bytes;
   ReadInPieces(path, [&](std::string_view piece) { bytes.append(piece); });
@@ -264,6 +253,25 @@ std::string ReadWholeFile(const fs::path& path) {
 }
 
 void ReadFileInPieces(const fs::path& path, const ByteSink& take) { ReadInPieces(path, take); }
+
+void ReadDescriptorInPieces(int fd, std::string_view name, const ByteSink& take) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail("cannot read", fs::path(name));
+    if (n == 0) break;
+    take(std::string_view(buffer, static_cast<size_t>(n)));
+  }
+}
+
+void ReadNamedFileInPieces(const fs::path& path, const ByteSink& take) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) Fail("cannot open", path);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) FailNotRegular(path);
+  ReadDescriptorInPieces(fd.get(), path.string(), take);
+}
 
 void ReplaceFile(const fs::path& path, std::string_view bytes) {
   ReplaceFileWith(path, [bytes](const ByteSink& write) { write(bytes); });

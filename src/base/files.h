@@ -44,8 +44,14 @@ using ByteSink = std::function<void(std::string_view)>;
 // The file's bytes in pieces of at most 64 KiB, in order, each handed to `take`, so that
 // a large file is never held whole. RuntimeFailure when it cannot be read.
 void ReadFileInPieces(const std::filesystem::path& path, const ByteSink& take);
-// The same, from the descriptor of a file already open; `path` names it in failures.
-void ReadOpenFileInPieces(int fd, const std::filesystem::path& path, const ByteSink& take);
+// The same for an open descriptor of any kind (standard input, a pipe), read to its end;
+// `name` is for the failure.
+void ReadDescriptorInPieces(int fd, std::string_view name, const ByteSink& take);
+
+// A file the sysop names on the command line, not one of the program's own: its bytes
+// in pieces as ReadFileInPieces gives them, its links followed as any program follows
+// them. RuntimeFailure when it cannot be read or is not a regular file.
+void ReadNamedFileInPieces(const std::filesystem::path& path, const ByteSink& take);
 
 // Replaces the file whole in one step: the bytes go to a temporary file in the same
 // directory, are flushed to disk and renamed over the old file, so either the old or

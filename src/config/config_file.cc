@@ -63,8 +63,8 @@ class LineEnds {
   bool after_cr_ = false;
 };
 
-// The file's bytes as far as its third line, read a piece at a time. RuntimeFailure
-// when the three lines are not over within kConfigurationBound bytes.
+}  // namespace
+
 std::string ReadConfigurationBytes(const std::filesystem::path& path) {
   UniqueFd fd(OpenRegularFile(path, O_RDONLY));
   if (fd.get() < 0) {
@@ -85,8 +85,6 @@ std::string ReadConfigurationBytes(const std::filesystem::path& path) {
   }
   return bytes;
 }
-
-}  // namespace
 
 std::vector<std::string> ReadConfiguration(const std::filesystem::path& dir) {
   std::filesystem::path path = FindFile(dir, kConfigFileName);

@@ -8,9 +8,6 @@
 namespace talwick {
 namespace {
 
-// How long the rest of an escape sequence may take before a lone Escape counts as a key.
-constexpr int kEscapeWaitMs = 40;
-
 void Refresh(Console& console) {
   if (console.terminal.TakeRedrawRequest()) console.renderer.Invalidate();
   console.renderer.Present(console.screen);
@@ -39,14 +36,7 @@ void Queue(Console& console, const std::vector<Key>& keys) {
 // False when the wait ran out with nothing come and nothing waiting to be completed.
 bool ReadKeys(Console& console, int timeout_ms) {
   std::vector<Key> keys;
-  std::string bytes = console.terminal.Read(timeout_ms);
-  if (bytes.empty()) {
-    if (!console.decoder.Pending()) return false;
-    // Nothing followed what is waiting: it was typed on its own (a lone Escape).
-    console.decoder.Flush(keys);
-  } else {
-    console.decoder.Feed(bytes, keys);
-  }
+  if (!talwick::ReadKeys(console.terminal, console.decoder, timeout_ms, keys)) return false;
   TakeLateAnswer(console);
   Queue(console, keys);
   return true;

@@ -9,7 +9,49 @@ namespace {
 
 constexpr unsigned char kEsc = 0x1B;
 
-Key Of(Key::Kind kind, std::uint8_t ch = 0) { return Key{kind, ch}; }
+KeyPress Of(Key::Kind kind, std::uint8_t ch = 0) { return KeyPress{Key{kind, ch}}; }
+KeyPress Other(OtherKey other, std::uint8_t code = 0) {
+  return KeyPress{Key{Key::Kind::kOther, 0}, other, code};
+}
+
+// The cursor key a finished CSI or SS3 sequence stands for: its final byte, and for the
+// ~ keys the number before it.
+OtherKey CursorKey(std::string_view params, char final_byte) {
+  switch (final_byte) {
+    case 'A':
+      return OtherKey::kUp;
+    case 'B':
+      return OtherKey::kDown;
+    case 'C':
+      return OtherKey::kRight;
+    case 'D':
+      return OtherKey::kLeft;
+    case 'H':
+      return OtherKey::kHome;
+    case 'F':
+      return OtherKey::kEnd;
+    case '~':
+      if (params == "1" || params == "7") return OtherKey::kHome;
+      if (params == "4" || params == "8") return OtherKey::kEnd;
+      if (params == "5") return OtherKey::kPageUp;
+      if (params == "6") return OtherKey::kPageDown;
+      return OtherKey::kUnnamed;
+    default:
+      return OtherKey::kUnnamed;
+  }
+}
+
+// The key of a whole escape sequence, `length` bytes of it as EscapeLength measured.
+KeyPress EscapeKey(std::string_view sequence) {
+  unsigned char second = sequence[1];
+  unsigned char last = sequence.back();
+  if (second == '[') {
+    if (sequence.size() < 3 || last < 0x40 || last > 0x7E) return Other(OtherKey::kUnnamed);
+    return Other(CursorKey(sequence.substr(2, sequence.size() - 3), static_cast<char>(last)));
+  }
+  if (second == 'O') return Other(CursorKey({}, static_cast<char>(last)));
+  return Other(OtherKey::kAlt, second);
+}
 
 // Length of the escape sequence at the start of `s`, 0 when it is not complete yet.
 size_t EscapeLength(std::string_view s) {
@@ -97,7 +139,7 @@ size_t CutCursorReport::Finish(std::string_view bytes, std::optional<int>& colum
   return n;
 }
 
-void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
+void KeyDecoder::Feed(std::string_view bytes, std::vector<KeyPress>& keys) {
   pending_.append(bytes);
   std::string_view s = pending_;
   size_t used = cut_report_.Finish(s, report_column_);
@@ -110,7 +152,7 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
       if (auto column = CursorReportColumn(rest.substr(0, length))) {
         report_column_ = column;
       } else {
-        keys.push_back(Of(Key::Kind::kOther));
+        keys.push_back(EscapeKey(rest.substr(0, length)));
       }
       used += length;
       continue;
@@ -128,7 +170,7 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
     } else if (c == '\t') {
       keys.push_back(Of(Key::Kind::kTab));
     } else if (c < 0x20) {
-      keys.push_back(Of(Key::Kind::kOther));
+      keys.push_back(Other(OtherKey::kControl, c));
     } else if (c < 0x80 || charset_ == Charset::kCp437) {
       keys.push_back(Of(Key::Kind::kCharacter, c));
     } else {
@@ -150,16 +192,55 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
   pending_.erase(0, used);
 }
 
-void KeyDecoder::Flush(std::vector<Key>& keys) {
+void KeyDecoder::Flush(std::vector<KeyPress>& keys) {
   if (pending_.empty()) return;
   std::string rest;
   rest.swap(pending_);
   if (cut_report_.Begin(rest)) return;  // no key: the rest of the report follows
   if (static_cast<unsigned char>(rest[0]) == kEsc) {
-    keys.push_back(Of(rest.size() == 1 ? Key::Kind::kEscape : Key::Kind::kOther));
+    keys.push_back(rest.size() == 1 ? Of(Key::Kind::kEscape) : Other(OtherKey::kUnnamed));
   } else {
     keys.push_back(Of(Key::Kind::kRefused));  // a UTF-8 character cut short
   }
+}
+
+namespace {
+
+void KeysOf(const std::vector<KeyPress>& presses, std::vector<Key>& keys) {
+  for (const KeyPress& press : presses) keys.push_back(press.key);
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes, std::vector<Key>& keys) {
+  std::vector<KeyPress> presses;
+  Feed(bytes, presses);
+  KeysOf(presses, keys);
+}
+
+void KeyDecoder::Flush(std::vector<Key>& keys) {
+  std::vector<KeyPress> presses;
+  Flush(presses);
+  KeysOf(presses, keys);
+}
+
+bool ReadKeys(Terminal& terminal, KeyDecoder& decoder, int timeout_ms,
+              std::vector<KeyPress>& keys) {
+  bool pending = decoder.Pending();
+  std::string bytes = terminal.Read(pending ? kEscapeWaitMs : timeout_ms);
+  if (!bytes.empty()) {
+    decoder.Feed(bytes, keys);
+  } else if (pending) {
+    decoder.Flush(keys);  // nothing followed: typed on its own (a lone Escape)
+  }
+  return !bytes.empty() || pending;
+}
+
+bool ReadKeys(Terminal& terminal, KeyDecoder& decoder, int timeout_ms, std::vector<Key>& keys) {
+  std::vector<KeyPress> presses;
+  bool read = ReadKeys(terminal, decoder, timeout_ms, presses);
+  KeysOf(presses, keys);
+  return read;
 }
 
 std::optional<int> KeyDecoder::TakeCursorReport() {

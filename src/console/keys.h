@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/charset.h"
+#include "console/terminal.h"
 
 namespace talwick {
 
@@ -25,6 +26,33 @@ struct Key {
   std::uint8_t ch = 0;
   friend bool operator==(const Key&, const Key&) = default;
 };
+
+// Which key one of kind kOther was, for a program that tells those keys apart.
+enum class OtherKey : std::uint8_t {
+  kUnnamed,  // a function key, a sequence broken off, a character cut short
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kControl,  // a control byte, in `code`
+  kAlt,      // ESC and a byte (Alt held, or Escape and a key typed at once), the byte in `code`
+};
+
+// A key and, when it is of kind kOther, which one.
+struct KeyPress {
+  Key key;
+  OtherKey other = OtherKey::kUnnamed;
+  std::uint8_t code = 0;
+  friend bool operator==(const KeyPress&, const KeyPress&) = default;
+};
+
+// How long the rest of an escape sequence may take before what came counts as typed on
+// its own (a lone ESC as the Escape key).
+inline constexpr int kEscapeWaitMs = 40;
 
 // The column of a cursor position report, ESC [ row ; col R, that is the whole of
 // `sequence`; nullopt for anything else.
@@ -66,10 +94,12 @@ class KeyDecoder {
   void SetCharset(Charset charset) { charset_ = charset; }
   // Appends the keys completed by `bytes` to `keys`.
   void Feed(std::string_view bytes, std::vector<Key>& keys);
+  void Feed(std::string_view bytes, std::vector<KeyPress>& keys);
   // Bytes are waiting for the rest of a sequence.
   bool Pending() const { return !pending_.empty(); }
   // No more bytes came in time: what is waiting counts as typed on its own.
   void Flush(std::vector<Key>& keys);
+  void Flush(std::vector<KeyPress>& keys);
   // The column of the last cursor position report seen, once.
   std::optional<int> TakeCursorReport();
 
@@ -80,5 +110,12 @@ class KeyDecoder {
   CutCursorReport cut_report_;
   std::optional<int> report_column_;
 };
+
+// Reads `terminal` once into `decoder`, waiting at most `timeout_ms` (negative: for ever)
+// for bytes; while a sequence waits for its rest, only kEscapeWaitMs, after which it
+// counts as typed on its own. Appends the keys completed. False when the wait ran out
+// with nothing come and nothing waiting to be completed.
+bool ReadKeys(Terminal& terminal, KeyDecoder& decoder, int timeout_ms, std::vector<Key>& keys);
+bool ReadKeys(Terminal& terminal, KeyDecoder& decoder, int timeout_ms, std::vector<KeyPress>& keys);
 
 }  // namespace talwick

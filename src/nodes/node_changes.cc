@@ -12,7 +12,6 @@
 #include "nodes/node_record.h"
 
 namespace talwick {
-namespace {
 
 namespace fs = std::filesystem;
 
@@ -22,6 +21,12 @@ void SetFlags(NodeRecord& record, const HoldFlags& flags) {
   record.holdC = flags[2];
   record.holdD = flags[3];
 }
+
+HoldFlags FlagsOf(const NodeRecord& record) {
+  return {record.holdA, record.holdB, record.holdC, record.holdD};
+}
+
+namespace {
 
 // Takes back a change in place (an append or a rewrite of record k) of the list in
 // `dir`, from what the place held before. A list the change created goes again.
@@ -43,6 +48,20 @@ bool ListExists(const fs::path& dir) {
 }
 
 }  // namespace
+
+NodeUndo ReplaceWholeList(const fs::path& dir, std::optional<NodeList> old,
+                          const ListProducer& produce) {
+  fs::path path = FindFile(dir, kNodeFileName);
+  // A failure here leaves the old list in place.
+  ReplaceFileWith(path, [&](const ByteSink& write) { produce(old ? &*old : nullptr, write); });
+  if (!old) return [path] { RemoveFile(path); };
+  // The old list stays readable through its descriptor after the rename: the undo puts
+  // its bytes back in place the same way.
+  auto kept = std::make_shared<NodeList>(std::move(*old));
+  return [path, kept] {
+    ReplaceFileWith(path, [&](const ByteSink& write) { ReadListInPieces(*kept, write); });
+  };
+}
 
 StoreOutcome StoreNode(const fs::path& dir, std::string_view address, const HoldFlags& flags,
                        const LockWaitNotice& notice) {
@@ -88,7 +107,7 @@ int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeU
   auto matches = [&](const NodeRecord& record) {
     return AddressMatches(record, text, MatchRule::kCaseInsensitive);
   };
-  // One pass counts, a second writes the rest: the list is never held whole.
+  // One pass counts, a second writes the rest.
   int removed = 0;
   ForEveryRecord(list, [&](const NodeRecord& record) {
     if (matches(record) && removed < INT_MAX) ++removed;
@@ -97,11 +116,10 @@ int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeU
     CloseNodeList(list);
     return 0;
   }
-  fs::path path = FindFile(dir, kNodeFileName);
-  // A failure here leaves the old list in place.
-  ReplaceFileWith(path, [&](const ByteSink& write) {
+  // The rest written piece by piece: the list is never held whole.
+  undo = ReplaceWholeList(dir, std::move(list), [&](const NodeList* old, const ByteSink& write) {
     std::string kept;
-    ForEveryRecord(list, [&](const NodeRecord& record) {
+    ForEveryRecord(*old, [&](const NodeRecord& record) {
       if (!matches(record)) kept += RecordBytes(record);
       if (kept.size() >= 1 << 16) {
         write(kept);
@@ -110,12 +128,6 @@ int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeU
     });
     write(kept);
   });
-  // The old list stays readable through its descriptor after the rename: the undo puts
-  // its bytes back in place the same way.
-  auto old = std::make_shared<NodeList>(std::move(list));
-  undo = [path, old] {
-    ReplaceFileWith(path, [&](const ByteSink& write) { ReadListInPieces(*old, write); });
-  };
   return removed;
 }
 

@@ -6,19 +6,37 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "base/dir_lock.h"
+#include "base/files.h"
+#include "nodes/node_list.h"
+#include "nodes/node_record.h"
 
 namespace talwick {
 
 // Hold flags for schedules A to D, as stored.
 using HoldFlags = std::array<char, 4>;
 
+// The record's four hold flags, and back.
+void SetFlags(NodeRecord& record, const HoldFlags& flags);
+HoldFlags FlagsOf(const NodeRecord& record);
+
 // Puts NODE.DAT back as it was before one change, byte for byte, and flushes it; a
 // RuntimeFailure when it cannot. For a step that must take the change back when what
 // follows it under the same lock fails.
 using NodeUndo = std::function<void()>;
+
+// Makes the new list's bytes piece by piece for their sink, reading the old list where
+// there is one.
+using ListProducer = std::function<void(const NodeList* old, const ByteSink& write)>;
+// Puts the bytes `produce` makes in place of NODE.DAT in `dir` in one step (either the
+// old or the whole new list stands) and returns what puts the old list back: its bytes,
+// read through `old`, the list as opened before; or, where there was none, the removal
+// of the new one.
+NodeUndo ReplaceWholeList(const std::filesystem::path& dir, std::optional<NodeList> old,
+                          const ListProducer& produce);
 
 enum class StoreOutcome {
   kStored,

@@ -90,6 +90,14 @@ std::vector<NodeRecord> ReadRecords(const NodeList& list, size_t count) {
 
 }  // namespace
 
+std::optional<NodeList> OpenNodeListToRead(const std::filesystem::path& dir) {
+  std::filesystem::path path = FindFile(dir, kNodeFileName);
+  int fd = OpenRegularFile(path, O_RDONLY);
+  if (fd < 0 && errno == ENOENT) return std::nullopt;
+  if (fd < 0) Fail("cannot open " + path.string());
+  return NodeList(fd, path);
+}
+
 NodeList& NodeList::operator=(NodeList&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
@@ -217,14 +225,15 @@ std::vector<NodeRecord> ReadAllNodes(const NodeList& list) {
   return ReadRecords(list, static_cast<size_t>(NodeCount(list)));
 }
 
-void ForEveryRecord(const NodeList& list, const std::function<void(const NodeRecord&)>& take) {
+void ForEveryRecord(const NodeList& list, const std::function<void(const NodeRecord&)>& take,
+                    off_t first) {
   constexpr off_t kRecordsAtOnce = 3276;  // just under 64 KiB
   off_t total = RecordsInFile(list);
   std::string bytes;
-  for (off_t first = 0; first < total; first += kRecordsAtOnce) {
-    off_t count = std::min(kRecordsAtOnce, total - first);
+  for (off_t at = first; at < total; at += kRecordsAtOnce) {
+    off_t count = std::min(kRecordsAtOnce, total - at);
     bytes.assign(static_cast<size_t>(count) * kNodeRecordSize, ' ');
-    ReadAt(list, bytes.data(), bytes.size(), first * kNodeRecordSize);
+    ReadAt(list, bytes.data(), bytes.size(), at * kNodeRecordSize);
     std::string_view all(bytes);
     for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
       take(RecordFromBytes(all.substr(i * kNodeRecordSize, kNodeRecordSize)));
@@ -240,14 +249,19 @@ std::vector<NodeRecord> ReadNodeList(const std::filesystem::path& dir) {
 }
 
 std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir) {
-  std::filesystem::path path = FindFile(dir, kNodeFileName);
-  int fd = OpenRegularFile(path, O_RDONLY);
-  if (fd < 0 && errno == ENOENT) return {};
-  if (fd < 0) Fail("cannot open " + path.string());
-  NodeList list(fd, path);
-  std::vector<NodeRecord> records = ReadAllNodes(list);
-  CloseNodeList(list);
+  std::optional<NodeList> list = OpenNodeListToRead(dir);
+  if (!list) return {};
+  std::vector<NodeRecord> records = ReadAllNodes(*list);
+  CloseNodeList(*list);
   return records;
+}
+
+std::optional<off_t> NodeListFileLength(const std::filesystem::path& dir) {
+  std::optional<NodeList> list = OpenNodeListToRead(dir);
+  if (!list) return std::nullopt;
+  off_t length = FileLength(*list);
+  CloseNodeList(*list);
+  return length;
 }
 
 bool AddressMatches(const NodeRecord& record, std::string_view text, MatchRule rule) {

@@ -51,6 +51,9 @@ class NodeList {
 // Opens NODE.DAT in `dir` for reading and writing; a missing file is created empty.
 // RuntimeFailure when the name leads to anything but a regular file.
 NodeList OpenNodeList(const std::filesystem::path& dir);
+// NODE.DAT in `dir` opened only to read (it may be read-only); nothing when there is no
+// such file. RuntimeFailure as OpenNodeList.
+std::optional<NodeList> OpenNodeListToRead(const std::filesystem::path& dir);
 // The record count: the file length over 20, rounded half to even, at most kMaxNodes.
 int NodeCount(const NodeList& list);
 // Reads record k (from 1) into `current`; bytes past the end of a damaged file read as blanks.
@@ -88,8 +91,10 @@ void ReadListInPieces(const NodeList& list, const std::function<void(std::string
 std::vector<NodeRecord> ReadAllNodes(const NodeList& list);
 // Hands every record in order to `take`, past kMaxNodes too: all that a file longer than
 // the list's limit holds (a rebuild keeps them all). Read a few thousand at a time, so
-// that a file of any size takes the same memory.
-void ForEveryRecord(const NodeList& list, const std::function<void(const NodeRecord&)>& take);
+// that a file of any size takes the same memory. `first` (counted from 0) skips the
+// records before it.
+void ForEveryRecord(const NodeList& list, const std::function<void(const NodeRecord&)>& take,
+                    off_t first = 0);
 
 // Opens NODE.DAT in `dir` (created empty when missing), reads every record in order
 // (ReadAllNodes) and closes it again.
@@ -97,6 +102,9 @@ std::vector<NodeRecord> ReadNodeList(const std::filesystem::path& dir);
 // Every record of NODE.DAT in `dir`, the file only read (it may be read-only); none when
 // there is no such file.
 std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir);
+
+// NODE.DAT's length in bytes; nothing when there is no such file.
+std::optional<off_t> NodeListFileLength(const std::filesystem::path& dir);
 
 // Whether the address `text` matches the stored record by `rule`.
 bool AddressMatches(const NodeRecord& record, std::string_view text, MatchRule rule);

@@ -71,4 +71,15 @@ RewriteOutcome EditNodeAndRoute(const fs::path& dir, const RouteHeading& heading
       });
 }
 
+ImportResult ImportNodesAndRoute(const fs::path& dir, const RouteHeading& heading,
+                                 std::span<const ImportedNode> nodes, const DateTime& today,
+                                 const LockWaitNotice& notice) {
+  return InOneStep(
+      dir, notice,
+      [&](const DirLock& lock, NodeUndo& undo) { return ImportNodes(lock, dir, nodes, undo); },
+      [&](const DirLock& lock) {
+        RefreshRouteFile(lock, dir, heading.SystemAddress, heading.BbsName, today);
+      });
+}
+
 }  // namespace talwick

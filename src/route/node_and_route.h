@@ -3,11 +3,13 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "base/clock.h"
 #include "base/dir_lock.h"
 #include "nodes/node_changes.h"
+#include "nodes/node_import.h"
 
 namespace talwick {
 
@@ -33,5 +35,12 @@ int DropNodeAndRoute(const std::filesystem::path& dir, const RouteHeading& headi
 RewriteOutcome EditNodeAndRoute(const std::filesystem::path& dir, const RouteHeading& heading,
                                 std::string_view address, const HoldFlags& flags,
                                 const DateTime& today, const LockWaitNotice& notice);
+
+// Merges the nodes as ImportNodes does, then backs up and writes the route file as
+// RefreshRouteFile does, once; the same when that fails. With nothing to change, or the
+// list too full for the new nodes, nothing else is done.
+ImportResult ImportNodesAndRoute(const std::filesystem::path& dir, const RouteHeading& heading,
+                                 std::span<const ImportedNode> nodes, const DateTime& today,
+                                 const LockWaitNotice& notice);
 
 }  // namespace talwick

@@ -57,6 +57,8 @@ TEST_F(NodeAndRouteTest, AFailedRouteFilePutsTheListBackByteForByte) {
   auto add = [&] { AddNodeAndRoute(dir_, kHeading, "9:9/9", flags, kToday, {}); };
   auto edit = [&] { EditNodeAndRoute(dir_, kHeading, "1:2/4", flags, kToday, {}); };
   auto drop = [&] { DropNodeAndRoute(dir_, kHeading, "1:2/3", kToday, {}); };
+  const ImportedNode imported[] = {{"1:2/3", {'N', 'N', 'N', 'N'}}, {"9:9/9", flags}};
+  auto import = [&] { ImportNodesAndRoute(dir_, kHeading, imported, kToday, {}); };
   const Case cases[] = {
       {"add to no list", std::nullopt, add},
       {"add to an empty list", "", add},
@@ -66,6 +68,8 @@ TEST_F(NodeAndRouteTest, AFailedRouteFilePutsTheListBackByteForByte) {
       {"edit a whole record", a + b, edit},
       {"edit a long part record (made whole)", a + b.substr(0, 12), edit},
       {"drop from a damaged list", a + b + a.substr(0, 15), drop},
+      {"import into no list", std::nullopt, import},
+      {"import into a damaged list", a + b + a.substr(0, 15), import},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,6 +103,9 @@ TEST_F(NodeAndRouteTest, ARefusedChangeWritesNothing) {
   EXPECT_EQ(DropNodeAndRoute(dir_, kHeading, "7:7/7", kToday, {}), 0);
   EXPECT_EQ(EditNodeAndRoute(dir_, kHeading, "1:2/33", flags, kToday, {}),
             RewriteOutcome::kNotFound);
+  const ImportedNode same[] = {{"1:2/3", {'y', 'y', 'y', 'y'}}};
+  EXPECT_EQ(ImportNodesAndRoute(dir_, kHeading, same, kToday, {}).outcome,
+            ImportOutcome::kUnchanged);
   EXPECT_EQ(Nodes(), a);
 }
 

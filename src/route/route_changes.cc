@@ -37,7 +37,8 @@ BackupOutcome BackUp(const fs::path& dir, const DateTime& today) {
   }
   ReplaceFileWith(FindFile(dir, BackupName(today)), [&](const ByteSink& write) {
     BackupForm form(write);
-    ReadOpenFileInPieces(fd.get(), route, [&](std::string_view piece) { form.Take(piece); });
+    ReadDescriptorInPieces(fd.get(), route.string(),
+                           [&](std::string_view piece) { form.Take(piece); });
     form.Finish();
   });
   return BackupOutcome::kBackedUp;

@@ -17,12 +17,14 @@ enum class Takes {
   kDirectory,        // -C: its argument
   kAddress,          // its argument
   kAddressAndFlags,  // its argument, then the next word
+  kFile,             // its argument
+  kNodelist,         // --nodelist of --check: its argument
 };
 
 struct Option {
   const char* name;  // the long name, without "--"
   char letter;       // the short name, or 0
-  Command command;   // kFullScreen for -C, which only says where
+  Command command;   // kFullScreen for -C and --nodelist, which only say where
   Takes takes;
 };
 
@@ -37,6 +39,10 @@ constexpr Option kOptions[] = {
     {"add", 0, Command::kAdd, Takes::kAddressAndFlags},
     {"drop", 0, Command::kDrop, Takes::kAddress},
     {"edit", 0, Command::kEdit, Takes::kAddressAndFlags},
+    {"import", 0, Command::kImport, Takes::kFile},
+    {"recover", 0, Command::kRecover, Takes::kFile},
+    {"check", 0, Command::kCheck, Takes::kNothing},
+    {"nodelist", 0, Command::kFullScreen, Takes::kNodelist},
 };
 
 // What getopt_long returns for an option: its letter, or a number past every letter.
@@ -84,6 +90,11 @@ std::string NeedsArgument(const Option& option) {
       return "-C needs a directory";
     case Takes::kAddress:
       return Spelt(option) + " needs an ADDRESS";
+    case Takes::kFile:
+      return Spelt(option) +
+             (option.command == Command::kRecover ? " needs a ROUTE-FILE" : " needs a FILE");
+    case Takes::kNodelist:
+      return "--nodelist needs a FILE";
     default:
       return Spelt(option) + " needs an ADDRESS and FLAGS";
   }
@@ -158,17 +169,30 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
       line.dir = optarg;
       continue;
     }
+    if (option.takes == Takes::kNodelist) {
+      if (!line.nodelist.empty()) return Wrong("--nodelist comes once");
+      if (*optarg == '\0') return Wrong("--nodelist needs a FILE");
+      line.nodelist = optarg;
+      continue;
+    }
     if (command != nullptr) {
       return Wrong(Spelt(*command) + " and " + Spelt(option) + " cannot go together");
     }
     command = &option;
     line.command = option.command;
-    if (option.takes != Takes::kNothing) line.address = optarg;
+    if (option.takes == Takes::kFile) {
+      line.file = optarg;
+    } else if (option.takes != Takes::kNothing) {
+      line.address = optarg;
+    }
     flags_wanted = option.takes == Takes::kAddressAndFlags;
   }
   for (; optind < vector.argc(); ++optind) take_word(argv[optind]);  // after "--"
 
   if (flags_wanted) return Wrong(Spelt(*command) + " needs FLAGS after the ADDRESS");
+  if (!line.nodelist.empty() && line.command != Command::kCheck) {
+    return Wrong("--nodelist goes with --check");
+  }
   // As the full-screen program compares it: leading blanks dropped, any letter case.
   auto is_install = [](std::string_view word) {
     word.remove_prefix(std::min(word.find_first_not_of(' '), word.size()));
@@ -188,6 +212,8 @@ std::string UsageText() {
          "       talwick [-C DIR] --list | --make\n"
          "       talwick [-C DIR] --add ADDRESS FLAGS | --edit ADDRESS FLAGS\n"
          "       talwick [-C DIR] --drop ADDRESS\n"
+         "       talwick [-C DIR] --import FILE | --recover ROUTE-FILE\n"
+         "       talwick [-C DIR] --check [--nodelist FILE]\n"
          "       talwick --help | --version\n"
          "\n"
          "Without an option talwick runs full-screen on the terminal; INSTALL starts it\n"
@@ -203,6 +229,17 @@ std::string UsageText() {
          "                        then the backup and a new ROUTE.FD\n"
          "  --edit ADDRESS FLAGS  set the hold flags of the node of that address, letter\n"
          "                        case as stored; then the backup and a new ROUTE.FD\n"
+         "  --import FILE         merge the nodes of FILE (- for standard input), lines\n"
+         "                        as --list prints them: a new node is appended, a node\n"
+         "                        in the list gets the file's flags; one wrong line and\n"
+         "                        nothing changes; then the backup and a new ROUTE.FD\n"
+         "  --recover ROUTE-FILE  rebuild a lost NODE.DAT from ROUTE.FD or a dated\n"
+         "                        backup MMDD.FD; never over an existing NODE.DAT\n"
+         "  --check               change nothing; print what is wrong with TALWICK.CFG,\n"
+         "                        NODE.DAT and ROUTE.FD, one line each (status 1 if any)\n"
+         "  --nodelist FILE       with --check: also each node the FidoNet nodelist FILE\n"
+         "                        lists as unknown, down, hold or private, or that is no\n"
+         "                        FidoNet address (malformed); and a CRC that is wrong\n"
          "  -h, --help            print this text\n"
          "  -V, --version         print the version\n"
          "Long options may be shortened to any unambiguous beginning; -- ends the options.\n"
@@ -210,10 +247,10 @@ std::string UsageText() {
          "around it are dropped. FLAGS is four characters, the hold answers for\n"
          "schedules A to D, each stored as given: N or n releases the node's mail in\n"
          "that schedule, anything else holds it.\n"
-         "If the route file cannot be written, --add, --drop and --edit leave NODE.DAT\n"
-         "as it was.\n"
+         "If the route file cannot be written, --add, --drop, --edit and --import leave\n"
+         "NODE.DAT as it was.\n"
          "Exit status: 0 done, 1 refused or a file failed (one line on standard error\n"
-         "says why), 2 a wrong command line.\n";
+         "says why) or --check found something, 2 a wrong command line.\n";
 }
 
 std::string VersionText() { return "talwick " TALWICK_VERSION "\n"; }

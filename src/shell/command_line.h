@@ -16,6 +16,9 @@ enum class Command {
   kAdd,
   kDrop,
   kEdit,
+  kImport,
+  kRecover,
+  kCheck,
   kWrong,  // a command line that asks for nothing this program does
 };
 
@@ -28,6 +31,10 @@ struct CommandLine {
   // --add, --drop and --edit: as given, in the locale's character set.
   std::string address;
   std::string flags;
+  // --import and --recover: the file as given ("-" for standard input to --import).
+  std::string file;
+  // --check --nodelist FILE: the FidoNet nodelist; empty without it.
+  std::string nodelist;
   // kWrong: what is wrong, in one line.
   std::string wrong;
 };

@@ -99,11 +99,47 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrongInOneLine) {
   EXPECT_EQ(Parse({"--list"}).command, Command::kList);
 }
 
+TEST(CommandLineTest, TheOptionsThatTakeAFile) {
+  struct Case {
+    std::vector<std::string_view> args;
+    Command command;
+    std::string file, nodelist, wrong;
+  };
+  const Case cases[] = {
+      {{"--import", "-"}, Command::kImport, "-", "", ""},
+      {{"-C", "d", "--import=nodes.txt"}, Command::kImport, "nodes.txt", "", ""},
+      {{"--recover", "1224.FD"}, Command::kRecover, "1224.FD", "", ""},
+      {{"--check"}, Command::kCheck, "", "", ""},
+      {{"--check", "--nodelist", "NODELIST.359"}, Command::kCheck, "", "NODELIST.359", ""},
+      {{"--nodelist=NODELIST.359", "--ch"}, Command::kCheck, "", "NODELIST.359", ""},
+      {{"--import"}, Command::kWrong, "", "", "--import needs a FILE"},
+      {{"--recover"}, Command::kWrong, "", "", "--recover needs a ROUTE-FILE"},
+      {{"--recover", "a", "b"}, Command::kWrong, "", "", "unexpected word 'b'"},
+      {{"--check", "--nodelist"}, Command::kWrong, "", "", "--nodelist needs a FILE"},
+      {{"--check", "x"}, Command::kWrong, "", "", "unexpected word 'x'"},
+      {{"--list", "--nodelist", "x"}, Command::kWrong, "", "", "--nodelist goes with --check"},
+      {{"--check", "--nodelist=a", "--nodelist=b"},
+       Command::kWrong,
+       "",
+       "",
+       "--nodelist comes once"},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = Parse(c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(line.command, c.command);
+    EXPECT_EQ(line.file, c.file);
+    EXPECT_EQ(line.nodelist, c.nodelist);
+    EXPECT_EQ(line.wrong, c.wrong);
+  }
+}
+
 TEST(CommandLineTest, UsageNamesEveryOptionAndVersionTheProgram) {
   std::string usage = UsageText();
   for (std::string_view option :
        {"-C DIR", "--directory=DIR", "--list", "--make", "--add ADDRESS FLAGS", "--drop ADDRESS",
-        "--edit ADDRESS FLAGS", "-h, --help", "-V, --version", "INSTALL"}) {
+        "--edit ADDRESS FLAGS", "--import FILE", "--recover ROUTE-FILE", "--check",
+        "--nodelist FILE", "-h, --help", "-V, --version", "INSTALL"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

@@ -20,13 +20,15 @@
 #include "nodes/node_list.h"
 #include "route/node_and_route.h"
 #include "route/route_changes.h"
+#include "shell/file_options.h"
+#include "shell/node_arguments.h"
 
 namespace talwick {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Line(std::string_view text) { return "talwick: " + std::string(text) + "\n"; }
+std::string Line(std::string_view text) { return MessageLine(text); }
 
 OptionOutcome WrongCommandLine(std::string_view reason) {
   return {2, "", Line(reason) + std::string(kTryHelp)};
@@ -43,86 +45,6 @@ std::string ListText(const fs::path& dir, const LocaleText& locale) {
     out += '\n';
   }
   return out;
-}
-
-// SystemAddress and BbsName, read before anything changes: a directory without its
-// configuration is left as it is.
-struct RouteHeader {
-  std::string SystemAddress, BbsName;
-  RouteHeading heading() const { return {SystemAddress, BbsName}; }
-};
-
-RouteHeader ReadRouteHeader(const fs::path& dir) {
-  std::vector<std::string> config = ReadConfiguration(dir);
-  config.resize(2);
-  return {config[0], config[1]};
-}
-
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
-bool HasControl(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return IsControl(c); });
-}
-
-// The address as the add dialog reads one: blanks around it dropped.
-std::string_view WithoutBlanksAround(std::string_view given) {
-  size_t first = given.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return given.substr(first, given.find_last_not_of(' ') + 1 - first);
-}
-
-// The address in code page 437, as the list stores it; nothing, and what is wrong with
-// it in `wrong`, when no record could hold it whole.
-std::optional<std::string> ConvertAddress(std::string_view given, const LocaleText& locale,
-                                          std::string& wrong) {
-  std::string_view address = WithoutBlanksAround(given);
-  if (address.empty()) {
-    wrong = "ADDRESS is empty";
-    return std::nullopt;
-  }
-  // Not echoed: the control character would act on the terminal that shows the message.
-  if (HasControl(address)) {
-    wrong = "ADDRESS holds a control character";
-    return std::nullopt;
-  }
-  std::optional<std::string> cp437 = locale.ToCp437(address);
-  if (!cp437) {
-    wrong = "ADDRESS has a character code page 437 lacks: " + std::string(address);
-    return std::nullopt;
-  }
-  if (cp437->size() > static_cast<size_t>(kAddressWidth)) {
-    wrong = "ADDRESS is longer than 16 characters: " + std::string(address);
-    return std::nullopt;
-  }
-  // A PC glyph such as the note (byte 13) would go into the route file as a control code.
-  if (HasControl(*cp437)) {
-    wrong = "ADDRESS holds a control character: " + std::string(address);
-    return std::nullopt;
-  }
-  return cp437;
-}
-
-// The address and flags of --add, --drop and --edit, in code page 437 as the list
-// stores them.
-struct NodeArguments {
-  std::string address;
-  HoldFlags flags{};
-};
-
-std::optional<NodeArguments> ConvertArguments(const CommandLine& line, const LocaleText& locale,
-                                              std::string& wrong) {
-  NodeArguments arguments;
-  std::optional<std::string> address = ConvertAddress(line.address, locale, wrong);
-  if (!address) return std::nullopt;
-  arguments.address = *address;
-  if (line.command == Command::kDrop) return arguments;
-  std::optional<std::string> flags = locale.ToCp437(line.flags);
-  if (!flags || flags->size() != arguments.flags.size()) {
-    wrong = "FLAGS must be four characters, one for each of schedules A to D: " + line.flags;
-    return std::nullopt;
-  }
-  std::copy(flags->begin(), flags->end(), arguments.flags.begin());
-  return arguments;
 }
 
 OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, const fs::path& dir,
@@ -157,6 +79,14 @@ OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, con
 }
 
 }  // namespace
+
+std::string MessageLine(std::string_view text) { return "talwick: " + std::string(text) + "\n"; }
+
+RouteHeader ReadRouteHeader(const fs::path& dir) {
+  std::vector<std::string> config = ReadConfiguration(dir);
+  config.resize(2);
+  return {config[0], config[1]};
+}
 
 fs::path WhereFilesAre(const std::string& dir) {
   std::error_code ec;
@@ -210,9 +140,17 @@ OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const
         MakeRouteFile(dir, header.SystemAddress, header.BbsName, {});
         break;
       }
+      case Command::kImport:
+      case Command::kRecover:
+      case Command::kCheck:
+        CheckDirectory(dir);
+        return RunFileOption(line, dir, locale, clock);
       default: {  // --add, --drop, --edit
         std::string wrong;
-        std::optional<NodeArguments> node = ConvertArguments(line, locale, wrong);
+        std::optional<std::string_view> flags;
+        if (line.command != Command::kDrop) flags = line.flags;
+        std::optional<NodeArguments> node =
+            ConvertNodeArguments(line.address, flags, locale, wrong);
         if (!node) return WrongCommandLine(wrong);
         CheckDirectory(dir);
         // What a killed run left behind goes first, as when a session starts.

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "base/clock.h"
 #include "console/locale_text.h"
+#include "route/node_and_route.h"
 #include "shell/command_line.h"
 
 namespace talwick {
@@ -17,6 +19,17 @@ struct OptionOutcome {
   std::string out;
   std::string err;
 };
+
+// One line for standard error: the program's name and `text`.
+std::string MessageLine(std::string_view text);
+
+// SystemAddress and BbsName, read before anything changes: a directory without its
+// configuration is left as it is.
+struct RouteHeader {
+  std::string SystemAddress, BbsName;
+  RouteHeading heading() const { return {SystemAddress, BbsName}; }
+};
+RouteHeader ReadRouteHeader(const std::filesystem::path& dir);
 
 // The directory of -C (the current one when empty) made absolute, so that every message
 // names its files in a way the sysop can find them from anywhere.

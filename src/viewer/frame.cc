@@ -10,15 +10,16 @@ namespace talwick {
 namespace {
 
 // One text row: the line from column `shift` on, as wide as the screen, hits marked.
-void DrawLine(Screen& screen, int row, std::string_view line, std::string_view search,
-              size_t shift) {
+// `line` starts at column `first_col` of the line.
+void DrawLine(Screen& screen, int row, std::string_view line, size_t first_col,
+              std::string_view search, size_t shift) {
   std::vector<bool> marked(line.size(), false);
   for (std::optional<size_t> at = FindInLine(line, search); at;
        at = FindInLine(line, search, *at + search.size())) {
     std::fill_n(marked.begin() + static_cast<long>(*at), search.size(), true);
   }
   size_t cols = static_cast<size_t>(screen.cols());
-  size_t col = 0;  // on the line, from 0; shown once at or past `shift`
+  size_t col = first_col;  // on the line, from 0; shown once at or past `shift`
   auto put = [&](std::uint8_t ch, bool mark) {
     if (col >= shift && col < shift + cols) {
       screen.at(row, static_cast<int>(col - shift) + 1) =
@@ -54,18 +55,19 @@ void DrawStatus(Screen& screen, const std::string& status, bool typing) {
 void DrawPager(const PagerState& state, TextFile& file, Screen& screen) {
   screen.Clear(kTextColour);
   int text_rows = std::min(TextRows(state), screen.rows() - 1);
-  size_t keep = state.shift + static_cast<size_t>(screen.cols()) + state.search.size();
+  ColumnWindow window{state.shift, static_cast<size_t>(screen.cols()), state.search.size()};
   if (state.mode == PagerState::Mode::kHelp) {
-    const auto& help = HelpLines();
+    std::vector<std::string> help = HelpRows(state.cols);
     for (int row = 0; row < text_rows && state.help_top + row < help.size(); ++row) {
-      DrawLine(screen, row + 1, help[state.help_top + row], "", 0);
+      DrawLine(screen, row + 1, help[state.help_top + row], 0, "", 0);
     }
   } else {
     size_t rows = static_cast<size_t>(text_rows);
-    std::vector<std::string> lines =
-        state.at_end ? file.ReadTail(rows, keep) : file.ReadLines(state.top, rows, keep);
+    std::vector<LinePiece> lines =
+        state.at_end ? file.ReadTail(rows, window) : file.ReadLines(state.top, rows, window);
     for (size_t row = 0; row < lines.size(); ++row) {
-      DrawLine(screen, static_cast<int>(row) + 1, lines[row], state.search, state.shift);
+      DrawLine(screen, static_cast<int>(row) + 1, lines[row].text, lines[row].col, state.search,
+               state.shift);
     }
   }
   DrawStatus(screen, PagerStatusText(state, file), state.mode == PagerState::Mode::kTypingSearch);

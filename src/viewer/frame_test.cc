@@ -86,14 +86,15 @@ TEST(DrawPagerTest, AtTheEndTheLastLinesAreShown) {
   d.Draw();
   EXPECT_EQ(Text(d.screen, 1, 1, 6), "three ");
   EXPECT_EQ(Text(d.screen, 2, 1, 6), "four  ");
-  EXPECT_EQ(Text(d.screen, 3, 1, 25 - 5), "ROUTE.FD  end of the");
+  // Too narrow for it all: the name gives way.
+  EXPECT_EQ(Text(d.screen, 3, 1, 25 - 5), "end of the file     ");
 }
 
 TEST(DrawPagerTest, HelpTakesThePlaceOfTheText) {
   Drawn d("text line\r\n", 6, 80);
   ApplyPagerKey(d.state, d.file, {PagerKey::Kind::kCharacter, 'h'});
   d.Draw();
-  EXPECT_EQ(Text(d.screen, 1, 1, 18), std::string(HelpLines()[0]));
+  EXPECT_EQ(Text(d.screen, 1, 1, 18), "Keys of the viewer");
   EXPECT_EQ(Text(d.screen, 6, 1, 4), "Help");
   ApplyPagerKey(d.state, d.file, {PagerKey::Kind::kCharacter, 'q'});
   d.Draw();

@@ -28,8 +28,8 @@
 namespace talwick {
 namespace {
 
-// How long the rest of an escape sequence may take before ESC counts as a key alone.
-constexpr int kEscapeWaitMs = 50;
+// How often a followed file is looked at for what was added.
+constexpr int kFollowPollMs = 200;
 // The viewer leaves an empty screen behind; the program that started it draws anew.
 constexpr char kClearScreen[] = "\x1b[0m\x1b[2J\x1b[H";
 
@@ -70,15 +70,9 @@ class KeyQueue {
   // Waits at most `timeout_ms` (negative: for ever) for keys; true when one is queued.
   bool Wait(int timeout_ms) {
     if (!keys_.empty()) return true;
-    bool pending = reader_.Pending();
-    std::string bytes = terminal_.Read(pending ? kEscapeWaitMs : timeout_ms);
-    if (!bytes.empty()) {
-      Queue(bytes);
-    } else if (pending) {
-      std::vector<PagerKey> keys;
-      reader_.Flush(keys);
-      keys_.insert(keys_.end(), keys.begin(), keys.end());
-    }
+    std::vector<PagerKey> keys;
+    reader_.Read(terminal_, timeout_ms, keys);
+    Append(keys);
     return !keys_.empty();
   }
   PagerKey Take() {
@@ -103,6 +97,9 @@ class KeyQueue {
   void Queue(std::string_view bytes) {
     std::vector<PagerKey> keys;
     reader_.Feed(bytes, keys);
+    Append(keys);
+  }
+  void Append(const std::vector<PagerKey>& keys) {
     keys_.insert(keys_.end(), keys.begin(), keys.end());
     // The terminal's answer, come after the first screen, still decides.
     if (std::optional<Charset> charset =
@@ -133,15 +130,18 @@ class Pager {
   void Run() {
     Draw();
     while (state_.mode != PagerState::Mode::kDone) {
-      // The index pass goes on while nobody types; a key is served at once.
-      if (!keys_.Wait(file_.indexed() ? -1 : 0)) {
+      // The index pass goes on while nobody types; a key is served at once. While the
+      // end is followed, the file is looked at every little while.
+      int wait = !file_.indexed() ? 0 : state_.following ? kFollowPollMs : -1;
+      if (!keys_.Wait(wait)) {
         bool was_indexed = file_.indexed();
         if (!was_indexed) file_.IndexStep();
         NumberTheEnd(state_, file_);
+        bool changed = state_.following && NoticeChange(state_, file_);
         // A resize or a resume, the count of lines come, or the terminal's late answer.
         TerminalSize size = terminal_.Size();
         bool resized = size.rows != state_.rows || size.cols != state_.cols;
-        if (was_indexed || file_.indexed() || resized) Draw();
+        if (was_indexed || file_.indexed() || resized || changed) Draw();
         continue;
       }
       ApplyPagerKey(state_, file_, keys_.Take(), [this] { return keys_.Interrupted(); });

@@ -1,15 +1,14 @@
-// The keys the viewer knows, decoded from what the terminal sends.
+// The keys the viewer knows, taken from the console's key decoder.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "console/charset.h"
 #include "console/keys.h"
+#include "console/terminal.h"
 
 namespace talwick {
 
@@ -27,8 +26,10 @@ struct PagerKey {
     kEnter,
     kBackspace,
     kEscape,     // a lone Escape key
-    kInterrupt,  // Ctrl-C, taken as a key: it cancels a search
+    kInterrupt,  // Ctrl-C, taken as a key: it cancels a search and stops following
     kRedraw,     // Ctrl-L
+    kControl,    // another control key, its byte in `ch` (Ctrl-F is 0x06)
+    kAlt,        // ESC and a key at once, that key's byte in `ch` (ESC v)
     kOther,      // anything else: no meaning to the viewer
   };
   Kind kind = Kind::kOther;
@@ -36,26 +37,25 @@ struct PagerKey {
   friend bool operator==(const PagerKey&, const PagerKey&) = default;
 };
 
-// Decodes piece by piece: a sequence cut between two reads is completed by the next.
-// A lone ESC is the Escape key only once `Flush` says nothing followed it in time.
+// The viewer's name for a key the console decoded.
+PagerKey PagerKeyOf(const KeyPress& press);
+
+// The console's decoder, giving the viewer's keys.
 class PagerKeyReader {
  public:
-  explicit PagerKeyReader(Charset charset) : charset_(charset) {}
-  void SetCharset(Charset charset) { charset_ = charset; }
+  explicit PagerKeyReader(Charset charset) : decoder_(charset) {}
+  void SetCharset(Charset charset) { decoder_.SetCharset(charset); }
   void Feed(std::string_view bytes, std::vector<PagerKey>& keys);
-  bool Pending() const { return !pending_.empty(); }
+  bool Pending() const { return decoder_.Pending(); }
   void Flush(std::vector<PagerKey>& keys);
+  // Reads the terminal once by the console's rules (ReadKeys); false when nothing came.
+  bool Read(Terminal& terminal, int timeout_ms, std::vector<PagerKey>& keys);
   // The column of the last cursor position report seen (the terminal's answer to the
   // character set question, never a key), once.
-  std::optional<int> TakeCursorReport() { return std::exchange(report_column_, std::nullopt); }
+  std::optional<int> TakeCursorReport() { return decoder_.TakeCursorReport(); }
 
  private:
-  // Decodes one key from the front of pending_; false when more bytes are needed.
-  bool DecodeOne(std::vector<PagerKey>& keys);
-  Charset charset_;
-  std::string pending_;
-  CutCursorReport cut_report_;
-  std::optional<int> report_column_;
+  KeyDecoder decoder_;
 };
 
 }  // namespace talwick

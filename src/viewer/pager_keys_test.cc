@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/fake_terminal.h"
+
 namespace talwick {
 namespace {
 
@@ -30,7 +32,7 @@ TEST(PagerKeyReaderTest, DecodesTheKeysTerminalsSend) {
       {"\x1b", Kind::kEscape},  {"\x1b[1;5A", Kind::kUp},   {"\x1b[2~", Kind::kOther},
       {"\x1b[C", Kind::kRight}, {"\x1bOC", Kind::kRight},   {"\x1b[D", Kind::kLeft},
       {"\x1bOD", Kind::kLeft},  {"\x03", Kind::kInterrupt}, {"\x0c", Kind::kRedraw},
-      {"\x01", Kind::kOther},
+      {"\x1b[", Kind::kOther},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Decode(c.bytes), (std::vector<PagerKey>{{c.kind, 0}}))
@@ -112,8 +114,53 @@ TEST(PagerKeyReaderTest, SequenceSplitBetweenReadsIsOneKey) {
   EXPECT_FALSE(reader.Pending());
 }
 
-TEST(PagerKeyReaderTest, EscapeBeforeAnotherKeyIsEscapeThenThatKey) {
-  EXPECT_EQ(Decode("\x1bq"), (std::vector<PagerKey>{{Kind::kEscape, 0}, {Kind::kCharacter, 'q'}}));
+// The viewer reads by the console's rules: the same bytes make the same keys.
+TEST(PagerKeyReaderTest, DecodesAsTheConsoleDoes) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    std::vector<PagerKey> keys;
+  };
+  const PagerKey enter{Kind::kEnter, 0};
+  const Case cases[] = {
+      {"CR LF is one Enter", "\r\n", {enter}},
+      {"CR CR is two", "\r\r", {enter, enter}},
+      {"ESC and a letter at once is one key",
+       "\x1bvq",
+       {{Kind::kAlt, 'v'}, {Kind::kCharacter, 'q'}}},
+      {"a control byte breaks a sequence off",
+       "\x1b[\x01"
+       "A",
+       {{Kind::kOther, 0}, {Kind::kControl, 0x01}, {Kind::kCharacter, 'A'}}},
+      {"control keys keep their byte",
+       "\x06\x02\x16\t",
+       {{Kind::kControl, 0x06},
+        {Kind::kControl, 0x02},
+        {Kind::kControl, 0x16},
+        {Kind::kControl, '\t'}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Decode(c.bytes), c.keys);
+    KeyDecoder console(Charset::kUtf8);
+    std::vector<Key> console_keys;
+    console.Feed(c.bytes, console_keys);
+    console.Flush(console_keys);
+    EXPECT_EQ(console_keys.size(), c.keys.size());
+  }
+}
+
+// The escape wait is the console's: ESC alone is a key once it has passed.
+TEST(PagerKeyReaderTest, ReadsWithTheConsolesEscapeWait) {
+  FakeTerminal terminal;
+  terminal.Type("\x1b");
+  PagerKeyReader reader(Charset::kUtf8);
+  std::vector<PagerKey> keys;
+  EXPECT_TRUE(reader.Read(terminal, -1, keys));
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(reader.Read(terminal, -1, keys));
+  EXPECT_EQ(keys, (std::vector<PagerKey>{{Kind::kEscape, 0}}));
+  EXPECT_EQ(terminal.timed_reads(), 1);
 }
 
 }  // namespace

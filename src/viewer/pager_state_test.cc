@@ -113,6 +113,104 @@ TEST_F(PagerStateTest, KeysMoveTheWindowWithinTheFile) {
   EXPECT_EQ(state.mode, Mode::kBrowsing);
 }
 
+// less's keys, each without a number and with one, from line 51 (50 from 0) of 174 with
+// 24 lines shown: a page is 24, half a page 12.
+TEST_F(PagerStateTest, EachKeyWithAndWithoutACount) {
+  auto ctrl = [](char letter) {
+    return PagerKey{Kind::kControl, static_cast<std::uint8_t>(letter & 0x1F)};
+  };
+  auto alt = [](char c) { return PagerKey{Kind::kAlt, static_cast<std::uint8_t>(c)}; };
+  struct Case {
+    const char* name;
+    PagerKey key;
+    size_t top;          // without a number
+    size_t top_after_3;  // with 3 typed first
+    size_t then_plain;   // the same key without a number, after the one with it
+  };
+  const Case cases[] = {
+      {"j", Char('j'), 51, 53, 54},
+      {"^E", ctrl('E'), 51, 53, 54},
+      {"^N", ctrl('N'), 51, 53, 54},
+      {"Enter", K(Kind::kEnter), 51, 53, 54},
+      {"k", Char('k'), 49, 47, 46},
+      {"^Y", ctrl('Y'), 49, 47, 46},
+      {"^P", ctrl('P'), 49, 47, 46},
+      {"^K", ctrl('K'), 49, 47, 46},
+      {"f", Char('f'), 74, 53, 77},
+      {"^F", ctrl('F'), 74, 53, 77},
+      {"^V", ctrl('V'), 74, 53, 77},
+      {"Space", Char(' '), 74, 53, 77},
+      {"PgDn", K(Kind::kPageDown), 74, 53, 77},
+      {"b", Char('b'), 26, 47, 23},
+      {"^B", ctrl('B'), 26, 47, 23},
+      {"ESC v", alt('v'), 26, 47, 23},
+      {"PgUp", K(Kind::kPageUp), 26, 47, 23},
+      // z and w: a number becomes the page.
+      {"z", Char('z'), 74, 53, 56},
+      {"w", Char('w'), 26, 47, 44},
+      // d and u: a number becomes the half page.
+      {"d", Char('d'), 62, 53, 56},
+      {"^D", ctrl('D'), 62, 53, 56},
+      {"u", Char('u'), 38, 47, 44},
+      {"^U", ctrl('U'), 38, 47, 44},
+      {"g", Char('g'), 0, 2, 0},
+      {"ESC <", alt('<'), 0, 2, 0},
+      {"G", Char('G'), 150, 2, 150},
+      {"ESC >", alt('>'), 150, 2, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool counted : {false, true}) {
+      state = MakePagerState("ROUTE.FD", 25, 80);
+      Apply(Chars("51g"));
+      if (counted) Apply(Chars("3"));
+      Apply({c.key});
+      EXPECT_EQ(state.top, counted ? c.top_after_3 : c.top) << (counted ? "with 3" : "alone");
+      EXPECT_EQ(state.message, "");
+      if (!counted) continue;
+      Apply({c.key});
+      EXPECT_EQ(state.top, c.then_plain) << "again without a number";
+    }
+  }
+}
+
+// = and Ctrl-G say where the window stands; a key the viewer lacks is ignored whole,
+// the number before it too, and the keys it takes after it with it.
+TEST_F(PagerStateTest, WhereAndKeysTheViewerLacks) {
+  file.LineCount();
+  for (Keys keys : {Chars("="), Keys{PagerKey{Kind::kControl, 0x07}}, Chars(":f")}) {
+    state = MakePagerState("ROUTE.FD", 25, 80);
+    Apply(keys);
+    // The 24 lines shown: 9 lines of 8 bytes, 15 of 9.
+    EXPECT_EQ(Status(), "ROUTE.FD  lines 1-24 of 174  byte 207 of 1632, 12%");
+  }
+  struct Case {
+    const char* name;
+    Keys keys;
+  };
+  const Case cases[] = {
+      {"a letter", Chars("5xj")},
+      {"a control key", Keys{Char('5'), PagerKey{Kind::kControl, 0x01}, Char('j')}},
+      {"ESC and a key", Keys{Char('5'), PagerKey{Kind::kAlt, 'j'}, Char('j')}},
+      {"a function key", Keys{Char('5'), K(Kind::kOther), Char('j')}},
+      {"a mark and its letter", Chars("5mHj")},
+      {"a colon and a letter", Chars(":Hj")},
+      {"a command and its line", Keys{Char('&'), Char('H'), Char('q'), K(Kind::kEnter), Char('j')}},
+      {":e and a name", Keys{Char(':'), Char('e'), Char('q'), K(Kind::kEnter), Char('j')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = MakePagerState("ROUTE.FD", 25, 80);
+    Keys keys = c.keys;
+    keys.pop_back();
+    Apply(keys);
+    EXPECT_EQ(state.mode, Mode::kBrowsing);
+    EXPECT_EQ(Status(), "ROUTE.FD  lines 1-24 of 174  no such key");
+    Apply({c.keys.back()});
+    EXPECT_EQ(state.top, 1u);
+  }
+}
+
 TEST_F(PagerStateTest, PagingReachesTheEndAndStopsThere) {
   Apply(Keys(10, Char(' ')));
   EXPECT_EQ(Status(), "ROUTE.FD  lines 151-174 of 174");
@@ -165,7 +263,7 @@ TEST_F(PagerStateTest, QuitKeysLeaveAndNothingElseDoes) {
       {Chars("ZZ"), true},
       {{K(Kind::kEscape)}, false},
       {{K(Kind::kInterrupt)}, false},
-      {Chars("Zq"), true},
+      {Chars("Zq"), false},  // Z and another key: no key of the viewer, ignored whole
       {Chars(":x"), false},
       {Chars("Z"), false},
       {Chars("/q"), false},
@@ -188,7 +286,8 @@ TEST_F(PagerStateTest, RightMovesWhileALineReachesPastTheEdge) {
   EXPECT_EQ(state.shift, 60u);
   apply(Kind::kRight);  // column 100 is the last: nothing lies past 61-100
   EXPECT_EQ(state.shift, 60u);
-  EXPECT_EQ(PagerStatusText(state, wide), "ROUTE.FD  lines 1-24 of 30  columns 61-100");
+  // 40 columns: the name gives way first.
+  EXPECT_EQ(PagerStatusText(state, wide), "lines 1-24 of 30  columns 61-100");
   apply(Kind::kLeft);
   apply(Kind::kLeft);
   apply(Kind::kLeft);
@@ -201,12 +300,19 @@ class SearchTest : public PagerStateTest {
  protected:
   SearchTest()
       : PagerStateTest(FileOf(174, {{2, "Files-to 1"},
+                                    {10, "Send-to 2:250/0"},
                                     {40, "Send-to 2:250/1"},
                                     {100, "send-to 2:250/2"},
                                     {170, "SEND-TO 2:250/3"}})) {}
+  // Characters as keys, CR as Enter.
+  static Keys Typed(std::string_view text) {
+    Keys keys;
+    for (char c : text) keys.push_back(c == '\r' ? K(Kind::kEnter) : Char(c));
+    return keys;
+  }
 };
 
-TEST_F(SearchTest, SearchShowsTheHitAndNextGoesOn) {
+TEST_F(SearchTest, SearchTextIsTypedOnTheStatusLine) {
   Apply(Chars("/"));
   EXPECT_EQ(state.mode, Mode::kTypingSearch);
   Apply(Chars("send-tx"));
@@ -215,43 +321,74 @@ TEST_F(SearchTest, SearchShowsTheHitAndNextGoesOn) {
   EXPECT_EQ(Status(), "/send-to");
   Apply({K(Kind::kEnter)});
   EXPECT_EQ(state.mode, Mode::kBrowsing);
-  EXPECT_EQ(state.top, 39u);
-  EXPECT_EQ(state.hit, 39u);
-
-  Apply(Chars("n"));
-  EXPECT_EQ(state.top, 99u);
-  // The last hit lies near the end: the window stops at the end with the hit in view.
-  Apply(Chars("n"));
-  EXPECT_EQ(state.hit, 169u);
-  EXPECT_EQ(state.top, 150u);
-  Apply(Chars("n"));
-  EXPECT_EQ(state.top, 150u);
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 151-174 of 174  Not found: send-to");
-  // The message goes with the next key.
-  Apply({K(Kind::kUp)});
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 150-173 of 174");
-  // N goes the other way, from the hit in view; away from it, from the window.
-  Apply(Chars("N"));
-  EXPECT_EQ(state.hit, 99u);
-  EXPECT_EQ(state.top, 99u);
-  Apply({K(Kind::kHome)});
-  Apply(Chars("n"));
-  EXPECT_EQ(state.top, 39u);
+  EXPECT_EQ(state.top, 9u);
 }
 
-TEST_F(SearchTest, BackwardSearchStartsAboveTheWindowAndNGoesOnDown) {
-  Apply({K(Kind::kEnd)});
-  Apply(Chars("?SEND-TO"));
-  EXPECT_EQ(Status(), "?SEND-TO");
-  Apply({K(Kind::kEnter)});
-  EXPECT_EQ(state.hit, 99u);  // 170 is in view, the search begins above it
-  EXPECT_EQ(state.top, 99u);
-  Apply(Chars("n"));
-  EXPECT_EQ(state.top, 39u);
-  Apply(Chars("n"));
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 40-63 of 174  Not found: SEND-TO");
-  Apply(Chars("N"));
-  EXPECT_EQ(state.top, 99u);
+// Where searches start, as less's manual gives it (without -a and -j): a new forward
+// search at the top line of the screen, a new backward one at its bottom line; n and N
+// after or before the target line, the line the last search brought into view (the top
+// line once the window has moved otherwise). A number N first takes the Nth hit.
+// The hits are on lines 10, 40, 100 and 170 (9, 39, 99, 169 from 0); 24 lines are shown.
+TEST_F(SearchTest, SearchesStartWhereLessStartsThem) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    size_t top;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"/ from the top line", "/send-to\r", 9, ""},
+      {"/ takes the top line itself", "40g/send-to\r", 39, ""},
+      {"n after the target line", "/send-to\rn", 39, ""},
+      {"n with the hit on the top line moves on", "40gn/send-to\rn", 99, ""},
+      {"N before the top line once the window moved", "/send-to\rnn16gN", 9, ""},
+      {"n from the top line once the window moved", "/send-to\r70gn", 99, ""},
+      {"? from the bottom line", "G?send-to\r", 150, ""},
+      {"n after a hit the end keeps below the top line", "G?send-to\rn", 99, ""},
+      {"N after it finds nothing further", "G?send-to\rN", 150, "Not found: send-to"},
+      {"N at the top finds nothing", "/send-to\rgN", 0, "Not found: send-to"},
+      {"a count on n: the third hit", "/send-to\r3n", 150, ""},
+      {"a count on N", "G/SEND-TO\r160g2N", 39, ""},
+      {"a count beyond the hits moves nothing", "/send-to\r9n", 9, "Not found: send-to"},
+      {"a count on /", "2/send-to\r", 39, ""},
+      {"a count on ?", "G2?send-to\r", 99, ""},
+      {"the Nth hit on the first line", "20g10?line 1\r", 0, ""},  // lines 19-11, then 1
+      {"one more than there are", "20g11?line 1\r", 19, "Not found: line 1"},
+      {"not found leaves the window", "d/files-to 2\r", 12, "Not found: files-to 2"},
+  };
+  for (const Case& c : cases) {
+    state = MakePagerState("ROUTE.FD", 25, 80);
+    Apply(Typed(c.keys));
+    EXPECT_EQ(state.top, c.top) << c.name;
+    EXPECT_EQ(state.message, c.message) << c.name;
+    EXPECT_EQ(state.mode, Mode::kBrowsing) << c.name;
+  }
+}
+
+// A hit beyond either edge of the screen brings the view sideways to it, a quarter of
+// the screen of what comes before it in view.
+TEST(SearchSidewaysTest, AHitOffTheScreenIsBroughtOnIt) {
+  std::string text = "start\r\n" + std::string(5'000'000, 'x') + "HIT\tand\r\nend\r\n";
+  int fd = ::memfd_create("route", MFD_CLOEXEC);
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  TextFile file(fd);
+  PagerState state = MakePagerState("ROUTE.FD", 25, 80);
+  auto apply = [&](std::string_view keys) {
+    for (char c : keys) {
+      ApplyPagerKey(state, file, c == '\r' ? K(Kind::kEnter) : Char(c));
+    }
+  };
+  apply("/hit\r");
+  EXPECT_EQ(state.top, 0u);  // the file is shorter than the screen
+  EXPECT_EQ(state.shift, 5'000'000u - 20);
+  EXPECT_EQ(PagerStatusText(state, file), "ROUTE.FD  lines 1-3 of 3  columns 4999981-5000060");
+  // A hit on the screen leaves the view where it is; one left of it takes it back.
+  apply("/xhit\r");
+  EXPECT_EQ(state.shift, 5'000'000u - 20);
+  apply("/start\r");
+  EXPECT_EQ(state.shift, 0u);
+  apply("/and\r");
+  EXPECT_EQ(state.shift, 5'000'008u - 20);  // after the tab, at column 5000008 from 0
 }
 
 TEST_F(SearchTest, SearchThatFindsNothingLeavesTheWindow) {
@@ -261,8 +398,9 @@ TEST_F(SearchTest, SearchThatFindsNothingLeavesTheWindow) {
   EXPECT_EQ(state.top, 24u);
   // Earlier lines are not searched: the search goes forward only.
   EXPECT_EQ(Status(), "ROUTE.FD  lines 25-48 of 174  Not found: Files-to");
-  Apply(Chars("n"));
-  EXPECT_EQ(state.top, 24u);
+  // The message goes with the next key.
+  Apply({K(Kind::kUp)});
+  EXPECT_EQ(Status(), "ROUTE.FD  lines 24-47 of 174");
   Apply(Chars("N"));
   EXPECT_EQ(state.top, 1u);
 }
@@ -326,6 +464,61 @@ TEST_F(PagerStateTest, HelpShowsTheKeysAndQGoesBack) {
   EXPECT_EQ(state.top, 5u);
   Apply(Chars("Hq"));
   EXPECT_EQ(state.mode, Mode::kBrowsing);
+}
+
+// On a narrow screen the status line gives way from its start: the name first, then
+// the columns; a message always shows, cut to the width if it must; the line numbers
+// keep their end.
+TEST_F(PagerStateTest, TheStatusLineFitsAnyWidth) {
+  file.LineCount();
+  struct Case {
+    int cols;
+    size_t shift;
+    const char* message;
+    const char* status;
+  };
+  const Case cases[] = {
+      {80, 0, "Not found: zzz", "ROUTE.FD  lines 1-9 of 174  Not found: zzz"},
+      {40, 0, "Not found: zzz", "lines 1-9 of 174  Not found: zzz"},
+      {40, 0, "Search cancelled", "lines 1-9 of 174  Search cancelled"},
+      {40, 20, "", "lines 1-9 of 174  columns 21-60"},
+      {40, 20, "Not found: zzz", "lines 1-9 of 174  Not found: zzz"},
+      {30, 0, "Not found: a long text to find", "Not found: a long text to find"},
+      {20, 0, "Not found: a long text to find", "Not found: a long te"},
+      {12, 0, "", "s 1-9 of 174"},
+      {16, 0, "", "lines 1-9 of 174"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + " " + c.message);
+    state = MakePagerState("ROUTE.FD", 10, c.cols);
+    state.shift = c.shift;
+    state.message = c.message;
+    std::string status = Status();
+    EXPECT_EQ(status, c.status);
+    EXPECT_LE(status.size(), static_cast<size_t>(c.cols));
+  }
+}
+
+// The help wrapped to a narrow screen: no row wider than it, every word still there.
+TEST(HelpRowsTest, EveryWordStaysReadableOnANarrowScreen) {
+  auto words = [](const auto& lines) {
+    std::string all;
+    for (std::string_view line : lines) {
+      for (size_t at = 0; (at = line.find_first_not_of(' ', at)) != std::string_view::npos;) {
+        size_t end = std::min(line.find(' ', at), line.size());
+        all += std::string(line.substr(at, end - at)) + " ";
+        at = end;
+      }
+    }
+    return all;
+  };
+  for (int cols : {80, 40, 20}) {
+    SCOPED_TRACE(cols);
+    std::vector<std::string> rows = HelpRows(cols);
+    for (const std::string& row : rows) EXPECT_LE(row.size(), static_cast<size_t>(cols)) << row;
+    EXPECT_EQ(words(rows), words(HelpLines()));
+  }
+  EXPECT_EQ(HelpRows(80).size(), HelpLines().size());
 }
 
 TEST_F(PagerStateTest, ResizeKeepsTheWindowInsideTheFile) {

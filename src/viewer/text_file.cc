@@ -33,6 +33,88 @@ size_t FindBytes(std::string_view bytes, std::string_view needle, size_t from = 
                         : static_cast<size_t>(static_cast<const char*>(hit) - bytes.data());
 }
 
+// The columns a byte at column `col` takes up to: tabs go to the next multiple of 8.
+size_t NextColumn(char c, size_t col) {
+  return c == '\t' ? (col / kTabWidth + 1) * kTabWidth : col + 1;
+}
+
+// Cuts one line to a window of columns as its bytes come, keeping no more than the
+// window and its margins whatever the line's length.
+class LineCutter {
+ public:
+  explicit LineCutter(const ColumnWindow& window)
+      : window_(window), lead_(window.margin, '\0'), lead_cols_(window.margin, 0) {}
+
+  void Take(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size() && !done_; ++i) TakeByte(bytes[i]);
+  }
+  // The line has ended, with a line end or with the file: the CR of a CR LF, when the
+  // window holds it, goes.
+  LinePiece End(bool line_end) {
+    if (line_end && started_ && !done_ && !piece_.text.empty() && piece_.text.back() == '\r') {
+      piece_.text.pop_back();
+    }
+    return std::move(piece_);
+  }
+
+ private:
+  void TakeByte(char c) {
+    size_t next = NextColumn(c, col_);
+    if (!started_ && next > window_.from) Start();
+    if (!started_) {
+      Remember(c);
+    } else if (col_ < End(window_)) {
+      piece_.text += c;
+    } else if (after_ < window_.margin) {
+      piece_.text += c;
+      ++after_;
+    } else {
+      done_ = true;
+    }
+    col_ = next;
+  }
+  static size_t End(const ColumnWindow& window) {
+    return window.width > std::numeric_limits<size_t>::max() - window.from
+               ? std::numeric_limits<size_t>::max()
+               : window.from + window.width;
+  }
+  // The byte before the window, kept in a ring as long as the margin.
+  void Remember(char c) {
+    if (lead_.empty()) return;
+    lead_[next_lead_] = c;
+    lead_cols_[next_lead_] = col_;
+    next_lead_ = (next_lead_ + 1) % lead_.size();
+    held_ = std::min(held_ + 1, lead_.size());
+  }
+  void Start() {
+    started_ = true;
+    piece_.col = col_;
+    size_t oldest = (next_lead_ + lead_.size() - held_) % std::max<size_t>(lead_.size(), 1);
+    for (size_t k = 0; k < held_; ++k) {
+      size_t at = (oldest + k) % lead_.size();
+      if (k == 0) piece_.col = lead_cols_[at];
+      piece_.text += lead_[at];
+    }
+  }
+
+  ColumnWindow window_;
+  std::string lead_;
+  std::vector<size_t> lead_cols_;
+  size_t next_lead_ = 0;
+  size_t held_ = 0;
+  size_t col_ = 0;
+  size_t after_ = 0;
+  bool started_ = false;
+  bool done_ = false;
+  LinePiece piece_;
+};
+
+std::vector<std::string> Texts(std::vector<LinePiece> pieces) {
+  std::vector<std::string> texts;
+  for (LinePiece& piece : pieces) texts.push_back(std::move(piece.text));
+  return texts;
+}
+
 }  // namespace
 
 TextFile::TextFile(int fd) : fd_(fd) {
@@ -95,6 +177,11 @@ size_t TextFile::LineCount() {
   return known_lines_;
 }
 
+std::uint64_t TextFile::StartOf(size_t line) {
+  IndexThrough(line);
+  return line < known_lines_ ? LineStart(line) : size_;
+}
+
 std::uint64_t TextFile::LineStart(size_t line) {
   std::uint64_t at = checkpoints_[line / kStride];
   for (size_t skip = line % kStride; skip > 0;) {
@@ -124,15 +211,22 @@ size_t TextFile::LineAt(std::uint64_t offset) {
   return line;
 }
 
-std::vector<std::string> TextFile::ReadLines(size_t first, size_t count, size_t keep) {
-  std::vector<std::string> lines;
-  if (count == 0) return lines;
+std::vector<LinePiece> TextFile::ReadLines(size_t first, size_t count, const ColumnWindow& window) {
+  if (count == 0) return {};
   IndexThrough(first + count - 1);
-  if (first >= known_lines_) return lines;
-  return ReadLinesFrom(LineStart(first), count, keep);
+  if (first >= known_lines_) return {};
+  return ReadLinesFrom(LineStart(first), count, window);
+}
+
+std::vector<std::string> TextFile::ReadLines(size_t first, size_t count, size_t keep) {
+  return Texts(ReadLines(first, count, ColumnWindow{0, keep, 0}));
 }
 
 std::vector<std::string> TextFile::ReadTail(size_t count, size_t keep) {
+  return Texts(ReadTail(count, ColumnWindow{0, keep, 0}));
+}
+
+std::vector<LinePiece> TextFile::ReadTail(size_t count, const ColumnWindow& window) {
   if (count == 0 || size_ == 0) return {};
   // Back from the end to the line end before the first of the lines wanted: the count-th
   // one found, since a line end as the last byte ends the last line and starts none.
@@ -154,35 +248,71 @@ std::vector<std::string> TextFile::ReadTail(size_t count, size_t keep) {
     }
     end = begin;
   }
-  return ReadLinesFrom(start, count, keep);
+  return ReadLinesFrom(start, count, window);
 }
 
-std::vector<std::string> TextFile::ReadLinesFrom(std::uint64_t at, size_t count, size_t keep) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::uint64_t length = 0;  // of the whole line, not only the part kept
+std::vector<LinePiece> TextFile::ReadLinesFrom(std::uint64_t at, size_t count,
+                                               const ColumnWindow& window) {
+  std::vector<LinePiece> lines;
+  LineCutter line(window);
+  bool begun = false;  // some of the line came
   while (lines.size() < count) {
     std::string bytes = ReadAt(at, kReadStep);
     if (bytes.empty()) {
-      if (length > 0) lines.push_back(std::move(line));  // the last line, without an end
+      if (begun) lines.push_back(line.End(false));  // the last line, without an end
       break;
     }
     std::string_view rest = bytes;
     while (!rest.empty() && lines.size() < count) {
       size_t end = rest.find('\n');
-      std::string_view piece = rest.substr(0, end);
-      if (line.size() < keep) line.append(piece.substr(0, keep - line.size()));
-      length += piece.size();
+      line.Take(rest.substr(0, end));
+      begun = true;
       if (end == std::string_view::npos) break;
-      if (length <= keep && !line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(std::move(line));
-      line.clear();
-      length = 0;
+      lines.push_back(line.End(true));
+      line = LineCutter(window);
+      begun = false;
       rest.remove_prefix(end + 1);
     }
     at += bytes.size();
   }
   return lines;
+}
+
+size_t TextFile::ColumnAt(size_t line, std::uint64_t offset) {
+  size_t col = 0;
+  for (std::uint64_t at = LineStart(line); at < offset;) {
+    std::string bytes =
+        ReadAt(at, static_cast<size_t>(std::min<std::uint64_t>(kReadStep, offset - at)));
+    if (bytes.empty()) break;
+    for (char c : bytes) col = NextColumn(c, col);
+    at += bytes.size();
+  }
+  return col;
+}
+
+TextFile::Change TextFile::Recheck() {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return Change::kNone;
+  auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size == size_) return Change::kNone;
+  if (size > size_) {
+    // A line end that was the last byte starts a line now.
+    bool ended = size_ > 0 && indexed_to_ == size_ && ReadAt(size_ - 1, 1) == "\n";
+    if (size_ == 0 || ended) {
+      if (known_lines_ % kStride == 0) checkpoints_.push_back(size_);
+      ++known_lines_;
+    }
+    size_ = size;
+    return Change::kLonger;
+  }
+  // Shorter: the index keeps the checkpoints that still lie inside, and goes on from the
+  // last of them.
+  size_ = size;
+  while (!checkpoints_.empty() && checkpoints_.back() >= size) checkpoints_.pop_back();
+  if (checkpoints_.empty() && size > 0) checkpoints_.push_back(0);
+  known_lines_ = checkpoints_.empty() ? 0 : (checkpoints_.size() - 1) * kStride + 1;
+  indexed_to_ = checkpoints_.empty() ? 0 : checkpoints_.back();
+  return Change::kShorter;
 }
 
 TextFile::Search TextFile::Find(std::string_view text, size_t from, bool forward,
@@ -201,7 +331,7 @@ TextFile::Search TextFile::Find(std::string_view text, size_t from, bool forward
       if (bytes.size() < needle.size()) break;
       Fold(bytes);
       size_t hit = FindBytes(bytes, needle);
-      if (hit != std::string::npos) return {Outcome::kFound, LineAt(at + hit)};
+      if (hit != std::string::npos) return {Outcome::kFound, LineAt(at + hit), at + hit};
       if (at + bytes.size() >= size_) break;
       at += bytes.size() - overlap;
     }
@@ -218,7 +348,7 @@ TextFile::Search TextFile::Find(std::string_view text, size_t from, bool forward
          hit = FindBytes(bytes, needle, hit + 1)) {
       last = hit;
     }
-    if (last != std::string::npos) return {Outcome::kFound, LineAt(begin + last)};
+    if (last != std::string::npos) return {Outcome::kFound, LineAt(begin + last), begin + last};
     if (begin == 0) break;
     end = begin + overlap;
   }

@@ -7,12 +7,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace talwick {
+
+// The columns of a line to read: from column `from` (tabs expanded), `width` of them,
+// and `margin` bytes on either side, for a hit that reaches into them from outside.
+struct ColumnWindow {
+  size_t from = 0;
+  size_t width = std::numeric_limits<size_t>::max();
+  size_t margin = 0;
+};
+
+// What was read of a line: its text from the byte that starts at column `col`.
+struct LinePiece {
+  std::string text;
+  size_t col = 0;
+  friend bool operator==(const LinePiece&, const LinePiece&) = default;
+};
 
 class TextFile {
  public:
@@ -32,18 +48,37 @@ class TextFile {
   void IndexThrough(size_t line);
   // Every line of the file; indexes the rest first.
   size_t LineCount();
+  // The file's size as last looked at.
+  std::uint64_t size() const { return size_; }
+  // The byte where line `line` starts; the file's size for a line past its end.
+  std::uint64_t StartOf(size_t line);
 
-  // Up to `count` lines from line `first`, their ends removed, each cut after `keep` bytes.
+  // Up to `count` lines from line `first`, their ends removed, each cut to `window`.
+  // Only the columns asked for are kept, however long a line is.
+  std::vector<LinePiece> ReadLines(size_t first, size_t count, const ColumnWindow& window);
+  // The same, from column 0 on, `keep` columns of each.
   std::vector<std::string> ReadLines(size_t first, size_t count, size_t keep);
 
   // The last `count` lines of the file (all of them when it has fewer), cut as ReadLines
   // cuts them. Needs no index: read back from the end.
+  std::vector<LinePiece> ReadTail(size_t count, const ColumnWindow& window);
   std::vector<std::string> ReadTail(size_t count, size_t keep);
+
+  // The column (tabs expanded) where the byte `offset` of the file stands in its line,
+  // line `line`.
+  size_t ColumnAt(size_t line, std::uint64_t offset);
+
+  // What the file did since it was last looked at, found by its size.
+  enum class Change { kNone, kShorter, kLonger };
+  // Looks at the file's size again: when shorter, the index forgets the lines beyond its
+  // end; when longer, the index pass goes on into what was added.
+  Change Recheck();
 
   enum class Outcome { kFound, kNotFound, kCancelled };
   struct Search {
     Outcome outcome = Outcome::kNotFound;
-    size_t line = 0;  // the line of the hit, when found
+    size_t line = 0;           // the line of the hit, when found
+    std::uint64_t offset = 0;  // the byte of the file where the hit starts
   };
   // The nearest line holding `text` (ASCII letters without regard to case) at or after
   // line `from`, or at or before it when not `forward`. `cancelled` is asked between
@@ -58,8 +93,9 @@ class TextFile {
   size_t LineAt(std::uint64_t offset);
   // Reads up to `size` bytes at `offset`, fewer only at the end of the file.
   std::string ReadAt(std::uint64_t offset, size_t size);
-  // The lines that start at or after `offset`, cut after `keep` bytes.
-  std::vector<std::string> ReadLinesFrom(std::uint64_t offset, size_t count, size_t keep);
+  // The lines that start at or after `offset`, cut to `window`.
+  std::vector<LinePiece> ReadLinesFrom(std::uint64_t offset, size_t count,
+                                       const ColumnWindow& window);
   // Offsets of the line ends (LF) in [from, from + bytes.size()) of `bytes`.
   void AddLineEnds(std::string_view bytes, std::uint64_t from);
 

@@ -134,5 +134,49 @@ TEST(TextFileTest, FindsTheNearestLineEitherWay) {
   EXPECT_EQ(asked, 2);
 }
 
+// The file changed after it was opened: looked at again, its lines are what it holds now.
+TEST(TextFileTest, ARecheckFindsTheFileCutOrGrown) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+    TextFile::Change change;
+    Lines lines;
+  };
+  std::string many = NumberedText(100);
+  const Case cases[] = {
+      {"the same", "a\r\nb\r\n", "a\r\nb\r\n", TextFile::Change::kNone, {"a", "b"}},
+      {"grown after a line end",
+       "a\r\n",
+       "a\r\nb\r\nc",
+       TextFile::Change::kLonger,
+       {"a", "b", "c"}},
+      {"grown within its last line",
+       "a\r\nb",
+       "a\r\nbc\r\n",
+       TextFile::Change::kLonger,
+       {"a", "bc"}},
+      {"grown from empty", "", "x\n", TextFile::Change::kLonger, {"x"}},
+      {"cut to a few lines",
+       many,
+       many.substr(0, many.find("line 3")),
+       TextFile::Change::kShorter,
+       {NumberedLine(0), NumberedLine(1), NumberedLine(2)}},
+      {"cut to nothing", many, "", TextFile::Change::kShorter, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int fd = FileOf(c.before);
+    TextFile file(fd);
+    file.LineCount();
+    ASSERT_EQ(::ftruncate(fd, 0), 0);
+    ASSERT_EQ(::pwrite(fd, c.after.data(), c.after.size(), 0),
+              static_cast<ssize_t>(c.after.size()));
+    EXPECT_EQ(file.Recheck(), c.change);
+    EXPECT_EQ(file.LineCount(), c.lines.size());
+    EXPECT_EQ(file.ReadLines(0, 200, 100), c.lines);
+  }
+}
+
 }  // namespace
 }  // namespace talwick

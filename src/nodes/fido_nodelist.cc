@@ -1,0 +1,221 @@
+#include "nodes/fido_nodelist.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "base/line_splitter.h"
+#include "nodes/fido_address.h"
+
+namespace talwick {
+namespace {
+
+constexpr std::array<uint16_t, 256> MakeCrcTable() {
+  std::array<uint16_t, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    unsigned crc = byte << 8;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
+    table[byte] = static_cast<uint16_t>(crc);
+  }
+  return table;
+}
+
+constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
+
+// Nodelist lines are some 150 bytes; longer ones are damaged and read cut.
+constexpr size_t kLongestLine = 1024;
+constexpr char kEndOfFile = 0x1A;
+
+std::optional<uint32_t> Number(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return value;
+}
+
+// ";A <text> : NNNNN": the number after the last colon.
+std::optional<uint16_t> StatedCrc(std::string_view first_line) {
+  size_t colon = first_line.rfind(':');
+  if (!first_line.starts_with(";A") || colon == std::string_view::npos) return std::nullopt;
+  std::string_view digits = first_line.substr(colon + 1);
+  while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+  while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\r'))
+    digits.remove_suffix(1);
+  std::optional<uint32_t> value = Number(digits);
+  if (!value || *value > 0xFFFF) return std::nullopt;
+  return static_cast<uint16_t>(*value);
+}
+
+// Walks the entries, keeping the wanted ones.
+class Entries {
+ public:
+  Entries(const std::unordered_set<uint64_t>& wanted, std::optional<uint32_t> own_zone,
+          NodelistReading& reading)
+      : wanted_(wanted), reading_(reading), zone_(own_zone.value_or(0)) {}
+
+  void Line(std::string_view line) {
+    if (line.empty() || line.front() == ';') return;
+    size_t comma = line.find(',');
+    if (comma == std::string_view::npos) return;
+    std::string_view keyword = line.substr(0, comma);
+    std::string_view rest = line.substr(comma + 1);
+    std::optional<uint32_t> number = Number(rest.substr(0, rest.find(',')));
+    if (!number) return;
+    if (keyword == "Zone") {
+      zone_ = net_ = *number;
+      Entry({zone_, net_, 0}, NodelistStatus::kListed);
+    } else if (keyword == "Region" || keyword == "Host") {
+      net_ = *number;
+      Entry({zone_, net_, 0}, NodelistStatus::kListed);
+    } else if (keyword.empty() || keyword == "Hub") {
+      Entry({zone_, net_, *number}, NodelistStatus::kListed);
+    } else if (keyword == "Pvt") {
+      Entry({zone_, net_, *number}, NodelistStatus::kPrivate);
+    } else if (keyword == "Hold") {
+      Entry({zone_, net_, *number}, NodelistStatus::kHold);
+    } else if (keyword == "Down") {
+      Entry({zone_, net_, *number}, NodelistStatus::kDown);
+    }
+  }
+
+ private:
+  void Entry(const FidoNode& node, NodelistStatus status) {
+    uint64_t key = node.Key();
+    if (wanted_.contains(key)) reading_.found.emplace(key, status);
+  }
+
+  const std::unordered_set<uint64_t>& wanted_;
+  NodelistReading& reading_;
+  uint32_t zone_, net_ = 0;
+};
+
+// The bytes after the first line, up to the end-of-file byte: into the CRC with CR LF
+// line ends, and into lines.
+class Body {
+ public:
+  Body(XmodemCrc& crc, LineSplitter& lines) : crc_(crc), lines_(lines) {}
+
+  void Take(std::string_view piece) {
+    if (ended_) return;
+    size_t end = piece.find(kEndOfFile);
+    if (end != std::string_view::npos) {
+      piece = piece.substr(0, end);
+      ended_ = true;
+    }
+    lines_.Take(piece);
+    // A LF without its CR counts as CR LF.
+    size_t from = 0;
+    for (size_t at = piece.find('\n'); at != std::string_view::npos;
+         at = piece.find('\n', at + 1)) {
+      char before = at > 0 ? piece[at - 1] : last_;
+      if (before != '\r') {
+        crc_.Add(piece.substr(from, at - from));
+        crc_.Add("\r");
+        from = at;
+      }
+    }
+    crc_.Add(piece.substr(from));
+    if (!piece.empty()) last_ = piece.back();
+  }
+
+ private:
+  XmodemCrc& crc_;
+  LineSplitter& lines_;
+  bool ended_ = false;
+  char last_ = '\n';
+};
+
+}  // namespace
+
+void XmodemCrc::Add(std::string_view bytes) {
+  uint16_t crc = value_;
+  for (char c : bytes) {
+    crc = static_cast<uint16_t>((crc << 8) ^
+                                kCrcTable[((crc >> 8) ^ static_cast<uint8_t>(c)) & 0xFF]);
+  }
+  value_ = crc;
+}
+
+struct NodelistReader::State {
+  State(const std::unordered_set<uint64_t>& wanted, std::optional<uint32_t> own_zone)
+      : entries(wanted, own_zone, reading),
+        lines(kLongestLine, [this](std::string_view line) { entries.Line(line); }),
+        body(crc, lines) {}
+
+  NodelistReading reading;
+  Entries entries;
+  LineSplitter lines;
+  XmodemCrc crc;
+  Body body;
+  std::string first_line;
+  bool in_first_line = true;
+};
+
+NodelistReader::NodelistReader(const std::unordered_set<uint64_t>& wanted,
+                               std::optional<uint32_t> own_zone)
+    : state_(std::make_unique<State>(wanted, own_zone)) {}
+
+NodelistReader::~NodelistReader() = default;
+
+void NodelistReader::Take(std::string_view piece) {
+  State& s = *state_;
+  if (s.in_first_line) {
+    size_t end = piece.find('\n');
+    std::string_view part = piece.substr(0, end);
+    s.first_line.append(part.substr(0, kLongestLine - std::min(s.first_line.size(), kLongestLine)));
+    if (end == std::string_view::npos) return;
+    s.in_first_line = false;
+    piece.remove_prefix(end + 1);
+  }
+  s.body.Take(piece);
+}
+
+NodelistReading NodelistReader::Finish() {
+  State& s = *state_;
+  s.lines.Finish();
+  s.reading.stated_crc = StatedCrc(s.first_line);
+  s.reading.crc = s.crc.value();
+  return std::move(s.reading);
+}
+
+NodelistReading ReadNodelist(const std::filesystem::path& path,
+                             const std::unordered_set<uint64_t>& wanted,
+                             std::optional<uint32_t> own_zone) {
+  // A regular file only: a FIFO or a device under the name would keep a cron job waiting
+  // or reading for ever. O_NONBLOCK: the open of a FIFO does not wait either.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+    ::close(fd);
+    fd = -1;
+    errno = EINVAL;
+  }
+  if (fd < 0) {
+    NodelistReading unread;
+    unread.failure = errno == EINVAL ? "not a regular file" : std::strerror(errno);
+    return unread;
+  }
+  NodelistReader reader(wanted, own_zone);
+  std::string failure;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure = std::strerror(errno);
+    if (n <= 0) break;
+    reader.Take(std::string_view(buffer, static_cast<size_t>(n)));
+  }
+  ::close(fd);
+  NodelistReading reading = reader.Finish();
+  reading.failure = failure;
+  return reading;
+}
+
+}  // namespace talwick

@@ -1,0 +1,69 @@
+// The FidoNet nodelist, as its standard defines it: which nodes it lists, and how.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace talwick {
+
+// The CRC a nodelist's first line states: XMODEM's CRC-16 (polynomial 0x1021, start 0,
+// no final XOR), taken a piece at a time.
+class XmodemCrc {
+ public:
+  void Add(std::string_view bytes);
+  uint16_t value() const { return value_; }
+
+ private:
+  uint16_t value_ = 0;
+};
+
+enum class NodelistStatus {
+  kListed,
+  kPrivate,  // Pvt: no published number
+  kHold,     // takes no mail for now
+  kDown,     // not operational: send it nothing
+};
+
+struct NodelistReading {
+  // Where the file could not be opened or read, why; the rest is then what was read.
+  std::string failure;
+  // The CRC the first line states; nothing when it states none (or has no such form).
+  std::optional<uint16_t> stated_crc;
+  // The CRC of what follows the first line, up to an end-of-file byte 0x1A, every line
+  // ended by CR LF whether the file ends it so or by LF alone.
+  uint16_t crc = 0;
+  // Of the wanted nodes (FidoNode keys), those the list has, each with its first entry's
+  // status.
+  std::unordered_map<uint64_t, NodelistStatus> found;
+};
+
+// Reads a nodelist given in pieces; only the entries of `wanted` are kept (see
+// ReadNodelist).
+class NodelistReader {
+ public:
+  NodelistReader(const std::unordered_set<uint64_t>& wanted, std::optional<uint32_t> own_zone);
+  ~NodelistReader();
+  void Take(std::string_view piece);
+  // After the last piece: what was read (`failure` empty).
+  NodelistReading Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Reads the nodelist a piece at a time; only the entries of `wanted` are kept, so what it
+// takes is bounded by the wanted nodes, not by the file. Entries before the first Zone
+// line are in `own_zone` (a segment of one net); lines of no known keyword or number are
+// passed over.
+NodelistReading ReadNodelist(const std::filesystem::path& path,
+                             const std::unordered_set<uint64_t>& wanted,
+                             std::optional<uint32_t> own_zone);
+
+}  // namespace talwick

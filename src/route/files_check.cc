@@ -1,0 +1,152 @@
+#include "route/files_check.h"
+
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/files.h"
+#include "base/text.h"
+#include "config/config_file.h"
+#include "nodes/fido_address.h"
+#include "nodes/fido_nodelist.h"
+#include "nodes/node_list.h"
+#include "route/route_compare.h"
+
+namespace talwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
+// What the files hold, read under the lock.
+struct Files {
+  std::optional<std::vector<std::string>> config;  // nothing: no TALWICK.CFG
+  std::vector<NodeRecord> nodes;
+  std::optional<off_t> list_length;
+};
+
+void CheckNodeList(const Files& files, std::vector<Finding>& findings) {
+  const std::string file(kNodeFileName);
+  if (files.list_length && *files.list_length % kNodeRecordSize != 0) {
+    findings.push_back({file, "part record of " +
+                                  std::to_string(*files.list_length % kNodeRecordSize) +
+                                  " bytes at the end"});
+  }
+  std::unordered_map<std::string, size_t> first;  // upper-cased address -> record number
+  for (size_t i = 0; i < files.nodes.size(); ++i) {
+    std::string address = TrimmedAddress(files.nodes[i]);
+    std::string number = std::to_string(i + 1);
+    if (address.empty()) findings.push_back({file, "record " + number + ": blank address"});
+    auto [it, fresh] = first.emplace(UpperCase(address), i + 1);
+    if (!fresh) {
+      findings.push_back({file, "records " + std::to_string(it->second) + " and " + number +
+                                    ": same address " + address});
+    }
+  }
+}
+
+void CheckRouteFile(const fs::path& dir, const Files& files, std::vector<Finding>& findings) {
+  const std::string file(kRouteFileName);
+  fs::path route = FindFile(dir, kRouteFileName);
+  if (!Exists(route)) {
+    findings.push_back({file, "missing"});
+    return;
+  }
+  // Without a configuration line --make writes nothing either: nothing to compare.
+  if (!files.config || files.config->empty()) return;
+  std::vector<std::string> header = *files.config;
+  header.resize(2);
+  std::optional<size_t> line =
+      FirstDifferingLine(route, header[0], header[1], files.nodes, LineForm::kAsWritten);
+  if (line) {
+    findings.push_back({file, "differs from line " + std::to_string(*line) +
+                                  " on what --make would write now (stale, or edited by hand)"});
+  }
+}
+
+const char* Word(NodelistStatus status) {
+  switch (status) {
+    case NodelistStatus::kDown:
+      return "down";
+    case NodelistStatus::kHold:
+      return "hold";
+    case NodelistStatus::kPrivate:
+      return "private";
+    case NodelistStatus::kListed:
+      break;
+  }
+  return nullptr;
+}
+
+void CheckAgainstNodelist(const fs::path& nodelist, const Files& files,
+                          std::vector<Finding>& findings) {
+  std::optional<uint32_t> own_zone;
+  if (files.config && !files.config->empty()) {
+    if (auto own = ParseFidoAddress(files.config->front(), std::nullopt)) own_zone = own->zone;
+  }
+  std::vector<std::optional<FidoNode>> addresses;
+  addresses.reserve(files.nodes.size());
+  std::unordered_set<uint64_t> wanted;
+  for (const NodeRecord& node : files.nodes) {
+    addresses.push_back(ParseFidoAddress(TrimmedAddress(node), own_zone));
+    if (addresses.back()) wanted.insert(addresses.back()->Key());
+  }
+
+  NodelistReading reading = ReadNodelist(nodelist, wanted, own_zone);
+  const std::string file = nodelist.string();
+  if (!reading.failure.empty()) {
+    findings.push_back({file, "cannot be read: " + reading.failure});
+    return;
+  }
+  if (!reading.stated_crc) {
+    findings.push_back({file, "CRC: the first line states none"});
+  } else if (*reading.stated_crc != reading.crc) {
+    findings.push_back({file, "CRC " + std::to_string(*reading.stated_crc) +
+                                  " in the first line, " + std::to_string(reading.crc) +
+                                  " computed"});
+  }
+  for (size_t i = 0; i < files.nodes.size(); ++i) {
+    const char* word = "malformed";
+    if (addresses[i]) {
+      auto it = reading.found.find(addresses[i]->Key());
+      word = it == reading.found.end() ? "unknown" : Word(it->second);
+    }
+    if (word) findings.push_back({"", TrimmedAddress(files.nodes[i]), word});
+  }
+}
+
+}  // namespace
+
+std::vector<Finding> CheckFiles(const fs::path& dir, const std::optional<fs::path>& nodelist,
+                                const LockWaitNotice& notice) {
+  std::vector<Finding> findings;
+  Files files;
+  {
+    DirLock lock = LockDirectory(dir, notice);
+    fs::path config = FindFile(dir, kConfigFileName);
+    if (Exists(config)) {
+      files.config = ConfigurationValues(ReadConfigurationBytes(config));
+      if (files.config->size() < 3) {
+        findings.push_back(
+            {std::string(kConfigFileName), std::to_string(files.config->size()) +
+                                               (files.config->size() == 1 ? " line" : " lines") +
+                                               ", fewer than three"});
+      }
+    } else {
+      findings.push_back({std::string(kConfigFileName), "missing"});
+    }
+    files.nodes = ReadNodeListFile(dir);
+    files.list_length = NodeListFileLength(dir);
+    CheckNodeList(files, findings);
+    CheckRouteFile(dir, files, findings);
+  }
+  if (nodelist) CheckAgainstNodelist(*nodelist, files, findings);
+  return findings;
+}
+
+}  // namespace talwick

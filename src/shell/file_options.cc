@@ -1,0 +1,81 @@
+#include "shell/file_options.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "nodes/node_import.h"
+#include "route/files_check.h"
+#include "route/node_and_route.h"
+#include "route/route_recover.h"
+#include "shell/import_lines.h"
+
+namespace talwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+OptionOutcome Import(const CommandLine& line, const fs::path& dir, const LocaleText& locale,
+                     const Clock& clock) {
+  // Every line is checked before the directory is touched: all or nothing.
+  ImportLines lines = ReadImportLines(line.file, locale);
+  if (!lines.wrong.empty()) return {1, "", lines.wrong};
+  RemoveLeftoverTemporaryFiles(dir, {});
+  RouteHeader header = ReadRouteHeader(dir);
+  ImportResult result = ImportNodesAndRoute(dir, header.heading(), lines.nodes, clock(), {});
+  if (result.outcome == ImportOutcome::kListFull) {
+    return {1, "",
+            MessageLine(FindFile(dir, kNodeFileName).string() +
+                        ": the list would hold more than 32,767 nodes: nothing imported")};
+  }
+  return {};
+}
+
+OptionOutcome Recover(const CommandLine& line, const fs::path& dir) {
+  RemoveLeftoverTemporaryFiles(dir, {});
+  Recovery recovery = RecoverNodeList(dir, line.file, {});
+  switch (recovery.outcome) {
+    case RecoverOutcome::kNodeListExists:
+      return {1, "",
+              MessageLine(FindFile(dir, kNodeFileName).string() +
+                          ": is there already; move it away first, then recover")};
+    case RecoverOutcome::kNotRouteFile:
+      return {1, "",
+              MessageLine(line.file + ":" + std::to_string(recovery.line) +
+                          ": not a route file talwick wrote: this line does not fit")};
+    case RecoverOutcome::kRecovered:
+      break;
+  }
+  return {};
+}
+
+OptionOutcome Check(const CommandLine& line, const fs::path& dir, const LocaleText& locale) {
+  std::optional<fs::path> nodelist;
+  if (!line.nodelist.empty()) nodelist = line.nodelist;
+  OptionOutcome outcome;
+  for (const Finding& finding : CheckFiles(dir, nodelist, {})) {
+    if (!finding.file.empty()) outcome.out += finding.file + ": ";
+    outcome.out += locale.FromCp437(finding.text);
+    if (!finding.word.empty()) outcome.out += "\t" + finding.word;
+    outcome.out += "\n";
+  }
+  outcome.status = outcome.out.empty() ? 0 : 1;
+  return outcome;
+}
+
+}  // namespace
+
+OptionOutcome RunFileOption(const CommandLine& line, const fs::path& dir, const LocaleText& locale,
+                            const Clock& clock) {
+  switch (line.command) {
+    case Command::kImport:
+      return Import(line, dir, locale, clock);
+    case Command::kRecover:
+      return Recover(line, dir);
+    default:  // Command::kCheck
+      return Check(line, dir, locale);
+  }
+}
+
+}  // namespace talwick

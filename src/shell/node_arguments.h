@@ -1,0 +1,28 @@
+// The address and hold flags a script gives for a node, checked and turned into the code
+// page 437 bytes the list stores: for --add, --drop, --edit and each line of --import.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/locale_text.h"
+#include "nodes/node_changes.h"
+
+namespace talwick {
+
+struct NodeArguments {
+  std::string address;
+  HoldFlags flags{};
+};
+
+// The address as the add dialog reads one: blanks around it dropped.
+std::string_view WithoutBlanksAround(std::string_view given);
+
+// `flags` is left out for --drop. Nothing, with `wrong` saying why, when no record could
+// hold them whole.
+std::optional<NodeArguments> ConvertNodeArguments(std::string_view address,
+                                                  const std::optional<std::string_view>& flags,
+                                                  const LocaleText& locale, std::string& wrong);
+
+}  // namespace talwick
