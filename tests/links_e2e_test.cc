@@ -52,6 +52,7 @@ class LinksTest : public ::testing::Test {
     WriteFile(Node() / "TALWICK.CFG", kConfig);
     WriteFile(Node() / "NODE.DAT", NumberedNodes(3));
     WriteFile(Node() / "ROUTE.FD", kRoute);
+    WriteFile(dir_->path() / "import.txt", "1:7/7\tyyyy\n");
     for (const char* same : {"TALWICK.CFG", "NODE.DAT", "ROUTE.FD"}) {
       if (SameName(name, same)) fs::remove(Node() / same);
     }
@@ -95,6 +96,10 @@ TEST_F(LinksTest, OptionsRefuseAnotherUsersLinkInOneLine) {
       {{"--add", "1:9/9", "yyyy"}, changing, "; nothing was changed"},
       {{"--drop", "1:1/2"}, changing, "; nothing was changed"},
       {{"--edit", "1:1/2", "nnnn"}, changing, "; nothing was changed"},
+      {{"--import", "../import.txt"},
+       {"TALWICK.CFG", "NODE.DAT", "ROUTE.FD", "route.fd"},
+       "; nothing was changed"},
+      {{"--check"}, {"TALWICK.CFG", "NODE.DAT", "ROUTE.FD", "route.fd"}},
   };
   for (const Option& option : options) {
     for (const std::string& name : option.names) {
