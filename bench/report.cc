@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "console/charset_probe.h"
@@ -46,6 +48,14 @@ std::string LinkTime(double bytes, int bits_per_second) {
   char text[32];
   std::snprintf(text, sizeof text, ms >= 1000 ? "%.2f s" : "%.0f ms", ms >= 1000 ? ms / 1000 : ms);
   return text;
+}
+
+// "UTF-8", "CP437", or either "without back colour erase", for a kind of terminal named
+// as the byte benchmarks name it ("utf8", "cp437", "-nobce" after either).
+std::string KindLabel(std::string_view kind) {
+  std::string label = kind.starts_with("utf8") ? "UTF-8" : "CP437";
+  if (kind.ends_with("-nobce")) label += ", no back colour erase";
+  return label;
 }
 
 // One row of the target table.
@@ -190,9 +200,10 @@ int TargetReporter::PrintTables(std::ostream& out) const {
     bytes_at_most("Unchanged menu redraw" + label, menu, "redraw_bytes", 200);
     bytes_at_most("One typed character" + label, menu, "typed_char_bytes", 16);
   }
-  for (const char* charset : {"utf8", "cp437"}) {
-    std::string label = std::string(" (") + (charset[0] == 'u' ? "UTF-8" : "CP437") + ")";
-    std::vector<Change> changes = Changes(std::string("DialogBytes/") + charset);
+  for (const char* kind : {"utf8", "cp437", "utf8-nobce", "cp437-nobce"}) {
+    std::string label = " (" + KindLabel(kind) + ")";
+    bool erases_in_colour = !std::string_view(kind).ends_with("-nobce");
+    std::vector<Change> changes = Changes(std::string("DialogBytes/") + kind);
     auto bound = [&](std::string what, double Change::*limit) {
       Verdict v{std::move(what), "n/a", "none over", std::nullopt};
       if (changes.empty()) return verdicts.push_back(v);
@@ -206,13 +217,20 @@ int TargetReporter::PrintTables(std::ostream& out) const {
           &Change::scratch);
     bound("Every screen change of the dialogs, vs sending its changed cells alone" + label,
           &Change::plain);
-    auto most = [&](std::string what, bool Change::*kind, double limit) {
+    // Where the terminal erases in colour, within a fixed figure; where it does not, every
+    // blank on black is sent, and within what drawing the screen from scratch takes.
+    auto most = [&](std::string what, bool Change::*which, double limit) {
       std::optional<double> worst;
+      bool met = true;
       for (const Change& c : changes) {
-        if (c.*kind) worst = std::max(worst.value_or(0), c.sent);
+        if (!(c.*which)) continue;
+        worst = std::max(worst.value_or(0), c.sent);
+        met = met && c.sent <= (erases_in_colour ? limit : c.scratch);
       }
-      Verdict v{std::move(what), Bytes(worst), "at most " + Count(limit) + " B", std::nullopt};
-      if (worst) v.met = *worst <= limit;
+      Verdict v{std::move(what), Bytes(worst),
+                erases_in_colour ? "at most " + Count(limit) + " B" : "at most from scratch",
+                std::nullopt};
+      if (worst) v.met = met;
       verdicts.push_back(v);
     };
     most("The \"Done!\" screen, the most of its changes" + label, &Change::done, 120);
@@ -308,14 +326,18 @@ int TargetReporter::PrintTables(std::ostream& out) const {
       << menu("cp437", "redraw_bytes") << " |\n";
   out << "| menu: one typed character | | " << menu("utf8", "typed_char_bytes") << " | | "
       << menu("cp437", "typed_char_bytes") << " |\n";
+  out << "| menu without back colour erase: first draw, then unchanged redraw | "
+      << menu("utf8-nobce", "first_draw_bytes") << " | " << menu("utf8-nobce", "redraw_bytes")
+      << " | " << menu("cp437-nobce", "first_draw_bytes") << " | "
+      << menu("cp437-nobce", "redraw_bytes") << " |\n";
   if (auto startup = Counter("StartUpToMenu/1", "pty_first_frame_bytes")) {
     out << "| start-up through the pty, first frame with the tty set-up (UTF-8) | "
         << Count(startup) << " | | | |\n";
   }
-  for (const char* charset : {"utf8", "cp437"}) {
-    std::vector<Change> changes = Changes(std::string("DialogBytes/") + charset);
+  for (const char* kind : {"utf8", "cp437", "utf8-nobce", "cp437-nobce"}) {
+    std::vector<Change> changes = Changes(std::string("DialogBytes/") + kind);
     if (changes.empty()) continue;
-    out << "\n## Screen changes of a session, " << (charset[0] == 'u' ? "UTF-8" : "CP437")
+    out << "\n## Screen changes of a session, " << KindLabel(kind)
         << "\n\n| After the answer | Sent | From scratch | Changed cells alone | "
            "At 2400 bit/s | At 9600 bit/s |\n|---|--:|--:|--:|--:|--:|\n";
     for (const Change& c : changes) {

@@ -122,13 +122,21 @@ class FrameTerminal : public FakeTerminal {
   int shots_of_label_ = 0;
 };
 
+// The kind of terminal the bytes are counted for: its character set, and whether it
+// erases in the background set (back colour erase) or in its own.
+struct Kind {
+  Charset charset;
+  bool erases_in_colour;
+};
+
 // The screens sent again through a renderer of their own: each change as sent, and,
 // from the very same terminal state, its changed cells alone; and the new screen drawn
 // from scratch.
-std::vector<Frame> Frames(Charset charset, const std::vector<FrameTerminal::Shot>& shots) {
+std::vector<Frame> Frames(Kind kind, const std::vector<FrameTerminal::Shot>& shots) {
   std::vector<Frame> frames;
   FakeTerminal terminal;
-  Renderer renderer(terminal, charset);
+  terminal.set_erases_in_colour(kind.erases_in_colour);
+  Renderer renderer(terminal, kind.charset);
   for (const FrameTerminal::Shot& shot : shots) {
     Frame frame;
     frame.label = shot.label;
@@ -141,7 +149,8 @@ std::vector<Frame> Frames(Charset charset, const std::vector<FrameTerminal::Shot
     renderer.Present(shot.screen);
     frame.sent = terminal.output().size() - before;
     FakeTerminal scratch_terminal;
-    Renderer fresh(scratch_terminal, charset);
+    scratch_terminal.set_erases_in_colour(kind.erases_in_colour);
+    Renderer fresh(scratch_terminal, kind.charset);
     fresh.Present(shot.screen);
     frame.scratch = scratch_terminal.output().size();
     frame.message = Shows(shot.screen, "Hit Space Bar to Continue....");
@@ -228,16 +237,21 @@ std::string Shown(const Typed& typed) {
   return std::string(typed.dialog) + ": " + keys;
 }
 
-const char* CharsetName(Charset charset) { return charset == Charset::kUtf8 ? "utf8" : "cp437"; }
+// "utf8", "cp437", and "-nobce" after either for a terminal without back colour erase.
+std::string KindName(Kind kind) {
+  return std::string(kind.charset == Charset::kUtf8 ? "utf8" : "cp437") +
+         (kind.erases_in_colour ? "" : "-nobce");
+}
 
 // Two passes of the real menu: the sysop presses Enter at the first (the second pass
 // draws the menu unchanged) and types one letter at the second.
-void MenuBytes(benchmark::State& state, Charset charset) {
+void MenuBytes(benchmark::State& state, Kind kind) {
   std::vector<size_t> reads;
   for (auto _ : state) {
     ScratchDir dir;
     FrameCountingTerminal terminal;
-    Console console(terminal, charset);
+    terminal.set_erases_in_colour(kind.erases_in_colour);
+    Console console(terminal, kind.charset);
     MakeAnswer make_answer = MakeAnswer::kAsk;
     terminal.Type("\r");
     terminal.Type("A");
@@ -260,11 +274,12 @@ void MenuBytes(benchmark::State& state, Charset charset) {
 
 // The screen changes of one session in `dir`, started with `command_line`; nothing when
 // the program waited for an answer the session does not give.
-std::optional<std::vector<Frame>> Session(Charset charset, const std::filesystem::path& dir,
+std::optional<std::vector<Frame>> Session(Kind kind, const std::filesystem::path& dir,
                                           std::string_view command_line,
                                           std::span<const Typed> session) {
   FrameTerminal terminal;
-  Console console(terminal, charset);
+  terminal.set_erases_in_colour(kind.erases_in_colour);
+  Console console(terminal, kind.charset);
   terminal.screen = &console.screen;
   for (const Typed& typed : session) terminal.Type(Shown(typed), typed.keys);
   try {
@@ -272,22 +287,22 @@ std::optional<std::vector<Frame>> Session(Charset charset, const std::filesystem
   } catch (const TerminalLost&) {
     return std::nullopt;
   }
-  return Frames(charset, terminal.shots);
+  return Frames(kind, terminal.shots);
 }
 
 // The whole session, then the error trap; counters "NNN label" hold the bytes sent,
 // "NNN label|scratch" and "NNN label|plain" the two plain ways, "NNN label|message" and
 // "NNN label|done" mark the message screens and the "Done!" screen.
-void DialogBytes(benchmark::State& state, Charset charset) {
+void DialogBytes(benchmark::State& state, Kind kind) {
   std::vector<Frame> frames;
   for (auto _ : state) {
     ScratchDir dir;
-    auto session = Session(charset, dir.path(), "INSTALL", kSession);
+    auto session = Session(kind, dir.path(), "INSTALL", kSession);
     // A node list that cannot be read: the add dialog ends in the error trap.
     ScratchDir broken;
     WriteFileOrDie(broken.path() / "TALWICK.CFG", "1:234/567\r\nThe Board\r\nJoe Sysop\r\n");
     std::filesystem::create_directory(broken.path() / "NODE.DAT");
-    auto error = Session(charset, broken.path(), "", kErrorSession);
+    auto error = Session(kind, broken.path(), "", kErrorSession);
     if (!session || !error) {
       state.SkipWithError("a session waited for an answer it was not given");
       return;
@@ -321,13 +336,18 @@ void RenderFullMenu(benchmark::State& state, Charset charset) {
 }
 
 bool Register() {
-  for (Charset charset : {Charset::kUtf8, Charset::kCp437}) {
-    std::string suffix = std::string("/") + CharsetName(charset);
-    benchmark::RegisterBenchmark(("MenuBytes" + suffix).c_str(), MenuBytes, charset)->Iterations(1);
-    benchmark::RegisterBenchmark(("DialogBytes" + suffix).c_str(), DialogBytes, charset)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark(("RenderFullMenu" + suffix).c_str(), RenderFullMenu, charset)
-        ->Unit(benchmark::kMicrosecond);
+  for (bool erases_in_colour : {true, false}) {
+    for (Charset charset : {Charset::kUtf8, Charset::kCp437}) {
+      Kind kind{charset, erases_in_colour};
+      std::string suffix = "/" + KindName(kind);
+      benchmark::RegisterBenchmark(("MenuBytes" + suffix).c_str(), MenuBytes, kind)->Iterations(1);
+      benchmark::RegisterBenchmark(("DialogBytes" + suffix).c_str(), DialogBytes, kind)
+          ->Iterations(1);
+      if (erases_in_colour) {
+        benchmark::RegisterBenchmark(("RenderFullMenu" + suffix).c_str(), RenderFullMenu, charset)
+            ->Unit(benchmark::kMicrosecond);
+      }
+    }
   }
   return true;
 }

@@ -59,6 +59,25 @@ TEST_P(CharsetProbeTest, ThePictureIsRightAndTheTypedKeysReachTheFirstPrompt) {
   EXPECT_EQ(s.WaitExit().code, 0);
 }
 
+// A resize while the answer is awaited cuts the wait short but does not end it: the
+// answer that follows still decides the first screen.
+TEST(CharsetProbeResizeTest, AResizeDuringTheWaitLeavesTheAnswerToDecide) {
+  TempDir dir;
+  PtyOptions options = TalwickOn(dir.path(), "xterm");  // the fallback would be UTF-8
+  options.shows_cp437 = true;
+  options.answer_delay = milliseconds(150);  // well within the wait
+  PtySession s(options);
+  ASSERT_TRUE(s.WaitUntil([&] { return s.Output().find(kQuestion) != std::string::npos; }));
+  s.Resize(30, 100);
+  ASSERT_TRUE(s.WaitUntil([&] { return s.CellText(10, 24, 12) == "{A}dd a Node"; }))
+      << s.ScreenText();
+  EXPECT_EQ(s.Output().find("\xe2\x96\x91"), std::string::npos)
+      << "a first screen in UTF-8 (░) before the answer came";
+  EXPECT_NE(s.Output().find("\xb0\xb1\xb2\xdb"), std::string::npos) << "the PC's own ░▒▓█";
+  s.Type("q\r");
+  EXPECT_EQ(s.WaitExit().code, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Terminals, CharsetProbeTest,
     ::testing::Values(

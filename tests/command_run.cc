@@ -17,6 +17,13 @@ CommandRun RunTalwick(const std::filesystem::path& dir, const std::vector<std::s
   return RunTalwickAs({}, dir, args, env);
 }
 
+CommandRun RunCommand(const std::filesystem::path& dir, const std::vector<std::string>& argv,
+                      const std::vector<std::string>& env) {
+  RunAs who;
+  who.program = argv.at(0);
+  return RunTalwickAs(who, dir, std::vector<std::string>(argv.begin() + 1, argv.end()), env);
+}
+
 CommandRun RunTalwickAs(const RunAs& who, const std::filesystem::path& dir,
                         const std::vector<std::string>& args, const std::vector<std::string>& env) {
   int out_pipe[2], err_pipe[2];
@@ -52,7 +59,7 @@ CommandRun RunTalwickAs(const RunAs& who, const std::filesystem::path& dir,
     if (who.gid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(who.gid) != 0)) ::_exit(125);
     if (who.uid >= 0 && ::setuid(who.uid) != 0) ::_exit(125);
     if (::chdir(where.c_str()) != 0) ::_exit(126);
-    ::execve(argv[0], argv.data(), envp.data());
+    ::execvpe(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(out_pipe[1]);

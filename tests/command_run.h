@@ -38,4 +38,8 @@ CommandRun RunTalwickAs(const RunAs& who, const std::filesystem::path& dir,
                         const std::vector<std::string>& args,
                         const std::vector<std::string>& env = {"LANG=C.UTF-8"});
 
+// The same for any program, `argv[0]` looked for on the PATH.
+CommandRun RunCommand(const std::filesystem::path& dir, const std::vector<std::string>& argv,
+                      const std::vector<std::string>& env);
+
 }  // namespace talwick::testing

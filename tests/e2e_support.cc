@@ -52,6 +52,15 @@ std::string BackupNameToday() {
   return name;
 }
 
+PtyOptions TalwickOn(const std::filesystem::path& dir, const std::string& term) {
+  WriteFile(dir / "TALWICK.CFG", kConfig);
+  PtyOptions options;
+  options.program = TALWICK_BINARY;
+  options.dir = dir;
+  options.env = {{"TERM", term}, {"LANG", "C.UTF-8"}};
+  return options;
+}
+
 PtySession& ProgramTest::StartTalwick(std::vector<std::string> args) {
   PtyOptions options;
   options.program = TALWICK_BINARY;

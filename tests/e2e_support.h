@@ -38,6 +38,10 @@ std::string BackupNameToday();
 // A configuration of three lines, as the set-up dialog writes it.
 inline constexpr std::string_view kConfig = "1:234/5\r\nThe Test Board\r\nSam Sysop\r\n";
 
+// What starts talwick in `dir`, where a configuration is written first, on a terminal
+// that says it is of type `term`, in a UTF-8 locale.
+PtyOptions TalwickOn(const std::filesystem::path& dir, const std::string& term);
+
 // Each test runs the program in its own directory at a terminal height of 25 or 24 rows.
 class ProgramTest : public ::testing::TestWithParam<int> {
  protected:

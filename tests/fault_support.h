@@ -109,6 +109,7 @@ inline void ExpectTerminalRestored(PtySession& s) {
   EXPECT_TRUE(modes.c_lflag & ECHO) << "echo not restored";
   EXPECT_EQ(s.Pen(), (PcColour{7, 0, false})) << "colours not reset";
   EXPECT_TRUE(s.CursorVisible()) << "cursor left hidden";
+  EXPECT_FALSE(s.AltScreen()) << "the shell's screen not given back";
 }
 
 // The trap ends the program on the space bar with status 0 and the terminal restored.

@@ -63,7 +63,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 names=$(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | sort -u)
 for name in $names; do
   case "$name" in
-    libc6 | libstdc++6 | libgcc-s1) ;;
+    libc6 | libstdc++6 | libgcc-s1 | libtinfo6) ;;
     *) fail "unexpected dependency $name in: $depends" ;;
   esac
 done

@@ -28,7 +28,9 @@ using Clock = std::chrono::steady_clock;
 }
 
 int NoteTermProp(VTermProp prop, VTermValue* value, void* user) {
-  if (prop == VTERM_PROP_CURSORVISIBLE) *static_cast<bool*>(user) = value->boolean;
+  auto* props = static_cast<PtySession::TermProps*>(user);
+  if (prop == VTERM_PROP_CURSORVISIBLE) props->cursor_visible = value->boolean;
+  if (prop == VTERM_PROP_ALTSCREEN) props->alt_screen = value->boolean;
   return 1;
 }
 
@@ -117,7 +119,7 @@ PtySession::PtySession(PtyOptions options)
       this);
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, &cursor_visible_);
+  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, &props_);
   vterm_screen_reset(screen_, 1);
   try {
     Start(options);
@@ -320,6 +322,12 @@ PcColour PtySession::ToPc(const VTermColor& fg, const VTermColor& bg, bool bold,
   if (bold && colour.fg < 8) colour.fg += 8;  // bold with 30-37 is the bright colour
   colour.blink = blink;
   return colour;
+}
+
+bool PtySession::OwnBackground(int row, int col) const {
+  VTermScreenCell cell;
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+  return VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
 }
 
 PcColour PtySession::CellColour(int row, int col) const {

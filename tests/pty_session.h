@@ -96,10 +96,14 @@ class PtySession {
   // A whole row, trailing blanks kept.
   std::string RowText(int row) const;
   PcColour CellColour(int row, int col) const;
+  // The cell stands in the terminal's own background, not in a colour set.
+  bool OwnBackground(int row, int col) const;
   // The colours text written next would get.
   PcColour Pen() const;
   CursorPos Cursor() const;
-  bool CursorVisible() const { return cursor_visible_; }
+  bool CursorVisible() const { return props_.cursor_visible; }
+  // The alternate screen is shown; the normal one, with the shell's lines, is kept apart.
+  bool AltScreen() const { return props_.alt_screen; }
   // Every row, numbered, with the cursor: for failure messages.
   std::string ScreenText() const;
 
@@ -120,6 +124,12 @@ class PtySession {
   int cols() const { return cols_; }
   pid_t pid() const { return pid_; }
 
+  // What the emulator tells of its state as it changes.
+  struct TermProps {
+    bool cursor_visible = true;
+    bool alt_screen = false;
+  };
+
  private:
   void Start(const PtyOptions& options);
   void Feed(const char* bytes, size_t len);
@@ -136,7 +146,7 @@ class PtySession {
   int cols_;
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
-  bool cursor_visible_ = true;
+  TermProps props_;
   std::string output_;
   bool shows_cp437_;
   bool answers_;

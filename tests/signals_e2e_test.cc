@@ -34,13 +34,6 @@ std::string AllRows(PtySession& s) {
   return rows;
 }
 
-bool Blank(PtySession& s) {
-  for (int row = 1; row <= s.rows(); ++row) {
-    if (s.RowText(row) != std::string(s.cols(), ' ')) return false;
-  }
-  return true;
-}
-
 // Where a test meets the program: the keys that lead there and what shows it is there.
 struct Place {
   const char* name;
@@ -243,8 +236,14 @@ TEST_F(SignalTest, CtrlZSuspendsWithTheTerminalRestoredAndResumeRedrawsTheWholeS
     ASSERT_TRUE(s->WaitUntil([&] { return GroupStopped(group); })) << "did not stop";
     ASSERT_TRUE(s->WaitForQuiet(milliseconds(50)));
     ExpectTerminalRestored(*s);
-    EXPECT_TRUE(Blank(*s)) << "the shell's screen is left with the program's on it\n"
-                           << s->ScreenText();
+    // The shell's own screen is back (the terminal keeps the program's apart), with
+    // nothing of the program's on it.
+    for (int row = 1; row <= s->rows(); ++row) {
+      std::string was = shown.substr((row - 1) * (s->cols() + 1), s->cols());
+      if (was == std::string(s->cols(), ' ')) continue;
+      EXPECT_NE(s->RowText(row), was) << "the program's row " << row << " on the shell's screen\n"
+                                      << s->ScreenText();
+    }
 
     s->Type("fg\r");  // the shell echoes it, then resumes the program
     ASSERT_TRUE(s->WaitUntil([&] { return AllRows(*s) == shown && s->Cursor() == cursor; }))

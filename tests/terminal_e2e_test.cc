@@ -1,6 +1,10 @@
 // What the sysop's terminal itself does to the program: resizing it, and hanging up.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
+#include "command_run.h"
 #include "e2e_support.h"
 
 namespace talwick::testing {
@@ -62,6 +66,43 @@ TEST_P(TerminalTest, AHangUpEndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalTest, ::testing::Values(25, 24), RowsName);
+
+// A terminal that cannot show the screens is told so in one line, and gets not a single
+// escape sequence; the options work there all the same.
+TEST(DumbTerminalTest, IsRefusedInOneLineWithoutAnEscapeSequence) {
+  TempDir dir;
+  PtySession s(TalwickOn(dir.path(), "dumb"));
+  ExitResult result = s.WaitExit();
+  EXPECT_EQ(result.code, 1) << result.Describe();
+  EXPECT_EQ(s.Output(),
+            "talwick: TERM=dumb cannot show talwick's screens; use an ANSI terminal, or the "
+            "options (talwick --help)\r\n");
+  EXPECT_EQ(s.Output().find('\x1b'), std::string::npos);
+  auto entries = std::filesystem::directory_iterator(dir.path());
+  EXPECT_EQ(std::distance(begin(entries), end(entries)), 1) << "nothing but TALWICK.CFG";
+
+  CommandRun help = RunTalwick(dir.path(), {"--help"}, {"LANG=C.UTF-8", "TERM=dumb"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_NE(help.out.find("--list"), std::string::npos) << help.out;
+}
+
+// Without an alternate screen (the type of the Linux console has none) Q leaves the
+// screen cleared in the terminal's own colours, not painted black.
+TEST(OwnColoursTest, QuitWithoutAnAlternateScreenClearsInTheTerminalsOwnColours) {
+  TempDir dir;
+  PtySession s(TalwickOn(dir.path(), "linux"));
+  ASSERT_TRUE(s.WaitUntil([&] { return s.CellText(10, 24, 12) == "{A}dd a Node"; }))
+      << s.ScreenText();
+  s.Type("q\r");
+  EXPECT_EQ(s.WaitExit().code, 0);
+  EXPECT_FALSE(s.AltScreen());
+  EXPECT_TRUE(s.Output().ends_with("\x1b[0m\x1b[?25h\x1b[2J\x1b[H"));
+  for (int row = 1; row <= s.rows(); ++row) {
+    for (int col = 1; col <= s.cols(); ++col) {
+      ASSERT_TRUE(s.OwnBackground(row, col)) << "row " << row << " col " << col;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace talwick::testing

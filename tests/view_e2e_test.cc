@@ -88,8 +88,9 @@ TEST_F(ViewTest, ViewerOnThePathGetsTheBatchFileAndOneArgument) {
     ASSERT_TRUE(Choose(s, "v"));
     std::string said = "FAKE VIEWER " + std::to_string(call);
     ASSERT_TRUE(s.WaitUntil([&] { return ScreenHas(s, said); })) << s.ScreenText();
-    // The viewer runs on the menu as it stood, the terminal in its normal mode.
-    EXPECT_EQ(s.CellText(10, 24, 12), "{A}dd a Node");
+    // The viewer runs on the shell's screen (the menu stands on the one kept apart), the
+    // terminal in its normal mode.
+    EXPECT_FALSE(s.AltScreen());
     EXPECT_TRUE(s.Modes().c_lflag & ICANON);
     EXPECT_TRUE(s.Modes().c_lflag & ECHO);
     EXPECT_TRUE(s.CursorVisible());

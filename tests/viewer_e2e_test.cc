@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "console/terminal_capabilities.h"
 #include "e2e_support.h"
 #include "pty_session.h"
 
@@ -62,8 +63,10 @@ class ViewerTest : public ::testing::Test {
     EXPECT_TRUE(modes.c_iflag & ICRNL);
     EXPECT_TRUE(session_->CursorVisible());
     const std::string& output = session_->Output();
-    EXPECT_TRUE(output.ends_with("\x1b[0m\x1b[?25h"))
+    // The shell's screen comes back: the viewer kept its own apart.
+    EXPECT_TRUE(output.ends_with("\x1b[0m\x1b[?25h" + CapabilitiesOf("xterm").leave_own_screen))
         << output.substr(output.size() > 40 ? output.size() - 40 : 0);
+    EXPECT_FALSE(session_->AltScreen());
     for (int row = 1; row <= session_->rows(); ++row) {
       EXPECT_EQ(session_->RowText(row), std::string(session_->cols(), ' ')) << row;
     }
@@ -157,7 +160,11 @@ TEST_F(ViewerTest, CodePage437TerminalsGetOnlyWhatAnsiSysKnows) {
   }
   ExitResult result = s.WaitExit();
   EXPECT_TRUE(result.ended);
-  EXPECT_EQ(NotPcAnsi(s.Output()), std::vector<std::string>{});
+  // The type says xterm: its alternate screen is entered before the question is asked
+  // and left as soon as the answer tells a PC-ANSI terminal; nothing else is not PC-ANSI.
+  TerminalCapabilities xterm = CapabilitiesOf("xterm");
+  EXPECT_EQ(NotPcAnsi(s.Output()), NotPcAnsi(xterm.enter_own_screen + xterm.leave_own_screen));
+  EXPECT_TRUE(s.Output().starts_with(xterm.enter_own_screen + "\x1b[H"));
   EXPECT_EQ(s.Output().find("\xe2\x95\x94"), std::string::npos) << "no UTF-8 ╔";
   EXPECT_NE(s.Output().find("\xc9\xcd"), std::string::npos) << "the PC's own ╔═";
 }

@@ -29,7 +29,7 @@ constexpr std::string_view kPcAnsiTerms[] = {
     "avatar", "avatar0", "avatar0+", "avatar1"};
 
 // What BBS clients announce themselves as over telnet and ssh.
-constexpr std::string_view kBbsClientTerms[] = {"ansi-bbs", "syncterm"};
+constexpr std::string_view kBbsClientTerms[] = {"ansi", "ansi-bbs", "syncterm"};
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -69,7 +69,10 @@ std::optional<Charset> ForcedCharset(const char* value) {
   return std::nullopt;
 }
 
-Charset CharsetFromEnvironment() { return ChooseCharset(std::getenv("TERM"), LocaleCodeset()); }
+Charset CharsetFromEnvironment() {
+  if (auto forced = ForcedCharset(std::getenv(kCharsetVariable))) return *forced;
+  return ChooseCharset(std::getenv("TERM"), LocaleCodeset());
+}
 
 std::string LocaleCodeset() {
   // The environment's locale for as long as it takes to ask, then the one before again:

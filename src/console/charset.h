@@ -17,7 +17,7 @@ enum class Charset {
 // LocaleCodeset gives it) is code page 437, means code page 437; everything else UTF-8.
 Charset ChooseCharset(const char* term, std::string_view codeset);
 
-// The same, from the process environment.
+// The same, from the process environment, where the setting below does not override it.
 Charset CharsetFromEnvironment();
 
 // The setting by which the sysop overrides what the terminal answers and the rule above.

@@ -25,13 +25,13 @@ TEST(ChooseCharsetTest, TermAndLocaleTable) {
       {"xterm-256color", "UTF-8", kUtf8},
       {nullptr, "", kUtf8},
       {"", "", kUtf8},
-      {"ansi", "UTF-8", kUtf8},
       {"vt100", "ISO-8859-1", kUtf8},
       // PC-ANSI terminal types, whatever the locale says.
       {"pcansi", "UTF-8", kCp437},
       {"pcansi-m", "", kCp437},
       {"pcansi-25", "", kCp437},
       {"pcansi25", "", kCp437},
+      {"ansi", "UTF-8", kCp437},  // what BBS terminal programs announce
       {"pcansi-33-m", "", kCp437},
       {"pcansi-43", "", kCp437},
       {"ansi.sys", "UTF-8", kCp437},
@@ -82,7 +82,7 @@ class SavedEnvironment {
   }
 
  private:
-  static constexpr const char* kNames[] = {"TERM", "LC_ALL", "LC_CTYPE", "LANG"};
+  static constexpr const char* kNames[] = {"TERM", "LC_ALL", "LC_CTYPE", "LANG", kCharsetVariable};
   std::vector<std::pair<bool, std::string>> saved_;
 };
 
@@ -121,8 +121,15 @@ TEST(ChooseCharsetTest, ReadsTheEnvironmentThroughTheCLibrary) {
     EXPECT_EQ(LocaleCodeset(), c.codeset) << (c.lang ? c.lang : "(no LANG)");
   }
   ::setenv("LANG", "C.UTF-8", 1);
+  ::unsetenv(kCharsetVariable);
   EXPECT_EQ(CharsetFromEnvironment(), kUtf8);
   ::setenv("TERM", "pcansi", 1);
+  EXPECT_EQ(CharsetFromEnvironment(), kCp437);
+  // The sysop's setting overrides both.
+  ::setenv(kCharsetVariable, "utf8", 1);
+  EXPECT_EQ(CharsetFromEnvironment(), kUtf8);
+  ::setenv("TERM", "xterm", 1);
+  ::setenv(kCharsetVariable, "cp437", 1);
   EXPECT_EQ(CharsetFromEnvironment(), kCp437);
 }
 

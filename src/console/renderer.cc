@@ -19,8 +19,11 @@ constexpr std::uint8_t kShownInstead[32] = {
     ' ',  0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0xF9, 0xDB, 'o',  0xDB, 0x0B, '+',  0x0E, 0x0E, 0x0F,
     0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, '<',  0x1C, 0x1D, 0x1E, 0x1F};
 
-// What an erase leaves.
-constexpr Cell kErased{' ', Colour{7, false, 0}};
+// What an erase leaves: blank on black where the terminal erases in the background set
+// (black, before every erase), blank in the terminal's own background elsewhere, which
+// no cell of a screen has.
+constexpr Cell kErasedInColour{' ', Colour{7, false, 0}};
+constexpr Cell kErasedPlain{' ', Colour{7, false, 8}};
 // The whole display erased, with a black background set first; the rest of a line.
 constexpr std::string_view kEraseAllBytes = "\x1b[0;40m\x1b[2J";
 constexpr std::string_view kEraseLineBytes = "\x1b[K";
@@ -64,6 +67,9 @@ int MinimumRows(const Screen& screen) { return std::max(screen.rows() - 1, 1); }
 void Renderer::Present(const Screen& screen) {
   TerminalSize size = terminal_.Size();
   if (terminal_.TakeRedrawRequest() || !(size == size_)) known_ = false;
+  Cell erased = terminal_.ErasesInColour() ? kErasedInColour : kErasedPlain;
+  if (!(erased == erased_)) known_ = false;
+  erased_ = erased;
   if (screen.rows() != rows_ || screen.cols() != cols_) {
     rows_ = screen.rows();
     cols_ = screen.cols();
@@ -87,9 +93,9 @@ void Renderer::Present(const Screen& screen) {
     bool new_blanks = false;
     for (int row = 1; row <= std::min(rows_, size_.rows); ++row) {
       for (int col = 1; col <= cols_; ++col) {
-        bool erased = AsShown(screen.at(row, col)) == kErased;
+        bool erased = AsShown(screen.at(row, col)) == erased_;
         scratch_at_least += !erased;
-        new_blanks = new_blanks || (erased && !(shown_.cells[Index(row, col)] == kErased));
+        new_blanks = new_blanks || (erased && !(shown_.cells[Index(row, col)] == erased_));
       }
     }
     if (best.out.size() > scratch_at_least) {
@@ -210,7 +216,7 @@ void Renderer::SendRows(Draft& d, const Screen& screen, bool erase) const {
     bool in_run = false;
     for (int col = 1; col <= cols_; ++col) {
       Cell want = AsShown(screen.at(row, col));
-      bool starts = want == kErased && !(want == d.cells[Index(row, col)]);
+      bool starts = want == erased_ && !(want == d.cells[Index(row, col)]);
       if (starts && !in_run) {
         SendRowErasingFrom(d, screen, row, col);
         trial.Keep(d, other);
@@ -231,12 +237,12 @@ void Renderer::SendRow(Draft& d, const Screen& screen, int row, int from, int to
   for (int col = from; col <= to; ++col) {
     Cell want = AsShown(screen.at(row, col));
     if (want == d.cells[Index(row, col)] || ScrollsIfWritten(row, col)) continue;
-    if (erase && want == kErased) {
+    if (erase && want == erased_) {
       int end = col;
-      while (end < to && AsShown(screen.at(row, end + 1)) == kErased) ++end;
+      while (end < to && AsShown(screen.at(row, end + 1)) == erased_) ++end;
       int last = col;  // the last cell of the run that changes
       for (int c = col; c <= end; ++c) {
-        if (!(d.cells[Index(row, c)] == kErased)) last = c;
+        if (!(d.cells[Index(row, c)] == erased_)) last = c;
       }
       int span = last - col + 1;
       if (end == cols_ && span > 3) {  // ESC [ K
@@ -321,10 +327,11 @@ std::optional<Renderer::Draft> Renderer::Scrolled(const Screen& screen) const {
 }
 
 // Rows `top` to `bottom` move up by `by` rows (down when negative); the rows that open up
-// are blank on black, the rows outside stay. Deleting lines moves up every row below,
+// are as an erase leaves them, the rows outside stay. Deleting lines moves up every row below,
 // inserting them moves those rows down again.
 void Renderer::ScrollRows(Draft& d, int top, int bottom, int by) const {
-  SetPen(d, kErased);  // the lines put in take the background set
+  // The lines put in take the background set, where the terminal erases in colour.
+  if (erased_ == kErasedInColour) SetPen(d, erased_);
   int count = std::abs(by);
   bool to_the_last_row = bottom >= size_.rows;
   auto at = [&](int row, const std::string& sequence) {
@@ -336,12 +343,12 @@ void Renderer::ScrollRows(Draft& d, int top, int bottom, int by) const {
     at(top, CountSequence(count, 'M'));
     if (!to_the_last_row) at(bottom - count + 1, CountSequence(count, 'L'));
     std::copy(row_cells(top + count), row_cells(bottom + 1), row_cells(top));
-    std::fill(row_cells(bottom - count + 1), row_cells(bottom + 1), kErased);
+    std::fill(row_cells(bottom - count + 1), row_cells(bottom + 1), erased_);
   } else {
     if (!to_the_last_row) at(bottom - count + 1, CountSequence(count, 'M'));
     at(top, CountSequence(count, 'L'));
     std::copy_backward(row_cells(top), row_cells(bottom - count + 1), row_cells(bottom + 1));
-    std::fill(row_cells(top), row_cells(top + count), kErased);
+    std::fill(row_cells(top), row_cells(top + count), erased_);
   }
 }
 
@@ -360,24 +367,24 @@ void Renderer::AskToEnlarge(std::string& out, const Screen& screen) {
 void Renderer::EraseAll(Draft& d) const {
   d.out += kEraseAllBytes;
   d.pen = Pen{-1, 0, 0, 0};
-  std::fill(d.cells.begin(), d.cells.end(), kErased);
+  std::fill(d.cells.begin(), d.cells.end(), erased_);
   d.cursor_row = d.cursor_col = 0;
 }
 
 // The cursor stays where it is.
 void Renderer::EraseLine(Draft& d, int row, int col) const {
   MoveTo(d, row, col);
-  SetPen(d, kErased);
+  SetPen(d, erased_);
   d.out += kEraseLineBytes;
-  std::fill(d.cells.begin() + Index(row, col), d.cells.begin() + Index(row, cols_) + 1, kErased);
+  std::fill(d.cells.begin() + Index(row, col), d.cells.begin() + Index(row, cols_) + 1, erased_);
 }
 
 void Renderer::EraseChars(Draft& d, int row, int col, int count) const {
   MoveTo(d, row, col);
-  SetPen(d, kErased);
+  SetPen(d, erased_);
   d.out += CountSequence(count, 'X');
   std::fill(d.cells.begin() + Index(row, col), d.cells.begin() + Index(row, col + count - 1) + 1,
-            kErased);
+            erased_);
 }
 
 void Renderer::SendCell(Draft& d, int row, int col, const Cell& cell) const {

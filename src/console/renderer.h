@@ -17,7 +17,9 @@ class Renderer {
  public:
   // kCheapest erases where that is shorter than writing blanks: the whole display, the
   // rest of a line, and (on UTF-8 terminals, which know it) a run of characters; always
-  // with a black background set first, so what is erased is blank on black. Where rows
+  // with a black background set first, so what is erased is blank on black. A terminal
+  // that erases in its own background whatever is set (no back colour erase) has its
+  // blanks sent as blanks in their colours, an erase only clearing the way. Where rows
   // moved up or down together (a pager's line or a few), UTF-8 terminals have them moved
   // by deleting and inserting lines, and only the rows that came in are sent. It never
   // sends more than the screen drawn from scratch, nor more than kCellsOnly, which sends
@@ -96,6 +98,7 @@ class Renderer {
   int rows_ = 0;  // the size of the screen last presented
   int cols_ = 0;
   Draft shown_;  // what the terminal shows of it, when `known_`; its `out` stays empty
+  Cell erased_{' ', Colour{7, false, 0}};  // what an erase leaves on this terminal
 };
 
 }  // namespace talwick

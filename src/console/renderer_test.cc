@@ -109,10 +109,13 @@ Screen Panel() {
 }
 
 // What a real terminal shows after the renderer's output: libvterm, told of any line
-// that scrolls off the top.
+// that scrolls off the top. libvterm erases in the background set; without
+// `erases_in_colour` every erase takes the terminal's own background instead, as on a
+// terminal without back colour erase.
 class VtermView {
  public:
-  VtermView(int rows, int cols) : vt_(vterm_new(rows, cols), vterm_free), rows_(rows) {
+  VtermView(int rows, int cols, bool erases_in_colour = true)
+      : vt_(vterm_new(rows, cols), vterm_free), rows_(rows), erases_in_colour_(erases_in_colour) {
     vterm_set_utf8(vt_.get(), 1);
     screen_ = vterm_obtain_screen(vt_.get());
     callbacks_.sb_pushline = [](int, const VTermScreenCell*, void* user) {
@@ -122,7 +125,28 @@ class VtermView {
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_reset(screen_, 1);
   }
-  void Feed(const std::string& bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+  void Feed(const std::string& bytes) {
+    size_t from = 0;
+    for (size_t i = 0; i + 1 < bytes.size() && !erases_in_colour_; ++i) {
+      if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
+      size_t end = i + 2;
+      while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+      if (end == bytes.size()) break;
+      // Erase display, line, characters; insert and delete line.
+      if (std::string_view("JKXLM").find(bytes[end]) != std::string_view::npos) {
+        Write(bytes.substr(from, i - from));
+        VTermValue pen;
+        vterm_state_get_penattr(vterm_obtain_state(vt_.get()), VTERM_ATTR_BACKGROUND, &pen);
+        Write("\x1b[49m" + bytes.substr(i, end + 1 - i));
+        if (VTERM_COLOR_IS_INDEXED(&pen.color)) {
+          Write("\x1b[4" + std::to_string(pen.color.indexed.idx & 7) + "m");
+        }
+        from = end + 1;
+      }
+      i = end;
+    }
+    Write(bytes.substr(from));
+  }
   int scrolled() const { return scrolled_; }
   VTermPos Cursor() {
     VTermPos pos;
@@ -171,10 +195,13 @@ class VtermView {
     return VTERM_COLOR_IS_INDEXED(&cell.bg) ? Pc(cell.bg.indexed.idx) : -1;
   }
 
+  void Write(const std::string& bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
   VTermScreen* screen_;
   VTermScreenCallbacks callbacks_{};
   int rows_;
+  bool erases_in_colour_;
   int scrolled_ = 0;
 };
 
@@ -185,7 +212,10 @@ class VtermView {
 // a place that differs between terminals).
 class PcAnsiView {
  public:
-  PcAnsiView(int rows, int cols) : rows_(rows), cols_(cols), cells_(rows * cols) {}
+  // Without `erases_in_colour` an erase leaves the terminal's own background (8 here,
+  // which no cell of a screen has).
+  PcAnsiView(int rows, int cols, bool erases_in_colour = true)
+      : rows_(rows), cols_(cols), cells_(rows * cols), erases_in_colour_(erases_in_colour) {}
 
   void Feed(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -243,14 +273,12 @@ class PcAnsiView {
       col_ = numbers.size() < 2 || numbers[1] < 1 ? 1 : numbers[1];
     } else if (final == 'J') {
       ASSERT_EQ(params, "2");
-      for (Cell& cell : cells_) cell = Cell{' ', Colour{7, false, pen_.bg}};
+      for (Cell& cell : cells_) cell = Erased();
       row_ = col_ = 0;
     } else if (final == 'K') {
       ASSERT_EQ(params, "");
       ASSERT_GT(row_, 0) << "erase with the cursor unknown";
-      for (int col = col_; col <= cols_; ++col) {
-        cells_[(row_ - 1) * cols_ + (col - 1)] = Cell{' ', Colour{7, false, pen_.bg}};
-      }
+      for (int col = col_; col <= cols_; ++col) cells_[(row_ - 1) * cols_ + (col - 1)] = Erased();
     } else if (final == 'C') {
       ASSERT_LE(numbers.size(), 1u);
       ASSERT_GT(row_, 0) << "move with the cursor unknown";
@@ -293,10 +321,14 @@ class PcAnsiView {
     constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     return kPcOfAnsi[ansi];
   }
+  Cell Erased() const {
+    return Cell{' ', Colour{7, false, static_cast<std::uint8_t>(erases_in_colour_ ? pen_.bg : 8)}};
+  }
 
   int rows_;
   int cols_;
   std::vector<Cell> cells_;
+  bool erases_in_colour_;
   int row_ = 0;
   int col_ = 0;
   Colour pen_;
@@ -730,6 +762,145 @@ TEST(RendererTest, ErasingNeverCostsMoreThanEitherPlainWayAndShowsTheScreen) {
       }
     }
   }
+}
+
+// The next of a run of random frames: a few changes of the kinds the program's screens
+// make (blanks over text, a cleared screen with a line, rows moved as a pager moves them,
+// a picture, text in any colour), the cursor anywhere.
+Screen NextFrame(const Screen& before, std::mt19937& random) {
+  Screen screen = before;
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto colour = [&] {
+    return Colour{static_cast<std::uint8_t>(pick(16)), pick(6) == 0,
+                  static_cast<std::uint8_t>(pick(3) == 0 ? pick(8) : 0)};
+  };
+  for (int change = 0, changes = 1 + pick(4); change < changes; ++change) {
+    int row = 1 + pick(kScreenRows);
+    int col = 1 + pick(kScreenCols);
+    int length = 1 + pick(pick(2) == 0 ? kScreenCols : 8);
+    switch (pick(8)) {
+      case 0:  // blanks on black
+        for (int c = col; c <= std::min(kScreenCols, col + length - 1); ++c) {
+          Put(screen, row, c, ' ', kGrey);
+        }
+        break;
+      case 1:  // the end of a line that reaches the last column blanked
+        for (int r = 0; r < kScreenRows; ++r) {
+          int at = 1 + (row + r) % kScreenRows;
+          if (IsBlank(screen.at(at, kScreenCols).ch)) continue;
+          for (int c = col; c <= kScreenCols; ++c) Put(screen, at, c, ' ', kGrey);
+          break;
+        }
+        break;
+      case 2: {  // blanks or text in a colour, often to the end of the line
+        Colour in = colour();
+        bool blanks = pick(3) == 0;
+        if (pick(2) == 0) length = kScreenCols;
+        for (int c = col; c <= std::min(kScreenCols, col + length - 1); ++c) {
+          Put(screen, row, c, blanks ? ' ' : static_cast<std::uint8_t>(0x21 + pick(0xDE)), in);
+        }
+        break;
+      }
+      case 3: {  // rows moved up or down together
+        int by = (1 + pick(3)) * (pick(2) == 0 ? 1 : -1);
+        int top = 1 + pick(kScreenRows / 2);
+        int bottom = std::min(kScreenRows, top + 4 + pick(kScreenRows));
+        Screen moved = screen;
+        for (int r = top; r <= bottom; ++r) {
+          int from = r + by;
+          for (int c = 1; c <= kScreenCols; ++c) {
+            moved.at(r, c) = from >= top && from <= bottom ? screen.at(from, c) : Cell{' ', kGrey};
+          }
+        }
+        screen = moved;
+        break;
+      }
+      case 4:  // a cleared screen with a line
+        screen = WithText(row, std::min(col, kScreenCols - 9), "Done!.....", 1, 1, colour());
+        break;
+      case 5: {
+        const std::string pictures[] = {SCR1(), SCR3(), SCR4(), SCR5()};
+        screen = PictureScreen(pictures[pick(4)]);
+        break;
+      }
+      case 6:
+        Scribble(screen, static_cast<unsigned>(random()), 1 + pick(30));
+        break;
+      default:  // the last column, where an erase to the end of the line ends
+        Put(screen, row, kScreenCols, static_cast<std::uint8_t>(0x41 + pick(26)), colour());
+        break;
+    }
+  }
+  screen.MoveTo(1 + pick(kScreenRows), 1 + pick(kScreenCols));
+  return screen;
+}
+
+// Frame after frame through one renderer, on terminals that erase in the background set
+// and on ones that erase in their own: after every frame the terminal shows the screen,
+// cell by cell, and the frame cost no more than either plain way. A fault in what the
+// renderer believes the terminal shows surfaces only frames later, when a cell it takes
+// for shown is wanted again.
+TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
+  for (Charset charset : {Charset::kUtf8, Charset::kCp437}) {
+    for (bool erases_in_colour : {true, false}) {
+      for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(std::string(charset == Charset::kUtf8 ? "UTF-8" : "CP437") +
+                     (erases_in_colour ? ", back colour erase" : ", no back colour erase") +
+                     ", seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        Rig rig(charset);
+        rig.terminal.set_erases_in_colour(erases_in_colour);
+        VtermView utf8_view(kScreenRows, kScreenCols, erases_in_colour);
+        PcAnsiView cp437_view(kScreenRows, kScreenCols, erases_in_colour);
+        Screen screen = Panel();
+        std::vector<Screen> shown;  // a screen comes back, as the menu does after a dialog
+        for (int frame = 0; frame < 60 && !::testing::Test::HasFailure(); ++frame) {
+          SCOPED_TRACE("frame " + std::to_string(frame));
+          if (frame > 0) {
+            size_t back = std::min<size_t>(shown.size(), 2);
+            screen = random() % 2 == 0 ? shown[shown.size() - 1 - random() % back]
+                                       : NextFrame(screen, random);
+          }
+          shown.push_back(screen);
+          rig.terminal.output().clear();
+          Renderer cells_only = rig.renderer;
+          cells_only.SetMethod(Renderer::Method::kCellsOnly);
+          cells_only.Present(screen);
+          size_t plain = rig.terminal.output().size();
+          std::string sent = rig.Present(screen);
+          FakeTerminal scratch_terminal;
+          scratch_terminal.set_erases_in_colour(erases_in_colour);
+          Renderer fresh(scratch_terminal, charset);
+          fresh.Present(screen);
+          EXPECT_LE(sent.size(), scratch_terminal.output().size());
+          if (frame > 0) {
+            EXPECT_LE(sent.size(), plain);
+          }
+          if (charset == Charset::kUtf8) {
+            utf8_view.Feed(sent);
+            utf8_view.ExpectShows(screen);
+          } else {
+            cp437_view.Feed(sent);
+            cp437_view.ExpectShows(screen, /*skip_bottom_right=*/true);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Where the terminal erases in its own background, no erase is left to show black: the
+// blanks are sent, and an erase only comes before them.
+TEST(RendererTest, WithoutBackColourEraseBlanksOnBlackAreSent) {
+  Rig rig;
+  rig.terminal.set_erases_in_colour(false);
+  Screen screen = WithText(5, 1, "Hello world", 5, 12);
+  std::string first = rig.Present(screen);
+  EXPECT_EQ(first.rfind("\x1b[0;40m\x1b[2J", 0), 0u);
+  EXPECT_GE(first.size(), 25u * 80u) << "every cell is sent";
+  EXPECT_EQ(rig.Present(WithText(5, 1, "He", 5, 3)), "\x1b[5;3H         \x1b[5;3H")
+      << "blanks instead of an erase to the end of the line";
+  EXPECT_EQ(rig.Present(WithText(5, 1, "He", 5, 3)), "");
 }
 
 TEST(RendererTest, Cp437SendsBytesAsTheyAreAndBoldForBright) {

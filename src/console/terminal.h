@@ -36,9 +36,14 @@ class Terminal {
   // suspend and resume, an outside program): the whole screen must be sent again.
   virtual bool TakeRedrawRequest() = 0;
   // Hands the terminal to an outside program in its normal mode with the cursor shown,
-  // and takes it back again afterwards.
+  // and takes it back again afterwards. With `show_own_screen` false the outside
+  // program's last text stays in view, where the terminal keeps the program's screen
+  // apart from the shell's; the next Reclaim shows it.
   virtual void Release() = 0;
-  virtual void Reclaim() = 0;
+  virtual void Reclaim(bool show_own_screen = true) = 0;
+  // Whether an erase leaves cells in the background colour set (back colour erase);
+  // without it they show the terminal's own background.
+  virtual bool ErasesInColour() const { return true; }
   // The character set the terminal was found to show; it decides what the terminal is
   // given back with.
   virtual void SetCharset(Charset) {}

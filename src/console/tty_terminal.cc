@@ -6,11 +6,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/signal_safe_write.h"
 
@@ -26,23 +30,48 @@ struct SavedTerminal {
   int out_fd = -1;
   int wake_read = -1;  // a byte here cuts a wait for input short
   int wake_write = -1;
-  std::string_view normal_look;  // what the terminal is given back with
-  std::string_view normal_look_cleared;
+  std::string_view normal_look;  // the terminal's own colours, the cursor shown
+  // The alternate screen's sequences, empty where it is not used (none known, or a
+  // PC-ANSI terminal).
+  char enter_own_screen[64] = {};
+  char leave_own_screen[64] = {};
 };
 SavedTerminal saved_terminal;
-volatile std::sig_atomic_t raw_wanted = 0;  // off while an outside program has the tty
+volatile std::sig_atomic_t raw_wanted = 0;     // off while an outside program has the tty
+volatile std::sig_atomic_t on_own_screen = 0;  // the alternate screen is shown
 std::atomic<bool> redraw_requested{false};
+std::atomic<unsigned> redraw_count{0};  // each request cuts one wait short
 
 constexpr char kNormalLook[] = "\x1b[0m\x1b[?25h";
-constexpr char kNormalLookCleared[] = "\x1b[0m\x1b[?25h\x1b[2J\x1b[H";
 constexpr char kPcAnsiNormalLook[] = "\x1b[0m";
-constexpr char kPcAnsiNormalLookCleared[] = "\x1b[0m\x1b[2J\x1b[H";
+constexpr char kClearInOwnColours[] = "\x1b[2J\x1b[H";
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The terminal as the shell had it, through `write` (one of the signal-safe writes): the
+// pen reset, then the shell's own screen again (it is shown already while an outside
+// program has the terminal) or, where there is none apart, the screen cleared in the
+// terminal's own colours. Async-signal-safe.
+void GiveBack(void (*write)(int, std::string_view)) {
+  write(saved_terminal.out_fd, saved_terminal.normal_look);
+  if (on_own_screen) {
+    write(saved_terminal.out_fd, saved_terminal.leave_own_screen);
+  } else if (saved_terminal.enter_own_screen[0] == '\0') {
+    write(saved_terminal.out_fd, kClearInOwnColours);
+  }
+}
+
+// Back to the alternate screen after an outside program or a suspend had the terminal.
+void EnterOwnScreen() {
+  if (saved_terminal.enter_own_screen[0] == '\0') return;
+  WriteQuietly(saved_terminal.out_fd, saved_terminal.enter_own_screen);
+  on_own_screen = 1;
+}
 
 void SetMode(const termios& mode) { ::tcsetattr(saved_terminal.in_fd, TCSANOW, &mode); }
 
 void RequestRedraw() {
   redraw_requested = true;
+  ++redraw_count;
   char byte = 0;
   [[maybe_unused]] ssize_t n = ::write(saved_terminal.wake_write, &byte, 1);
 }
@@ -51,7 +80,7 @@ void RequestRedraw() {
 // only as far as the terminal takes it at once (nobody may be reading: a frozen link).
 void OnEndingSignal(int sig) {
   SetMode(saved_terminal.normal);
-  WriteWithoutWaiting(saved_terminal.out_fd, saved_terminal.normal_look_cleared);
+  GiveBack(WriteWithoutWaiting);
   ::_exit(128 + sig);
 }
 
@@ -80,13 +109,14 @@ void Arm(int sig, void (*handler)(int), bool block_all) {
   ::sigaction(sig, &action, nullptr);
 }
 
-// Ctrl-Z: the shell gets its terminal back as it gave it, then the program stops; the
-// resume (OnContinue) takes raw mode again and asks for the whole screen.
+// Ctrl-Z: the shell gets its terminal back as it gave it, then the program stops; once
+// running again it takes raw mode and its own screen again and asks for the whole screen.
 void OnSuspend(int) {
   int saved_errno = errno;
+  bool left_own_screen = raw_wanted && on_own_screen;
   if (raw_wanted) {
     SetMode(saved_terminal.normal);
-    WriteQuietly(saved_terminal.out_fd, saved_terminal.normal_look_cleared);
+    GiveBack(WriteQuietly);
   }
   Arm(SIGTSTP, SIG_DFL, false);
   sigset_t suspend;
@@ -97,6 +127,7 @@ void OnSuspend(int) {
   // Running again.
   Arm(SIGTSTP, OnSuspend, false);
   if (raw_wanted) SetMode(saved_terminal.raw);
+  if (left_own_screen) EnterOwnScreen();
   RequestRedraw();
   errno = saved_errno;
 }
@@ -124,14 +155,21 @@ void DrainWake() {
 
 }  // namespace
 
-TtyTerminal::TtyTerminal(int in_fd, int out_fd, Charset charset, bool interrupt_as_key)
-    : in_fd_(in_fd), out_fd_(out_fd) {
+TtyTerminal::TtyTerminal(int in_fd, int out_fd, Charset charset, bool interrupt_as_key,
+                         TerminalCapabilities caps)
+    : in_fd_(in_fd), out_fd_(out_fd), caps_(std::move(caps)) {
   termios normal{};
   if (::tcgetattr(in_fd, &normal) != 0) throw TerminalLost("input is not a terminal");
   int wake[2];
   if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) throw TerminalLost("no wake-up pipe");
-  saved_terminal = SavedTerminal{
-      normal, RawFrom(normal, interrupt_as_key), in_fd, out_fd, wake[0], wake[1], {}, {}};
+  saved_terminal = SavedTerminal{};
+  saved_terminal.normal = normal;
+  saved_terminal.raw = RawFrom(normal, interrupt_as_key);
+  saved_terminal.in_fd = in_fd;
+  saved_terminal.out_fd = out_fd;
+  saved_terminal.wake_read = wake[0];
+  saved_terminal.wake_write = wake[1];
+  on_own_screen = 0;
   SetCharset(charset);
   redraw_requested = false;
   for (int sig : kEndingSignals) Arm(sig, OnEndingSignal, true);
@@ -143,27 +181,45 @@ TtyTerminal::TtyTerminal(int in_fd, int out_fd, Charset charset, bool interrupt_
   Reclaim();
   redraw_requested = false;  // nothing was shown yet: the first Present draws it all
   DrainWake();
+  requests_seen_ = redraw_count;
 }
 
 TtyTerminal::~TtyTerminal() { Restore(); }
 
 std::string TtyTerminal::Read(int timeout_ms) {
-  pollfd fds[2] = {{in_fd_, POLLIN, 0}, {saved_terminal.wake_read, POLLIN, 0}};
-  int ready = ::poll(fds, 2, timeout_ms < 0 ? -1 : timeout_ms);
-  if (ready < 0) {
-    if (errno == EINTR) return {};
-    throw TerminalLost(std::string("waiting for input: ") + std::strerror(errno));
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    int wait = -1;
+    if (timeout_ms >= 0) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      wait = static_cast<int>(std::max<decltype(left)>(left, 0));
+    }
+    pollfd fds[2] = {{in_fd_, POLLIN, 0}, {saved_terminal.wake_read, POLLIN, 0}};
+    int ready = ::poll(fds, 2, wait);
+    if (ready < 0 && errno != EINTR) {
+      throw TerminalLost(std::string("waiting for input: ") + std::strerror(errno));
+    }
+    if (ready > 0 && (fds[1].revents & POLLIN)) DrainWake();
+    if (ready > 0 && (fds[0].revents & POLLIN)) {
+      char buffer[4096];
+      ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+      if (n > 0) return std::string(buffer, static_cast<size_t>(n));
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      throw TerminalLost(n == 0 ? "input ended" : "input failed");
+    }
+    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      throw TerminalLost("terminal hung up");
+    }
+    // Cut short once by each redraw request that is still to be taken: a wake-up for one
+    // already taken, or another signal, leaves the wait going on.
+    unsigned requests = redraw_count;
+    if (redraw_requested && requests != requests_seen_) {
+      requests_seen_ = requests;
+      return {};
+    }
+    if (ready == 0) return {};
   }
-  if (fds[1].revents & POLLIN) DrainWake();
-  if (fds[0].revents & POLLIN) {
-    char buffer[4096];
-    ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
-    if (n > 0) return std::string(buffer, static_cast<size_t>(n));
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return {};
-    throw TerminalLost(n == 0 ? "input ended" : "input failed");
-  }
-  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw TerminalLost("terminal hung up");
-  return {};
 }
 
 void TtyTerminal::Write(std::string_view bytes) {
@@ -200,15 +256,24 @@ void TtyTerminal::Release() {
   raw_wanted = 0;
   raw_ = false;
   ::tcsetattr(in_fd_, TCSADRAIN, &saved_terminal.normal);
-  Write(saved_terminal.normal_look);
+  std::string look(saved_terminal.normal_look);
+  if (on_own_screen) look += saved_terminal.leave_own_screen;
+  on_own_screen = 0;
+  Write(look);
 }
 
-void TtyTerminal::Reclaim() {
+void TtyTerminal::Reclaim(bool show_own_screen) {
   raw_wanted = 1;
   raw_ = true;
   ::tcsetattr(in_fd_, TCSADRAIN, &saved_terminal.raw);
+  if (show_own_screen && !on_own_screen && saved_terminal.enter_own_screen[0] != '\0') {
+    Write(saved_terminal.enter_own_screen);
+    on_own_screen = 1;
+  }
   RequestRedraw();
 }
+
+bool TtyTerminal::ErasesInColour() const { return caps_.erases_in_colour; }
 
 void TtyTerminal::SetCharset(Charset charset) {
   // The handlers read the looks: none may run while they change.
@@ -217,8 +282,25 @@ void TtyTerminal::SetCharset(Charset charset) {
   ::sigprocmask(SIG_BLOCK, &all, &before);
   bool pc_ansi = charset == Charset::kCp437;
   saved_terminal.normal_look = pc_ansi ? kPcAnsiNormalLook : kNormalLook;
-  saved_terminal.normal_look_cleared = pc_ansi ? kPcAnsiNormalLookCleared : kNormalLookCleared;
+  // A PC-ANSI terminal keeps to the one screen it has: the program leaves the other one
+  // at once, and the next screen is sent whole on the shell's.
+  bool own_screen = !pc_ansi &&
+                    caps_.enter_own_screen.size() < sizeof saved_terminal.enter_own_screen &&
+                    caps_.leave_own_screen.size() < sizeof saved_terminal.leave_own_screen;
+  if (!own_screen && on_own_screen) {
+    WriteQuietly(out_fd_, saved_terminal.leave_own_screen);
+    on_own_screen = 0;
+    RequestRedraw();
+  }
+  std::string_view enter = own_screen ? std::string_view(caps_.enter_own_screen) : "";
+  std::string_view leave = own_screen ? std::string_view(caps_.leave_own_screen) : "";
+  enter.copy(saved_terminal.enter_own_screen, enter.size());
+  saved_terminal.enter_own_screen[enter.size()] = '\0';
+  leave.copy(saved_terminal.leave_own_screen, leave.size());
+  saved_terminal.leave_own_screen[leave.size()] = '\0';
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  // A terminal found to show UTF-8 after all takes its own screen now, when it has the keys.
+  if (own_screen && raw_ && !on_own_screen) Reclaim();
 }
 
 void TtyTerminal::Restore() {
@@ -227,7 +309,8 @@ void TtyTerminal::Restore() {
   raw_wanted = 0;
   raw_ = false;
   ::tcsetattr(in_fd_, TCSADRAIN, &saved_terminal.normal);
-  WriteQuietly(out_fd_, saved_terminal.normal_look);
+  GiveBack(WriteQuietly);
+  on_own_screen = 0;
   for (int sig : kEndingSignals) Arm(sig, SIG_DFL, false);
   for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) Arm(sig, SIG_DFL, false);
   std::signal(SIGPIPE, SIG_DFL);

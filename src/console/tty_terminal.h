@@ -3,6 +3,7 @@
 
 #include "console/charset.h"
 #include "console/terminal.h"
+#include "console/terminal_capabilities.h"
 
 namespace talwick {
 
@@ -15,8 +16,11 @@ class TtyTerminal : public Terminal {
   // never hidden there, so only the colours are reset on the way out.
   // With `interrupt_as_key` the interrupt key (Ctrl-C) is read as its byte instead of
   // ending the program: for a program where it stops what is going on (a long search).
+  // Where `caps` has an alternate screen the program shows itself there, from now until
+  // it ends, except while an outside program or the shell (after a suspend) has the
+  // terminal; a PC-ANSI terminal never uses one.
   TtyTerminal(int in_fd, int out_fd, Charset charset = Charset::kUtf8,
-              bool interrupt_as_key = false);
+              bool interrupt_as_key = false, TerminalCapabilities caps = {});
   ~TtyTerminal() override;
   TtyTerminal(const TtyTerminal&) = delete;
   TtyTerminal& operator=(const TtyTerminal&) = delete;
@@ -26,11 +30,13 @@ class TtyTerminal : public Terminal {
   TerminalSize Size() override;
   bool TakeRedrawRequest() override;
   void Release() override;
-  void Reclaim() override;
+  void Reclaim(bool show_own_screen = true) override;
+  bool ErasesInColour() const override;
   void SetCharset(Charset charset) override;
 
-  // Back to the normal mode with colours reset and the cursor shown, the signal
-  // handling disarmed. Once done, further calls do nothing.
+  // Back to the normal mode with colours reset and the cursor shown, the shell's screen
+  // back (or, without an alternate screen, the screen cleared in the terminal's own
+  // colours), the signal handling disarmed. Once done, further calls do nothing.
   void Restore();
 
  private:
@@ -38,6 +44,8 @@ class TtyTerminal : public Terminal {
   int out_fd_;
   bool raw_ = false;
   bool restored_ = false;
+  unsigned requests_seen_ = 0;  // the redraw requests that have cut a wait short
+  TerminalCapabilities caps_;
 };
 
 }  // namespace talwick

@@ -82,7 +82,7 @@ TEST(TtyTerminalTest, RawModeWhileRunningAndTheSavedModeAfterRestore) {
     termios after = pty.Mode();
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h");
+    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h\x1b[2J\x1b[H") << "cleared in the terminal's colours";
     terminal.Restore();
   }
   EXPECT_EQ(pty.Shown(50), "") << "restoring twice, or again on destruction, sends nothing";
@@ -148,6 +148,19 @@ TEST(TtyTerminalTest, ResizeCutsAWaitShortAndAsksForARedrawOnce) {
   EXPECT_FALSE(terminal.TakeRedrawRequest());
   pty.Type("k");
   EXPECT_EQ(terminal.Read(1000), "k") << "the key typed after the resize is still read";
+
+  // A request already taken, or already seen by a wait, cuts no other wait short.
+  ::raise(SIGWINCH);
+  EXPECT_TRUE(terminal.TakeRedrawRequest());
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(terminal.Read(200), "");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+  ::raise(SIGWINCH);
+  EXPECT_EQ(terminal.Read(5000), "");
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(terminal.Read(200), "") << "the request is still there to take";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+  EXPECT_TRUE(terminal.TakeRedrawRequest());
 }
 
 TEST(TtyTerminalTest, ReleaseGivesTheNormalModeAndReclaimTakesItBack) {
@@ -181,7 +194,46 @@ TEST(TtyTerminalTest, TheCharsetFoundDecidesHowTheTerminalIsGivenBack) {
     EXPECT_EQ(pty.Shown(), c.given_back);
     terminal.Reclaim();
     terminal.Restore();
-    EXPECT_EQ(pty.Shown(), c.given_back);
+    EXPECT_EQ(pty.Shown(), std::string(c.given_back) + "\x1b[2J\x1b[H");
+  }
+}
+
+// Where the terminal keeps a screen apart, the program shows itself there and gives the
+// shell's back whenever someone else has the terminal; a PC-ANSI terminal keeps to one.
+TEST(TtyTerminalTest, TheAlternateScreenIsTheProgramsWhileItHasTheTerminal) {
+  TerminalCapabilities caps;
+  caps.enter_own_screen = "<enter>";
+  caps.leave_own_screen = "<leave>";
+  {
+    Pty pty;
+    TtyTerminal terminal(pty.slave, pty.slave, Charset::kUtf8, false, caps);
+    EXPECT_EQ(pty.Shown(), "<enter>") << "entered before anything is shown";
+    terminal.Release();
+    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h<leave>");
+    terminal.Reclaim(/*show_own_screen=*/false);
+    EXPECT_EQ(pty.Shown(50), "") << "the outside program's text stays in view";
+    terminal.Reclaim();
+    EXPECT_EQ(pty.Shown(), "<enter>");
+    terminal.Restore();
+    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h<leave>") << "the shell's lines come back";
+  }
+  {
+    Pty pty;
+    TtyTerminal terminal(pty.slave, pty.slave, Charset::kUtf8, false, caps);
+    terminal.Release();
+    EXPECT_EQ(pty.Shown(), "<enter>\x1b[0m\x1b[?25h<leave>");
+    terminal.Restore();
+    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h") << "the shell's screen, shown already, stays";
+  }
+  for (Charset at_start : {Charset::kUtf8, Charset::kCp437}) {
+    Pty pty;
+    TtyTerminal terminal(pty.slave, pty.slave, at_start, false, caps);
+    terminal.SetCharset(Charset::kCp437);
+    EXPECT_EQ(pty.Shown(), at_start == Charset::kUtf8 ? "<enter><leave>" : "");
+    terminal.Release();
+    terminal.Reclaim();
+    terminal.Restore();
+    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[0m\x1b[2J\x1b[H") << "as on a terminal without one";
   }
 }
 

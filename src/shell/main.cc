@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -12,6 +13,7 @@
 
 #include "base/runtime_failure.h"
 #include "console/console.h"
+#include "console/terminal_capabilities.h"
 #include "console/tty_terminal.h"
 #include "shell/command_line.h"
 #include "shell/menu.h"
@@ -45,6 +47,14 @@ int main(int argc, char** argv) {
     std::fputs("talwick: standard input and output must be a terminal\n", stderr);
     return 2;
   }
+  TerminalCapabilities caps = CapabilitiesFromEnvironment();
+  if (!caps.shows_screens) {
+    std::fprintf(stderr,
+                 "talwick: TERM=%s cannot show talwick's screens; use an ANSI terminal, or the "
+                 "options (talwick --help)\n",
+                 std::getenv("TERM"));
+    return 1;
+  }
   // A directory that cannot be read is told of here, naming it, rather than in the trap.
   std::filesystem::path dir = WhereFilesAre(line.dir);
   try {
@@ -61,7 +71,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
 
-  TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, CharsetFromEnvironment());
+  TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, CharsetFromEnvironment(),
+                       /*interrupt_as_key=*/false, caps);
   int status = 1;
   try {
     CharsetChoice choice = ChooseTerminalCharset(terminal);

@@ -298,7 +298,8 @@ void ViewRouteFile(Console& console, const fs::path& dir, const fs::path& instal
   fs::path batch = FindFile(dir, kBatchFileName);
   ViewerSignals signals(batch, dir);
   WriteBatchFile(dir, ScreenNotice(console));
-  // The menu stays visible until the viewer draws over it.
+  // The menu stays visible until the viewer draws over it; where the terminal keeps the
+  // program's screen apart, the viewer starts on the shell's.
   Present(console);
   Terminal& terminal = console.terminal;
   terminal.Release();
@@ -309,9 +310,12 @@ void ViewRouteFile(Console& console, const fs::path& dir, const fs::path& instal
     terminal.Reclaim();
     throw;
   }
-  terminal.Reclaim();
   // The shell's word on why stays on the screen until the sysop has read it.
-  if (!started) WaitForKeyAfterOutsideText(console, "Hit Space Bar to Continue....");
+  if (!started) {
+    terminal.Reclaim(/*show_own_screen=*/false);
+    WaitForKeyAfterOutsideText(console, "Hit Space Bar to Continue....");
+  }
+  terminal.Reclaim();
 }
 
 }  // namespace talwick

@@ -40,9 +40,10 @@ class WatchedTerminal : public FakeTerminal {
     events.push_back(fs::exists(batch_) ? "release after batch" : "release before batch");
     FakeTerminal::Release();
   }
-  void Reclaim() override {
+  void Reclaim(bool show_own_screen) override {
     events.push_back(fs::exists(viewer_trace_) ? "reclaim after viewer" : "reclaim without viewer");
-    FakeTerminal::Reclaim();
+    if (!show_own_screen) events.back() += ", its text kept";
+    FakeTerminal::Reclaim(show_own_screen);
   }
   std::vector<std::string> events;
 
@@ -200,8 +201,9 @@ TEST_F(ViewRouteFileTest, MissingOrUnusableViewerWaitsForTheSpaceBar) {
     WatchedTerminal terminal(work() / "RUNIT.BAT", out() / "which");
     for (const char* typed : {"x", " ", "typed after"}) terminal.Type(typed);
     EXPECT_NO_THROW(View(terminal));
-    EXPECT_EQ(terminal.events,
-              (std::vector<std::string>{"release after batch", "reclaim without viewer"}));
+    EXPECT_EQ(terminal.events, (std::vector<std::string>{"release after batch",
+                                                         "reclaim without viewer, its text kept",
+                                                         "reclaim without viewer"}));
     EXPECT_FALSE(terminal.released());
     EXPECT_EQ(terminal.output(), "Hit Space Bar to Continue....");
     EXPECT_EQ(terminal.Read(0), "typed after");

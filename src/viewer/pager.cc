@@ -19,6 +19,7 @@
 #include "console/charset_probe.h"
 #include "console/renderer.h"
 #include "console/screen.h"
+#include "console/terminal_capabilities.h"
 #include "console/tty_terminal.h"
 #include "viewer/frame.h"
 #include "viewer/pager_keys.h"
@@ -189,7 +190,8 @@ void ShowMessage(Terminal& terminal, const std::string& message) {
 
 int RunPager(int in_fd, int out_fd) {
   try {
-    TtyTerminal terminal(in_fd, out_fd, CharsetFromEnvironment(), /*interrupt_as_key=*/true);
+    TtyTerminal terminal(in_fd, out_fd, CharsetFromEnvironment(), /*interrupt_as_key=*/true,
+                         CapabilitiesFromEnvironment());
     CharsetChoice choice = ChooseTerminalCharset(terminal);
     terminal.SetCharset(choice.charset);
     std::optional<std::string> name = FindRouteFile();

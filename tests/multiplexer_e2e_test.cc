@@ -1,0 +1,188 @@
+// The real program inside the terminal multiplexers sysops reach their node through:
+// tmux alone, and GNU screen (which erases in the terminal's own background) inside
+// tmux. Every cell's character and colours, read back from tmux, are the same in both;
+// and the shell's lines are back after the program ends.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command_run.h"
+#include "e2e_support.h"
+
+namespace talwick::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// Control bytes made readable, for failure messages.
+std::string Visible(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\x1b') {
+      out += "\\e";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// A tmux server of the test's own: its socket, configuration, home and screen's
+// directory all in the test's directory, so nothing of the machine's is read or touched.
+class MultiplexerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("tmux")) GTEST_SKIP() << "tmux is missing (Debian package tmux)";
+    WriteFile(File("TALWICK.CFG"), kConfig);
+    fs::create_directory(File("home"));
+    fs::create_directory(File("screens"));
+    ::chmod(File("screens").c_str(), 0700);  // screen wants its directory private
+    // No status line: the pane is the whole 80x25 window. A pane whose program ended
+    // stays, so what it left can be read.
+    WriteFile(File("tmux.conf"), "set -g status off\nset -g remain-on-exit on\n");
+    // screen as it comes, without back colour erase; it ends with the pane.
+    WriteFile(File("screenrc"), "startup_message off\nautodetach off\ndefbce off\n");
+  }
+  void TearDown() override {
+    if (started_) Tmux({"kill-server"});
+  }
+
+  fs::path File(const std::string& name) const { return dir_.path() / name; }
+
+  CommandRun Tmux(std::vector<std::string> args) {
+    std::vector<std::string> argv = {"tmux", "-S", File("tmux.sock").string(), "-f",
+                                     File("tmux.conf").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunCommand(dir_.path(), argv,
+                      {"HOME=" + File("home").string(), "LANG=C.UTF-8", "TERM=xterm-256color",
+                       "TMUX_TMPDIR=" + dir_.path().string(),
+                       "SCREENDIR=" + File("screens").string(), "SYSSCREENRC=/dev/null"});
+  }
+
+  // A window of its own, 80x25, running the shell command `command` in the test's
+  // directory.
+  void StartPane(const std::string& name, const std::string& command) {
+    CommandRun run = Tmux({"new-session", "-d", "-x", "80", "-y", "25", "-s", name, command});
+    started_ = true;
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+
+  // The pane's rows; with `colours`, every change of colour written in as SGR; with
+  // `history`, the lines scrolled off the top before them (tmux moves a line there when
+  // the alternate screen is left, at times).
+  std::string Capture(const std::string& name, bool colours = true, bool history = false) {
+    std::vector<std::string> args = {"capture-pane", "-p", "-t", name};
+    if (colours) args.push_back("-e");
+    if (history) args.insert(args.end(), {"-S", "-"});
+    return Tmux(args).out;
+  }
+
+  bool WaitFor(const std::function<bool()>& done) {
+    for (auto deadline = Clock::now() + std::chrono::seconds(10); Clock::now() < deadline;) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+  }
+  bool WaitForText(const std::string& name, const std::string& text) {
+    return WaitFor([&] { return Capture(name, false).find(text) != std::string::npos; });
+  }
+
+  void Type(const std::string& name, const std::string& keys) {
+    ASSERT_EQ(Tmux({"send-keys", "-t", name, "-l", keys}).status, 0);
+    ASSERT_EQ(Tmux({"send-keys", "-t", name, "Enter"}).status, 0);
+  }
+
+  TempDir dir_;
+  bool started_ = false;
+};
+
+// Each screen of a walk through the program, in tmux alone and in screen inside tmux.
+TEST_F(MultiplexerTest, ScreenWithoutBackColourEraseShowsEveryCellAsTmuxDoes) {
+  if (!OnPath("screen")) GTEST_SKIP() << "GNU screen is missing (Debian package screen)";
+  std::string talwick = std::string("exec ") + TALWICK_BINARY;
+  StartPane("alone", talwick);
+  StartPane("screen", "exec screen -c " + File("screenrc").string() + " " + TALWICK_BINARY);
+  struct Step {
+    const char* name;
+    const char* keys;  // typed before, then Enter; none for the first
+    const char* shows;
+  };
+  const Step steps[] = {
+      {"the menu", nullptr, "}dd a Node"},
+      {"a dialog", "m", "] to Make The file"},
+      {"the Done! screen", "y", "Done!....."},
+      {"the viewer", "v", "ROUTE.FD"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (const char* pane : {"alone", "screen"}) {
+      if (step.keys != nullptr) Type(pane, step.keys);
+    }
+    for (const char* pane : {"alone", "screen"}) {
+      ASSERT_TRUE(WaitForText(pane, step.shows)) << pane << ":\n" << Capture(pane, false);
+    }
+    // Both panes showing the step and quiet: alike in two captures a moment apart.
+    std::string alone, in_screen;
+    ASSERT_TRUE(WaitFor([&] {
+      std::string alone_before = Capture("alone");
+      std::string screen_before = Capture("screen");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      alone = Capture("alone");
+      in_screen = Capture("screen");
+      return alone == alone_before && in_screen == screen_before &&
+             alone.find(step.shows) != std::string::npos &&
+             in_screen.find(step.shows) != std::string::npos;
+    })) << Visible(alone)
+        << "\n"
+        << Visible(in_screen);
+    if (alone == in_screen) continue;
+    std::stringstream a(alone), b(in_screen);
+    std::string row_a, row_b;
+    for (int row = 1; std::getline(a, row_a) && std::getline(b, row_b); ++row) {
+      EXPECT_EQ(Visible(row_a), Visible(row_b)) << "row " << row << ", tmux alone first";
+    }
+    ADD_FAILURE() << "the screens differ";
+  }
+  for (const char* pane : {"alone", "screen"}) Type(pane, "q");
+}
+
+// The sysop's shell lines stand where they were once the program has ended: it showed
+// itself on the screen the terminal keeps apart.
+TEST_F(MultiplexerTest, TheShellsLinesAreBackAfterQuit) {
+  StartPane("shell", std::string("printf 'sysop@bbs:~$ ls\\nNODE.DAT ROUTE.FD\\n'; ") +
+                         TALWICK_BINARY + "; echo \"talwick ended with $?\"");
+  ASSERT_TRUE(WaitForText("shell", "{A}dd a Node")) << Capture("shell", false);
+  EXPECT_EQ(Capture("shell", false).find("NODE.DAT ROUTE.FD"), std::string::npos)
+      << "the program stands on the shell's screen";
+  Type("shell", "q");
+  ASSERT_TRUE(WaitForText("shell", "talwick ended with 0")) << Capture("shell", false);
+  std::string shown = Capture("shell", false, /*history=*/true);
+  EXPECT_EQ(shown.rfind("sysop@bbs:~$ ls\nNODE.DAT ROUTE.FD\ntalwick ended with 0\n", 0), 0u)
+      << shown;
+  std::string coloured = Capture("shell", true, /*history=*/true);
+  EXPECT_EQ(coloured.find("\x1b[4"), std::string::npos)
+      << "a background left behind: " << Visible(coloured);
+}
+
+}  // namespace
+}  // namespace talwick::testing
