@@ -1,5 +1,6 @@
 #include "base/file_system.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,7 +17,9 @@ class SystemCalls : public FileSystem {
     return ::pwrite(fd, bytes, size, offset);
   }
   int Flush(int fd) const override { return ::fsync(fd); }
-  int Rename(const char* from, const char* to) const override { return ::rename(from, to); }
+  int RenameAt(int from_dir, const char* from, int to_dir, const char* to) const override {
+    return ::renameat(from_dir, from, to_dir, to);
+  }
 };
 
 }  // namespace

@@ -12,11 +12,11 @@ namespace talwick {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // As write(2), pwrite(2), fsync(2) and rename(2): the result, errno set on failure.
+  // As write(2), pwrite(2), fsync(2) and renameat(2): the result, errno set on failure.
   virtual ssize_t Write(int fd, const void* bytes, size_t size) const = 0;
   virtual ssize_t WriteAt(int fd, const void* bytes, size_t size, off_t offset) const = 0;
   virtual int Flush(int fd) const = 0;
-  virtual int Rename(const char* from, const char* to) const = 0;
+  virtual int RenameAt(int from_dir, const char* from, int to_dir, const char* to) const = 0;
 };
 
 // The system's own calls. It holds nothing: every caller may share it.

@@ -35,8 +35,8 @@ class FailingFileSystem : public FileSystem {
     errno = EIO;
     return -1;
   }
-  int Rename(const char* from, const char* to) const override {
-    if (!Fails(Call::kRename)) return RealFileSystem().Rename(from, to);
+  int RenameAt(int from_dir, const char* from, int to_dir, const char* to) const override {
+    if (!Fails(Call::kRename)) return RealFileSystem().RenameAt(from_dir, from, to_dir, to);
     errno = EIO;
     return -1;
   }
