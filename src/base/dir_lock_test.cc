@@ -44,9 +44,9 @@ TEST_F(DirLockTest, AHeldLockIsWaitedForWithANoticeBeforeAndAfter) {
 
 // The lock is on the directory: replacing the files in it by a rename leaves it held.
 TEST_F(DirLockTest, HoldsWhileTheFilesInTheDirectoryAreReplaced) {
-  ReplaceFile(dir_ / "NODE.DAT", "old");
+  ReplaceFile(dir_ / "NODE.DAT", disk_, "old");
   DirLock lock = LockDirectory(dir_, {});
-  ReplaceFile(dir_ / "NODE.DAT", "new");
+  ReplaceFile(dir_ / "NODE.DAT", disk_, "new");
   fs::rename(dir_ / "NODE.DAT", dir_ / "NODE.OLD");
   EXPECT_TRUE(LockedElsewhere(dir_));
 }

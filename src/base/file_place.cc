@@ -115,7 +115,7 @@ bool FollowLink(FilePlace& place, const fs::path& shown) {
   return true;
 }
 
-void FlushDirectoryOf(const FilePlace& place, const fs::path& shown, const FileSystem& disk) {
+void FlushDirectoryOf(const FilePlace& place, const FileSystem& disk, const fs::path& shown) {
   // A descriptor opened as a path cannot be flushed: the directory is opened for it.
   UniqueFd dir(::openat(place.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) Fail("cannot open the directory of", shown);

@@ -62,7 +62,7 @@ bool FollowLink(FilePlace& place, const std::filesystem::path& shown);
 inline constexpr int kMaxLinkSteps = 40;
 
 // Flushes the directory of `place` to disk: a file made or renamed there is then on it.
-void FlushDirectoryOf(const FilePlace& place, const std::filesystem::path& shown,
-                      const FileSystem& disk = RealFileSystem());
+void FlushDirectoryOf(const FilePlace& place, const FileSystem& disk,
+                      const std::filesystem::path& shown);
 
 }  // namespace talwick

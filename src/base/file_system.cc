@@ -6,27 +6,19 @@
 #include <cstdio>
 
 namespace talwick {
-namespace {
 
-class SystemCalls : public FileSystem {
- public:
-  ssize_t Write(int fd, const void* bytes, size_t size) const override {
-    return ::write(fd, bytes, size);
-  }
-  ssize_t WriteAt(int fd, const void* bytes, size_t size, off_t offset) const override {
-    return ::pwrite(fd, bytes, size, offset);
-  }
-  int Flush(int fd) const override { return ::fsync(fd); }
-  int RenameAt(int from_dir, const char* from, int to_dir, const char* to) const override {
-    return ::renameat(from_dir, from, to_dir, to);
-  }
-};
+ssize_t SystemFileSystem::Write(int fd, const void* bytes, size_t size) const {
+  return ::write(fd, bytes, size);
+}
 
-}  // namespace
+ssize_t SystemFileSystem::WriteAt(int fd, const void* bytes, size_t size, off_t offset) const {
+  return ::pwrite(fd, bytes, size, offset);
+}
 
-const FileSystem& RealFileSystem() {
-  static const SystemCalls calls;
-  return calls;
+int SystemFileSystem::Flush(int fd) const { return ::fsync(fd); }
+
+int SystemFileSystem::RenameAt(int from_dir, const char* from, int to_dir, const char* to) const {
+  return ::renameat(from_dir, from, to_dir, to);
 }
 
 }  // namespace talwick

@@ -1,6 +1,7 @@
 // The calls through which the program's changes reach the disk: the writes, the flushes
-// and the rename that puts a replacement in place. The program goes through the real
-// calls; a test gives its own to make the disk fail at the call it wants.
+// and the rename that puts a replacement in place. Each program entry makes one
+// SystemFileSystem and hands it down to what changes files; a test gives its own to
+// make the disk fail at the call it wants.
 #pragma once
 
 #include <sys/types.h>
@@ -19,7 +20,13 @@ class FileSystem {
   virtual int RenameAt(int from_dir, const char* from, int to_dir, const char* to) const = 0;
 };
 
-// The system's own calls. It holds nothing: every caller may share it.
-const FileSystem& RealFileSystem();
+// The system's own calls. It holds nothing.
+class SystemFileSystem final : public FileSystem {
+ public:
+  ssize_t Write(int fd, const void* bytes, size_t size) const override;
+  ssize_t WriteAt(int fd, const void* bytes, size_t size, off_t offset) const override;
+  int Flush(int fd) const override;
+  int RenameAt(int from_dir, const char* from, int to_dir, const char* to) const override;
+};
 
 }  // namespace talwick

@@ -22,21 +22,20 @@ class FailingFileSystem : public FileSystem {
       : call_(call), nth_(nth), partly_(partly) {}
 
   ssize_t Write(int fd, const void* bytes, size_t size) const override {
-    if (!Fails(Call::kWrite)) return RealFileSystem().Write(fd, bytes, size);
-    return Full([&](size_t part) { return RealFileSystem().Write(fd, bytes, part); }, size);
+    if (!Fails(Call::kWrite)) return real_.Write(fd, bytes, size);
+    return Full([&](size_t part) { return real_.Write(fd, bytes, part); }, size);
   }
   ssize_t WriteAt(int fd, const void* bytes, size_t size, off_t offset) const override {
-    if (!Fails(Call::kWrite)) return RealFileSystem().WriteAt(fd, bytes, size, offset);
-    return Full([&](size_t part) { return RealFileSystem().WriteAt(fd, bytes, part, offset); },
-                size);
+    if (!Fails(Call::kWrite)) return real_.WriteAt(fd, bytes, size, offset);
+    return Full([&](size_t part) { return real_.WriteAt(fd, bytes, part, offset); }, size);
   }
   int Flush(int fd) const override {
-    if (!Fails(Call::kFlush)) return RealFileSystem().Flush(fd);
+    if (!Fails(Call::kFlush)) return real_.Flush(fd);
     errno = EIO;
     return -1;
   }
   int RenameAt(int from_dir, const char* from, int to_dir, const char* to) const override {
-    if (!Fails(Call::kRename)) return RealFileSystem().RenameAt(from_dir, from, to_dir, to);
+    if (!Fails(Call::kRename)) return real_.RenameAt(from_dir, from, to_dir, to);
     errno = EIO;
     return -1;
   }
@@ -62,6 +61,7 @@ class FailingFileSystem : public FileSystem {
     return -1;
   }
 
+  SystemFileSystem real_;
   Call call_;
   int nth_;
   bool partly_;

@@ -233,14 +233,21 @@ fs::path FindFile(const fs::path& dir, std::string_view name) {
   return exact;
 }
 
-int OpenRegularFile(const fs::path& path, int flags, mode_t mode) {
+int OpenRegularFile(const fs::path& path, int flags) {
   struct stat info {};
   bool created;
   FilePlace place;
-  int fd = OpenAtPlace(path, flags, mode, info, created, place);
+  return OpenAtPlace(path, flags & ~(O_CREAT | O_EXCL), 0, info, created, place);
+}
+
+int OpenOrMakeRegularFile(const fs::path& path, const FileSystem& disk, int flags, mode_t mode) {
+  struct stat info {};
+  bool created;
+  FilePlace place;
+  int fd = OpenAtPlace(path, flags | O_CREAT, mode, info, created, place);
   if (created) {
     UniqueFd opened(fd);
-    FlushDirectoryOf(place, path);
+    FlushDirectoryOf(place, disk, path);
     fd = opened.release();
   }
   return fd;
@@ -273,16 +280,15 @@ void ReadNamedFileInPieces(const fs::path& path, const ByteSink& take) {
   ReadDescriptorInPieces(fd.get(), path.string(), take);
 }
 
-void ReplaceFile(const fs::path& path, std::string_view bytes, const FileSystem& disk) {
-  ReplaceFileWith(
-      path, [bytes](const ByteSink& write) { write(bytes); }, disk);
+void ReplaceFile(const fs::path& path, const FileSystem& disk, std::string_view bytes) {
+  ReplaceFileWith(path, disk, [bytes](const ByteSink& write) { write(bytes); });
 }
 
 // How much of a replacement is written before the disk is set to work on it.
 constexpr off_t kWritebackStep = 4 << 20;
 
-void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSink&)>& produce,
-                     const FileSystem& disk) {
+void ReplaceFileWith(const fs::path& path, const FileSystem& disk,
+                     const std::function<void(const ByteSink&)>& produce) {
   // A device, FIFO, socket or directory under the name is never replaced. Where the
   // name is a trusted link, the file it leads to is, and the temporary file goes beside
   // it; should the entry become a link meanwhile, the rename replaces the link itself.
@@ -316,10 +322,10 @@ void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSi
     throw;
   }
   // The new name must be on the disk as well before anything built on it is written.
-  FlushDirectoryOf(place, path, disk);
+  FlushDirectoryOf(place, disk, path);
 }
 
-void AppendToFile(const fs::path& path, std::string_view bytes, const FileSystem& disk) {
+void AppendToFile(const fs::path& path, const FileSystem& disk, std::string_view bytes) {
   struct stat info {};
   bool created;
   FilePlace place;
@@ -344,7 +350,7 @@ void AppendToFile(const fs::path& path, std::string_view bytes, const FileSystem
     errno = saved;
     Fail("cannot append to", path);
   }
-  if (created) FlushDirectoryOf(place, path, disk);
+  if (created) FlushDirectoryOf(place, disk, path);
 }
 
 void RemoveLeftoverTemporaryFiles(const fs::path& dir, const LockWaitNotice& notice) {

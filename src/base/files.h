@@ -27,13 +27,17 @@ std::filesystem::path FindFile(const std::filesystem::path& dir, std::string_vie
 // (TrustedLinkOwner): any other link, dangling or not, is an UntrustedLink failure of
 // every function here, and nothing is read, written or made through it.
 
-// Opens a file of the program: `flags` with O_NONBLOCK and O_CLOEXEC added, so that no
-// open waits (on a FIFO, say), then checks what was opened. A regular file, or a trusted
-// link to one, gives its descriptor; anything else under the name (a device, a FIFO, a
-// socket, a directory) is closed again unused and is a RuntimeFailure. -1 with errno set
-// when the open itself fails. `mode` is for a file that O_CREAT makes; a file made is
-// made new (never through a link planted meanwhile) and its directory flushed to disk.
-int OpenRegularFile(const std::filesystem::path& path, int flags, mode_t mode = 0644);
+// Opens a file of the program: `flags` (never O_CREAT) with O_NONBLOCK and O_CLOEXEC
+// added, so that no open waits (on a FIFO, say), then checks what was opened. A regular
+// file, or a trusted link to one, gives its descriptor; anything else under the name (a
+// device, a FIFO, a socket, a directory) is closed again unused and is a RuntimeFailure.
+// -1 with errno set when the open itself fails.
+int OpenRegularFile(const std::filesystem::path& path, int flags);
+// The same, a missing file made with `mode` (O_CREAT added): a file made is made new
+// (never through a link planted meanwhile) and its directory flushed to disk through
+// `disk`.
+int OpenOrMakeRegularFile(const std::filesystem::path& path, const FileSystem& disk, int flags,
+                          mode_t mode = 0644);
 
 // Everything in the file; RuntimeFailure when it cannot be read. For files of a known
 // small size only: nothing bounds what it takes.
@@ -62,12 +66,11 @@ void ReadNamedFileInPieces(const std::filesystem::path& path, const ByteSink& ta
 // those of the directory's NODE.DAT and mode 0644. RuntimeFailure when any step fails, the flush of
 // the directory too (the temporary file is removed), and when the name is not a regular file (it
 // stays).
-void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
-                 const FileSystem& disk = RealFileSystem());
+// The writes, flushes and rename go through `disk`.
+void ReplaceFile(const std::filesystem::path& path, const FileSystem& disk, std::string_view bytes);
 // The same, with the new bytes given piece by piece: `produce` hands each to its sink.
-void ReplaceFileWith(const std::filesystem::path& path,
-                     const std::function<void(const ByteSink&)>& produce,
-                     const FileSystem& disk = RealFileSystem());
+void ReplaceFileWith(const std::filesystem::path& path, const FileSystem& disk,
+                     const std::function<void(const ByteSink&)>& produce);
 
 // Removes what ReplaceFile leaves behind when a process dies in the middle: the
 // temporary files of the program's own files (".NODE.DAT.Ab12Cd" beside NODE.DAT),
@@ -78,8 +81,8 @@ void RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir, const LockWa
 // Appends the bytes in one write, creating the file when missing (owned as NODE.DAT is,
 // as ReplaceFile does; the directory flushed after the write). RuntimeFailure when the
 // name is not a regular file.
-void AppendToFile(const std::filesystem::path& path, std::string_view bytes,
-                  const FileSystem& disk = RealFileSystem());
+void AppendToFile(const std::filesystem::path& path, const FileSystem& disk,
+                  std::string_view bytes);
 
 // Removes the file (of a trusted link, the link itself); a missing file is no failure,
 // a name that leads to anything but a regular file is one (and stays).

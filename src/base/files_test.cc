@@ -44,8 +44,8 @@ TEST_F(FilesTest, StartUpCleanupRemovesOnlyLeftoverTemporaryFiles) {
       ".NODE.DAT.abcdefg", ".NODE.DAT.abc-ef", "NODE.DAT.abcdef",   ".OTHER.TXT.abcdef",
       ".305.FD.abcdef",    ".03a5.FD.abcdef",  ".error.txt.abcdef", ".NODE.DAT.",
   };
-  for (const std::string& name : leftovers) ReplaceFile(dir_ / name, "half written");
-  for (const std::string& name : kept) ReplaceFile(dir_ / name, "keep");
+  for (const std::string& name : leftovers) ReplaceFile(dir_ / name, disk_, "half written");
+  for (const std::string& name : kept) ReplaceFile(dir_ / name, disk_, "keep");
   fs::create_directory(dir_ / ".ROUTE.FD.dirdir");
   fs::create_symlink("NODE.DAT", dir_ / ".NODE.DAT.link00");
 
@@ -68,7 +68,7 @@ TEST_F(FilesTest, AppendAndRemoveRacingAnotherProcessNeverFail) {
     int failures = 0;
     for (int i = 0; i < kRounds; ++i) {
       try {
-        AppendToFile(batch, "");
+        AppendToFile(batch, disk_, "");
         RemoveFile(batch);
       } catch (const RuntimeFailure&) {
         ++failures;
@@ -97,7 +97,7 @@ TEST_F(FilesTest, AnotherUsersLinkIsNeverFollowed) {
   fs::create_directory(dir_ / "outside");
   const fs::path secret = dir_ / "outside" / "secret";
   const fs::path missing = dir_ / "outside" / "missing";
-  ReplaceFile(secret, "secret\n");
+  ReplaceFile(secret, disk_, "secret\n");
   ::chmod(secret.c_str(), 0600);
   const fs::path name = dir_ / "ROUTE.FD";
   struct Operation {
@@ -106,10 +106,10 @@ TEST_F(FilesTest, AnotherUsersLinkIsNeverFollowed) {
   };
   const Operation operations[] = {
       {"open for reading", [&] { OpenRegularFile(name, O_RDONLY); }},
-      {"open, created when missing", [&] { OpenRegularFile(name, O_RDWR | O_CREAT); }},
+      {"open, created when missing", [&] { OpenOrMakeRegularFile(name, disk_, O_RDWR); }},
       {"read", [&] { ReadFileInPieces(name, [](std::string_view) {}); }},
-      {"replace", [&] { ReplaceFile(name, "route\r\n"); }},
-      {"append", [&] { AppendToFile(name, "log\r\n"); }},
+      {"replace", [&] { ReplaceFile(name, disk_, "route\r\n"); }},
+      {"append", [&] { AppendToFile(name, disk_, "log\r\n"); }},
       {"remove", [&] { RemoveFile(name); }},
   };
   for (const fs::path& target : {secret, missing}) {
@@ -141,13 +141,13 @@ TEST_F(FilesTest, TrustedLinksAreFollowed) {
   const fs::path name = dir_ / "ROUTE.FD";
   const fs::path target = dir_ / "mailer" / "ROUTE.FD";
   fs::create_symlink("mailer/ROUTE.FD", name);
-  ReplaceFile(name, "first\r\n");  // root's own link, to a missing file: made there
+  ReplaceFile(name, disk_, "first\r\n");  // root's own link, to a missing file: made there
   EXPECT_EQ(ReadWholeFile(target), "first\r\n");
 
   ASSERT_EQ(::lchown(name.c_str(), kStranger, kStranger), 0);
   ::setenv("SUDO_UID", "54321", 1);
-  ReplaceFile(name, "second\r\n");
-  AppendToFile(name, "more\r\n");
+  ReplaceFile(name, disk_, "second\r\n");
+  AppendToFile(name, disk_, "more\r\n");
   ::unsetenv("SUDO_UID");
   EXPECT_TRUE(fs::is_symlink(name));
   EXPECT_EQ(ReadWholeFile(target), "second\r\nmore\r\n");
@@ -158,8 +158,8 @@ TEST_F(FilesTest, TrustedLinksAreFollowed) {
 // A chain of links that never ends, or a link that is changed all the time, gives up.
 TEST_F(FilesTest, ALoopOfLinksFailsInsteadOfHanging) {
   fs::create_symlink("error.txt", dir_ / "error.txt");
-  EXPECT_THROW(AppendToFile(dir_ / "error.txt", "log"), RuntimeFailure);
-  EXPECT_THROW(ReplaceFile(dir_ / "error.txt", "log"), RuntimeFailure);
+  EXPECT_THROW(AppendToFile(dir_ / "error.txt", disk_, "log"), RuntimeFailure);
+  EXPECT_THROW(ReplaceFile(dir_ / "error.txt", disk_, "log"), RuntimeFailure);
 }
 
 // Whichever call of a replacement the disk fails, the old file stands byte for byte
@@ -182,8 +182,8 @@ TEST_F(FilesTest, AFailingDiskLeavesTheOldFileWholeAndNoTemporaryFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ReplaceFile(dir_ / "ROUTE.FD", old_bytes);
-    EXPECT_THROW(ReplaceFile(dir_ / "ROUTE.FD", new_bytes, c.disk), RuntimeFailure);
+    ReplaceFile(dir_ / "ROUTE.FD", disk_, old_bytes);
+    EXPECT_THROW(ReplaceFile(dir_ / "ROUTE.FD", c.disk, new_bytes), RuntimeFailure);
     EXPECT_TRUE(c.disk.failed());
     EXPECT_EQ(ReadWholeFile(dir_ / "ROUTE.FD"), c.after);
     EXPECT_EQ(Names(), (std::set<std::string>{"ROUTE.FD"}));
@@ -192,9 +192,9 @@ TEST_F(FilesTest, AFailingDiskLeavesTheOldFileWholeAndNoTemporaryFile) {
   for (bool existed : {true, false}) {
     SCOPED_TRACE(existed ? "an append to the log" : "a new log");
     fs::remove(dir_ / "error.txt");
-    if (existed) ReplaceFile(dir_ / "error.txt", old_bytes);
+    if (existed) ReplaceFile(dir_ / "error.txt", disk_, old_bytes);
     FailingFileSystem full(Call::kWrite, 1, true);
-    EXPECT_THROW(AppendToFile(dir_ / "error.txt", "an entry\r\n", full), RuntimeFailure);
+    EXPECT_THROW(AppendToFile(dir_ / "error.txt", full, "an entry\r\n"), RuntimeFailure);
     EXPECT_EQ(fs::exists(dir_ / "error.txt"), existed);
     if (existed) {
       EXPECT_EQ(ReadWholeFile(dir_ / "error.txt"), old_bytes);

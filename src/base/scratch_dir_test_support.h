@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "base/file_system.h"
+
 namespace talwick {
 
 class ScratchDirTest : public ::testing::Test {
@@ -29,6 +31,8 @@ class ScratchDirTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  // The disk the test's changes go through.
+  SystemFileSystem disk_;
 
  private:
   std::filesystem::path made_;

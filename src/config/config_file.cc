@@ -112,8 +112,8 @@ std::vector<std::string> ConfigurationValues(std::string_view bytes) {
   return values;
 }
 
-void WriteConfiguration(const std::filesystem::path& dir, std::string_view address,
-                        std::string_view bbs, std::string_view sysop,
+void WriteConfiguration(const std::filesystem::path& dir, const FileSystem& disk,
+                        std::string_view address, std::string_view bbs, std::string_view sysop,
                         const LockWaitNotice& notice) {
   std::string text;
   for (std::string_view value : {address, bbs, sysop}) {
@@ -121,7 +121,7 @@ void WriteConfiguration(const std::filesystem::path& dir, std::string_view addre
     text += "\r\n";
   }
   DirLock lock = LockDirectory(dir, notice);
-  ReplaceFile(FindFile(dir, kConfigFileName), text);
+  ReplaceFile(FindFile(dir, kConfigFileName), disk, text);
 }
 
 }  // namespace talwick

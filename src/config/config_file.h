@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/dir_lock.h"
+#include "base/file_system.h"
 
 namespace talwick {
 
@@ -32,8 +33,9 @@ Configuration LoadConfiguration(const std::filesystem::path& dir);
 // a line.
 std::vector<std::string> ConfigurationValues(std::string_view bytes);
 // Writes the three lines, each with its trailing blanks removed and CR LF, replacing
-// the file whole, under the directory's lock.
-void WriteConfiguration(const std::filesystem::path& dir, std::string_view address,
-                        std::string_view bbs, std::string_view sysop, const LockWaitNotice& notice);
+// the file whole through `disk`, under the directory's lock.
+void WriteConfiguration(const std::filesystem::path& dir, const FileSystem& disk,
+                        std::string_view address, std::string_view bbs, std::string_view sysop,
+                        const LockWaitNotice& notice);
 
 }  // namespace talwick

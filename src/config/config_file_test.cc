@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 class ConfigFileTest : public ScratchDirTest {
  protected:
   void WriteConfig(const std::string& bytes, const char* name = "TALWICK.CFG") {
-    ReplaceFile(dir_ / name, bytes);
+    ReplaceFile(dir_ / name, disk_, bytes);
   }
 };
 
@@ -112,11 +112,11 @@ TEST_F(ConfigFileTest, MissingEmptyOrUnreadableFileFails) {
 }
 
 TEST_F(ConfigFileTest, WritesThreeTrimmedLinesWithCrLf) {
-  WriteConfiguration(dir_, "1:2/3  ", "  The Board ", "", {});
+  WriteConfiguration(dir_, disk_, "1:2/3  ", "  The Board ", "", {});
   EXPECT_EQ(ReadWholeFile(dir_ / "TALWICK.CFG"), "1:2/3\r\n  The Board\r\n\r\n");
   // A second write replaces the file whole, under the spelling already there.
   fs::rename(dir_ / "TALWICK.CFG", dir_ / "Talwick.Cfg");
-  WriteConfiguration(dir_, "2:3/4", "B", "Jane Doe", {});
+  WriteConfiguration(dir_, disk_, "2:3/4", "B", "Jane Doe", {});
   EXPECT_EQ(ReadWholeFile(dir_ / "Talwick.Cfg"), "2:3/4\r\nB\r\nJane Doe\r\n");
   EXPECT_FALSE(fs::exists(dir_ / "TALWICK.CFG"));
   EXPECT_EQ(LoadConfiguration(dir_).SysopName, "Jane Doe");
@@ -125,7 +125,7 @@ TEST_F(ConfigFileTest, WritesThreeTrimmedLinesWithCrLf) {
 TEST_F(ConfigFileTest, WriteIntoAReadOnlyDirectoryFails) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
   ::chmod(dir_.c_str(), 0555);
-  EXPECT_THROW(WriteConfiguration(dir_, "a", "b", "c", {}), RuntimeFailure);
+  EXPECT_THROW(WriteConfiguration(dir_, disk_, "a", "b", "c", {}), RuntimeFailure);
   ::chmod(dir_.c_str(), 0755);
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 // The address on the editor screen, confirmed and not yet in the list as typed.
 // Nothing when the sysop quits.
-std::optional<std::string> AskNewAddress(Console& console, const std::filesystem::path& dir) {
+std::optional<std::string> AskNewAddress(Console& console, const std::filesystem::path& dir,
+                                         const FileSystem& disk) {
   for (;;) {
     ShowPicture(console, SCR3());
     WriteAt(console, 9, 25, kWhite, "Enter Node # or \"Q\" to Quit");
@@ -30,7 +31,7 @@ std::optional<std::string> AskNewAddress(Console& console, const std::filesystem
 
     // The address as it will be stored (cut to 16 characters); one differing only in
     // letter case passes here.
-    NodeList list = OpenNodeList(dir);
+    NodeList list = OpenNodeList(dir, disk);
     NodeRecord found;
     bool stored = FindNode(list, StoredAddress(address), MatchRule::kExact, found).has_value();
     CloseNodeList(list);
@@ -58,18 +59,18 @@ bool AskConfirmedHoldAnswers(Console& console, const std::string& address, HoldA
 
 }  // namespace
 
-void AddNodesDialog(Console& console, const std::filesystem::path& dir,
+void AddNodesDialog(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
                     const Configuration& configuration, const Clock& clock) {
   for (;;) {
-    std::optional<std::string> address = AskNewAddress(console, dir);
+    std::optional<std::string> address = AskNewAddress(console, dir, disk);
     if (!address) break;
     HoldAnswers answers;
     if (!AskConfirmedHoldAnswers(console, *address, answers)) break;
 
-    StoreOutcome outcome = StoreNewNode(console, dir, *address, answers);
+    StoreOutcome outcome = StoreNewNode(console, dir, disk, *address, answers);
     if (outcome == StoreOutcome::kDuplicate) continue;
     if (outcome == StoreOutcome::kListFull) break;
-    RefreshRouteFile(console, dir, configuration, clock);
+    RefreshRouteFile(console, dir, disk, configuration, clock);
 
     WriteAt(console, 18, 18, kYellow, Blanks(49));
     std::string another =

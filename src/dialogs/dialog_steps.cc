@@ -69,8 +69,9 @@ HoldFlags FlagsOf(const HoldAnswers& answers) {
 }
 
 StoreOutcome StoreNewNode(Console& console, const std::filesystem::path& dir,
-                          std::string_view address, const HoldAnswers& answers) {
-  StoreOutcome outcome = StoreNode(dir, address, FlagsOf(answers), ScreenNotice(console));
+                          const FileSystem& disk, std::string_view address,
+                          const HoldAnswers& answers) {
+  StoreOutcome outcome = StoreNode(dir, disk, address, FlagsOf(answers), ScreenNotice(console));
   if (outcome == StoreOutcome::kDuplicate) ShowDuplicateNode(console);
   if (outcome == StoreOutcome::kListFull) ShowListFull(console);
   return outcome;

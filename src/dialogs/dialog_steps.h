@@ -54,7 +54,8 @@ HoldFlags FlagsOf(const HoldAnswers& answers);
 // case-insensitive rule (the duplicate screen is shown) or is full (the full screen is
 // shown).
 StoreOutcome StoreNewNode(Console& console, const std::filesystem::path& dir,
-                          std::string_view address, const HoldAnswers& answers);
+                          const FileSystem& disk, std::string_view address,
+                          const HoldAnswers& answers);
 
 // What a dialog tells the sysop while its step waits for another talwick to finish
 // with the directory: "Another talwick is changing NODE.DAT... waiting" on row 23, shown

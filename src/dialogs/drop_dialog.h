@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/file_system.h"
 #include "console/console.h"
 
 namespace talwick {
@@ -9,6 +10,7 @@ namespace talwick {
 // Whether the sysop, having dropped a node, asked for the route file to be made anew.
 enum class DropOutcome { kMakeNow, kNotNow };
 
-DropOutcome DropNodeDialog(Console& console, const std::filesystem::path& dir);
+DropOutcome DropNodeDialog(Console& console, const std::filesystem::path& dir,
+                           const FileSystem& disk);
 
 }  // namespace talwick

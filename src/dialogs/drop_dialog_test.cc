@@ -58,7 +58,7 @@ TEST_F(DropDialogTest, EachAnswerAtEachPrompt) {
     console.typed.clear();
     terminal.Type(c.keys);
     DropOutcome outcome{};
-    EXPECT_EQ(Run([&] { outcome = DropNodeDialog(console, dir_); }), c.returns);
+    EXPECT_EQ(Run([&] { outcome = DropNodeDialog(console, dir_, disk_); }), c.returns);
     if (c.returns) {
       EXPECT_EQ(outcome, c.outcome);
     }
@@ -71,7 +71,7 @@ TEST_F(DropDialogTest, EachAnswerAtEachPrompt) {
 TEST_F(DropDialogTest, QuestionScreenAndItsEcho) {
   WriteNodes(kThree);
   Answers({"abc/2\r", "\r", "Q\r"});
-  EXPECT_TRUE(Run([&] { DropNodeDialog(console, dir_); }));
+  EXPECT_TRUE(Run([&] { DropNodeDialog(console, dir_, disk_); }));
 
   const Screen& question = Shot(0);
   EXPECT_EQ(Text(question, 9, 25, 27), "Enter Node # or \"Q\" to Quit");
@@ -101,7 +101,7 @@ TEST_F(DropDialogTest, NotFoundScreenWaitsForTheSpaceBar) {
   WriteNodes(kThree);
   Answers({"9:9/9\r", "y\r", "x\r", " ", Keys().Address("q")});
   DropOutcome outcome{};
-  EXPECT_TRUE(Run([&] { outcome = DropNodeDialog(console, dir_); }));
+  EXPECT_TRUE(Run([&] { outcome = DropNodeDialog(console, dir_, disk_); }));
   EXPECT_EQ(outcome, DropOutcome::kNotNow);
   EXPECT_EQ(Nodes(), kThree);
   for (const Screen* shot : {&Shot(2), &Shot(3)}) {  // x and Enter are dropped
@@ -117,7 +117,7 @@ TEST_F(DropDialogTest, NotFoundScreenWaitsForTheSpaceBar) {
 TEST_F(DropDialogTest, ExplanationScreenAfterTheRemoval) {
   WriteNodes(kThree);
   Answers({"1:1/1\r", "y\r", "y\r"});
-  EXPECT_TRUE(Run([&] { DropNodeDialog(console, dir_); }));
+  EXPECT_TRUE(Run([&] { DropNodeDialog(console, dir_, disk_); }));
   EXPECT_EQ(Nodes(), kMiddle + kLast);  // removed before the question was asked
 
   const Screen& screen = Shot(2);

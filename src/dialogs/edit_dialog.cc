@@ -19,14 +19,14 @@ void ShowNodeNotFound(Console& console) {
 // The node to edit, found by the exact rule, and its stored record. Nothing when the
 // sysop quits.
 std::optional<std::string> AskNodeToEdit(Console& console, const std::filesystem::path& dir,
-                                         NodeRecord& stored) {
+                                         const FileSystem& disk, NodeRecord& stored) {
   for (;;) {
     ShowPicture(console, SCR5());
     std::string node = AskAt(console, 18, 18, kYellow, "What is The Nodes Number? {Q} to Quit ");
     WriteAt(console, 18, 18, kYellow, Blanks(49));
     if (AnswerIs(node, 'Q')) return std::nullopt;
 
-    NodeList list = OpenNodeList(dir);
+    NodeList list = OpenNodeList(dir, disk);
     bool found = FindNode(list, node, MatchRule::kExact, stored).has_value();
     CloseNodeList(list);
     if (found) return node;
@@ -60,18 +60,19 @@ bool AskNewFlags(Console& console, const NodeRecord& stored, HoldAnswers& answer
 
 }  // namespace
 
-EditOutcome EditNodeDialog(Console& console, const std::filesystem::path& dir) {
+EditOutcome EditNodeDialog(Console& console, const std::filesystem::path& dir,
+                           const FileSystem& disk) {
   EditOutcome outcome = EditOutcome::kQuit;
   for (;;) {
     NodeRecord stored;
-    std::optional<std::string> node = AskNodeToEdit(console, dir, stored);
+    std::optional<std::string> node = AskNodeToEdit(console, dir, disk, stored);
     HoldAnswers answers;
     if (!node || !AskNewFlags(console, stored, answers)) {
       outcome = EditOutcome::kQuit;  // even after an earlier node was changed
       break;
     }
     // Found again as the rewrite takes place: another talwick may have dropped it since.
-    if (RewriteNodeFlags(dir, *node, FlagsOf(answers), ScreenNotice(console)) ==
+    if (RewriteNodeFlags(dir, disk, *node, FlagsOf(answers), ScreenNotice(console)) ==
         RewriteOutcome::kNotFound) {
       ShowNodeNotFound(console);
       continue;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/file_system.h"
 #include "console/console.h"
 
 namespace talwick {
@@ -9,6 +10,7 @@ namespace talwick {
 // How the edit ended: after a change the sysop confirmed, or quit while asking.
 enum class EditOutcome { kEdited, kQuit };
 
-EditOutcome EditNodeDialog(Console& console, const std::filesystem::path& dir);
+EditOutcome EditNodeDialog(Console& console, const std::filesystem::path& dir,
+                           const FileSystem& disk);
 
 }  // namespace talwick

@@ -39,7 +39,7 @@ bool ConfirmMake(Console& console) {
 
 }  // namespace
 
-void MakeRouteFile(Console& console, const std::filesystem::path& dir,
+void MakeRouteFile(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
                    const Configuration& configuration, MakeAnswer answer) {
   bool make = answer == MakeAnswer::kYes || ConfirmMake(console);
   if (make) {
@@ -49,7 +49,8 @@ void MakeRouteFile(Console& console, const std::filesystem::path& dir,
     Present(console);  // a long list takes a moment to build: say so meanwhile
     // Cleared before the build and write, so a failure's message stands alone.
     ClearScreen(console);
-    MakeRouteFile(dir, configuration.SystemAddress, configuration.BbsName, ScreenNotice(console));
+    MakeRouteFile(dir, disk, configuration.SystemAddress, configuration.BbsName,
+                  ScreenNotice(console));
   }
   PlaceCursor(console, 15, 25);
   SetColour(console, kWhite, kBlack);
@@ -59,15 +60,16 @@ void MakeRouteFile(Console& console, const std::filesystem::path& dir,
   SetColour(console, kLightGrey, kBlack);
 }
 
-void BackupRouteFile(Console& console, const std::filesystem::path& dir, const Clock& clock) {
+void BackupRouteFile(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
+                     const Clock& clock) {
   ClearScreen(console);
-  BackupRouteFile(dir, clock(), ScreenNotice(console));
+  BackupRouteFile(dir, disk, clock(), ScreenNotice(console));
 }
 
-void RefreshRouteFile(Console& console, const std::filesystem::path& dir,
+void RefreshRouteFile(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
                       const Configuration& configuration, const Clock& clock) {
   ClearScreen(console);  // as the backup does first: a failure's message stands alone
-  RefreshRouteFile(dir, configuration.SystemAddress, configuration.BbsName, clock(),
+  RefreshRouteFile(dir, disk, configuration.SystemAddress, configuration.BbsName, clock(),
                    ScreenNotice(console));
 }
 

@@ -47,13 +47,13 @@ class MakeCommandTest : public ScratchDirTest {
   }
 
   void Make(MakeAnswer answer = MakeAnswer::kAsk) {
-    MakeRouteFile(console, dir_, configuration, answer);
+    MakeRouteFile(console, dir_, disk_, configuration, answer);
   }
-  void Backup() { BackupRouteFile(console, dir_, clock); }
-  void Refresh() { RefreshRouteFile(console, dir_, configuration, clock); }
+  void Backup() { BackupRouteFile(console, dir_, disk_, clock); }
+  void Refresh() { RefreshRouteFile(console, dir_, disk_, configuration, clock); }
 
   void StoreExampleNodes() {
-    NodeList list = OpenNodeList(dir_);
+    NodeList list = OpenNodeList(dir_, disk_);
     NodeRecord node;
     SetAddress(node, "1:234/100");
     node.holdA = 'Y', node.holdB = 'N', node.holdC = 'Y', node.holdD = 'N';
@@ -135,7 +135,7 @@ TEST_F(MakeCommandTest, ProgressLineIsShownWhileTheTextIsBuilt) {
 }
 
 TEST_F(MakeCommandTest, QuitWritesNothingAndStillSaysDone) {
-  ReplaceFile(File("route.fd"), "old \r\n");
+  ReplaceFile(File("route.fd"), disk_, "old \r\n");
   terminal.Type("q\r");
   Make();
   EXPECT_EQ(ReadWholeFile(File("route.fd")), "old \r\n");
@@ -185,7 +185,7 @@ TEST_F(MakeCommandTest, BackupForm) {
       {"tab\t \r\n\xff  ", "tab\t\r\n\xff\r\n"},
   };
   for (const Case& c : cases) {
-    ReplaceFile(File("ROUTE.FD"), c.route);
+    ReplaceFile(File("ROUTE.FD"), disk_, c.route);
     Backup();
     EXPECT_EQ(ReadWholeFile(File("0305.FD")), c.backup) << '"' << c.route << '"';
     EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), c.route);  // left in place
@@ -194,7 +194,7 @@ TEST_F(MakeCommandTest, BackupForm) {
 
 TEST_F(MakeCommandTest, BackupOfAWrittenRouteFileLosesOnlyTheTrailingBlanks) {
   std::string route = WorkedExample();
-  WriteRouteFile(dir_, route);
+  WriteRouteFile(dir_, disk_, route);
   SetColour(console, 7, 0);
   WriteText(console, "something on the screen");
   Backup();
@@ -207,9 +207,9 @@ TEST_F(MakeCommandTest, BackupOfAWrittenRouteFileLosesOnlyTheTrailingBlanks) {
 }
 
 TEST_F(MakeCommandTest, BackupNameIsMonthAndDayAndIsReplacedOnTheSameDay) {
-  ReplaceFile(File("ROUTE.FD"), "first\r\n");
+  ReplaceFile(File("ROUTE.FD"), disk_, "first\r\n");
   Backup();
-  ReplaceFile(File("ROUTE.FD"), "second\r\n");
+  ReplaceFile(File("ROUTE.FD"), disk_, "second\r\n");
   Backup();
   EXPECT_EQ(ReadWholeFile(File("0305.FD")), "second\r\n");
 
@@ -220,14 +220,14 @@ TEST_F(MakeCommandTest, BackupNameIsMonthAndDayAndIsReplacedOnTheSameDay) {
   // Another year, same month and day: the existing backup, whatever its spelling.
   fs::rename(File("1215.FD"), File("1215.fd"));
   today.year = 2031;
-  ReplaceFile(File("ROUTE.FD"), "third\r\n");
+  ReplaceFile(File("ROUTE.FD"), disk_, "third\r\n");
   Backup();
   EXPECT_EQ(ReadWholeFile(File("1215.fd")), "third\r\n");
   EXPECT_EQ(Files(), (std::set<std::string>{"0305.FD", "1215.fd", "ROUTE.FD"}));
 }
 
 TEST_F(MakeCommandTest, NoRouteFileMeansNoBackup) {
-  ReplaceFile(File("0305.FD"), "an older backup\r\n");
+  ReplaceFile(File("0305.FD"), disk_, "an older backup\r\n");
   Backup();
   EXPECT_EQ(ReadWholeFile(File("0305.FD")), "an older backup\r\n");
   RemoveFile(File("0305.FD"));
@@ -243,7 +243,7 @@ TEST_F(MakeCommandTest, RouteFileThatCannotBeReadFailsTheBackup) {
 
 TEST_F(MakeCommandTest, RefreshBacksUpTheOldFileAndWritesTheNewOne) {
   StoreExampleNodes();
-  ReplaceFile(File("ROUTE.FD"), "old ;POLL \r\n");
+  ReplaceFile(File("ROUTE.FD"), disk_, "old ;POLL \r\n");
   Refresh();
   EXPECT_EQ(ReadWholeFile(File("0305.FD")), "old ;POLL\r\n");
   EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), WorkedExample());
@@ -262,7 +262,7 @@ TEST_F(MakeCommandTest, RefreshWithNoRouteFileWritesOneAndNoBackup) {
 TEST_F(MakeCommandTest, RefreshFollowsALinkedRouteFile) {
   StoreExampleNodes();
   fs::create_directory(File("mailer"));
-  ReplaceFile(File("mailer/ROUTE.FD"), "old  \r\n");
+  ReplaceFile(File("mailer/ROUTE.FD"), disk_, "old  \r\n");
   fs::create_symlink("mailer/ROUTE.FD", File("route.fd"));
   Refresh();
   EXPECT_TRUE(fs::is_symlink(File("route.fd")));

@@ -3,10 +3,11 @@
 
 #include <filesystem>
 
+#include "base/file_system.h"
 #include "console/console.h"
 
 namespace talwick {
 
-void SetUpDialog(Console& console, const std::filesystem::path& dir);
+void SetUpDialog(Console& console, const std::filesystem::path& dir, const FileSystem& disk);
 
 }  // namespace talwick

@@ -30,13 +30,13 @@ namespace {
 
 // Takes back a change in place (an append or a rewrite of record k) of the list in
 // `dir`, from what the place held before. A list the change created goes again.
-NodeUndo UndoInPlace(const fs::path& dir, bool existed, SavedPlace saved) {
-  return [dir, existed, saved = std::move(saved)] {
+NodeUndo UndoInPlace(const fs::path& dir, const FileSystem& disk, bool existed, SavedPlace saved) {
+  return [dir, &disk, existed, saved = std::move(saved)] {
     if (!existed) {
       RemoveFile(FindFile(dir, kNodeFileName));
       return;
     }
-    NodeList list = OpenNodeList(dir);
+    NodeList list = OpenNodeList(dir, disk);
     PutBack(list, saved);
     CloseNodeList(list);
   };
@@ -49,30 +49,30 @@ bool ListExists(const fs::path& dir) {
 
 }  // namespace
 
-NodeUndo ReplaceWholeList(const fs::path& dir, std::optional<NodeList> old,
-                          const ListProducer& produce, const FileSystem& disk) {
+NodeUndo ReplaceWholeList(const fs::path& dir, const FileSystem& disk, std::optional<NodeList> old,
+                          const ListProducer& produce) {
   fs::path path = FindFile(dir, kNodeFileName);
   // A failure here leaves the old list in place.
-  ReplaceFileWith(
-      path, [&](const ByteSink& write) { produce(old ? &*old : nullptr, write); }, disk);
+  ReplaceFileWith(path, disk,
+                  [&](const ByteSink& write) { produce(old ? &*old : nullptr, write); });
   if (!old) return [path] { RemoveFile(path); };
   // The old list stays readable through its descriptor after the rename: the undo puts
   // its bytes back in place the same way.
   auto kept = std::make_shared<NodeList>(std::move(*old));
-  return [path, kept] {
-    ReplaceFileWith(path, [&](const ByteSink& write) { ReadListInPieces(*kept, write); });
+  return [path, &disk, kept] {
+    ReplaceFileWith(path, disk, [&](const ByteSink& write) { ReadListInPieces(*kept, write); });
   };
 }
 
-StoreOutcome StoreNode(const fs::path& dir, std::string_view address, const HoldFlags& flags,
-                       const LockWaitNotice& notice, const FileSystem& disk) {
+StoreOutcome StoreNode(const fs::path& dir, const FileSystem& disk, std::string_view address,
+                       const HoldFlags& flags, const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
   NodeUndo undo;
-  return StoreNode(lock, dir, address, flags, undo, disk);
+  return StoreNode(lock, dir, disk, address, flags, undo);
 }
 
-StoreOutcome StoreNode(const DirLock&, const fs::path& dir, std::string_view address,
-                       const HoldFlags& flags, NodeUndo& undo, const FileSystem& disk) {
+StoreOutcome StoreNode(const DirLock&, const fs::path& dir, const FileSystem& disk,
+                       std::string_view address, const HoldFlags& flags, NodeUndo& undo) {
   bool existed = ListExists(dir);
   NodeList list = OpenNodeList(dir, disk);
   NodeRecord current;
@@ -88,7 +88,7 @@ StoreOutcome StoreNode(const DirLock&, const fs::path& dir, std::string_view add
     return StoreOutcome::kListFull;
   }
   // Set before the write: a write that fails half way is taken back as well.
-  undo = UndoInPlace(dir, existed, SavePlace(list, count + 1));
+  undo = UndoInPlace(dir, disk, existed, SavePlace(list, count + 1));
   NodeRecord record;
   SetAddress(record, TrimTrailingBlanks(address));
   SetFlags(record, flags);
@@ -97,16 +97,16 @@ StoreOutcome StoreNode(const DirLock&, const fs::path& dir, std::string_view add
   return StoreOutcome::kStored;
 }
 
-int RemoveNode(const fs::path& dir, std::string_view text, const LockWaitNotice& notice,
-               const FileSystem& disk) {
+int RemoveNode(const fs::path& dir, const FileSystem& disk, std::string_view text,
+               const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
   NodeUndo undo;
-  return RemoveNode(lock, dir, text, undo, disk);
+  return RemoveNode(lock, dir, disk, text, undo);
 }
 
-int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeUndo& undo,
-               const FileSystem& disk) {
-  NodeList list = OpenNodeList(dir);
+int RemoveNode(const DirLock&, const fs::path& dir, const FileSystem& disk, std::string_view text,
+               NodeUndo& undo) {
+  NodeList list = OpenNodeList(dir, disk);
   auto matches = [&](const NodeRecord& record) {
     return AddressMatches(record, text, MatchRule::kCaseInsensitive);
   };
@@ -120,9 +120,8 @@ int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeU
     return 0;
   }
   // The rest written piece by piece: the list is never held whole.
-  undo = ReplaceWholeList(
-      dir, std::move(list),
-      [&](const NodeList* old, const ByteSink& write) {
+  undo =
+      ReplaceWholeList(dir, disk, std::move(list), [&](const NodeList* old, const ByteSink& write) {
         std::string kept;
         ForEveryRecord(*old, [&](const NodeRecord& record) {
           if (!matches(record)) kept += RecordBytes(record);
@@ -132,21 +131,20 @@ int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeU
           }
         });
         write(kept);
-      },
-      disk);
+      });
   return removed;
 }
 
-RewriteOutcome RewriteNodeFlags(const fs::path& dir, std::string_view address,
-                                const HoldFlags& flags, const LockWaitNotice& notice,
-                                const FileSystem& disk) {
+RewriteOutcome RewriteNodeFlags(const fs::path& dir, const FileSystem& disk,
+                                std::string_view address, const HoldFlags& flags,
+                                const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
   NodeUndo undo;
-  return RewriteNodeFlags(lock, dir, address, flags, undo, disk);
+  return RewriteNodeFlags(lock, dir, disk, address, flags, undo);
 }
 
-RewriteOutcome RewriteNodeFlags(const DirLock&, const fs::path& dir, std::string_view address,
-                                const HoldFlags& flags, NodeUndo& undo, const FileSystem& disk) {
+RewriteOutcome RewriteNodeFlags(const DirLock&, const fs::path& dir, const FileSystem& disk,
+                                std::string_view address, const HoldFlags& flags, NodeUndo& undo) {
   NodeList list = OpenNodeList(dir, disk);
   NodeRecord record;
   std::optional<int> k = FindNode(list, address, MatchRule::kExact, record);
@@ -154,7 +152,7 @@ RewriteOutcome RewriteNodeFlags(const DirLock&, const fs::path& dir, std::string
     CloseNodeList(list);
     return RewriteOutcome::kNotFound;
   }
-  undo = UndoInPlace(dir, /*existed=*/true, SavePlace(list, *k));
+  undo = UndoInPlace(dir, disk, /*existed=*/true, SavePlace(list, *k));
   SetFlags(record, flags);
   RewriteNode(list, *k, record);
   CloseNodeList(list);

@@ -36,8 +36,9 @@ using ListProducer = std::function<void(const NodeList* old, const ByteSink& wri
 // old or the whole new list stands) and returns what puts the old list back: its bytes,
 // read through `old`, the list as opened before; or, where there was none, the removal
 // of the new one.
-NodeUndo ReplaceWholeList(const std::filesystem::path& dir, std::optional<NodeList> old,
-                          const ListProducer& produce, const FileSystem& disk = RealFileSystem());
+// The writes, flushes and rename of the new list and of the undo go through `disk`.
+NodeUndo ReplaceWholeList(const std::filesystem::path& dir, const FileSystem& disk,
+                          std::optional<NodeList> old, const ListProducer& produce);
 
 enum class StoreOutcome {
   kStored,
@@ -48,18 +49,18 @@ enum class StoreOutcome {
 // Appends the node (the address cut to 16 characters) unless the list holds the address
 // by the case-insensitive rule, compared as it will be stored (cut, trailing blanks
 // removed), or is full.
-// (The writes and flushes of each change go through `disk`.)
-StoreOutcome StoreNode(const std::filesystem::path& dir, std::string_view address,
-                       const HoldFlags& flags, const LockWaitNotice& notice,
-                       const FileSystem& disk = RealFileSystem());
+// (The writes and flushes of each change, and of its undo, go through `disk`.)
+StoreOutcome StoreNode(const std::filesystem::path& dir, const FileSystem& disk,
+                       std::string_view address, const HoldFlags& flags,
+                       const LockWaitNotice& notice);
 
 // Rebuilds NODE.DAT in `dir` without every record whose address matches `text` by the
 // case-insensitive rule; every other record of the file keeps its order and its own
 // hold flags, past the list's limit too. The new list is put in place in one step, so
 // either the old or the complete new list stands. How many records it took out; with
 // none, nothing is written.
-int RemoveNode(const std::filesystem::path& dir, std::string_view text,
-               const LockWaitNotice& notice, const FileSystem& disk = RealFileSystem());
+int RemoveNode(const std::filesystem::path& dir, const FileSystem& disk, std::string_view text,
+               const LockWaitNotice& notice);
 
 enum class RewriteOutcome {
   kRewritten,
@@ -68,20 +69,20 @@ enum class RewriteOutcome {
 
 // Writes the four flags over the first record whose address matches `address` by the
 // exact rule, found again now; its address and place in the list stay as they were.
-RewriteOutcome RewriteNodeFlags(const std::filesystem::path& dir, std::string_view address,
-                                const HoldFlags& flags, const LockWaitNotice& notice,
-                                const FileSystem& disk = RealFileSystem());
+RewriteOutcome RewriteNodeFlags(const std::filesystem::path& dir, const FileSystem& disk,
+                                std::string_view address, const HoldFlags& flags,
+                                const LockWaitNotice& notice);
 
 // The same three in a step that holds the directory's lock already. Where a change may
 // have been written, even in part, `undo` is set to what takes it back; when nothing
 // was written it is left empty.
 StoreOutcome StoreNode(const DirLock& held, const std::filesystem::path& dir,
-                       std::string_view address, const HoldFlags& flags, NodeUndo& undo,
-                       const FileSystem& disk = RealFileSystem());
-int RemoveNode(const DirLock& held, const std::filesystem::path& dir, std::string_view text,
-               NodeUndo& undo, const FileSystem& disk = RealFileSystem());
+                       const FileSystem& disk, std::string_view address, const HoldFlags& flags,
+                       NodeUndo& undo);
+int RemoveNode(const DirLock& held, const std::filesystem::path& dir, const FileSystem& disk,
+               std::string_view text, NodeUndo& undo);
 RewriteOutcome RewriteNodeFlags(const DirLock& held, const std::filesystem::path& dir,
-                                std::string_view address, const HoldFlags& flags, NodeUndo& undo,
-                                const FileSystem& disk = RealFileSystem());
+                                const FileSystem& disk, std::string_view address,
+                                const HoldFlags& flags, NodeUndo& undo);
 
 }  // namespace talwick

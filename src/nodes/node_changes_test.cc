@@ -39,15 +39,15 @@ TEST_F(RemoveNodeTest, LeavesOutEveryMatchAndKeepsTheOthersInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     WriteNodes(c.before);
-    RemoveNode(dir_, c.text, {});
+    RemoveNode(dir_, disk_, c.text, {});
     EXPECT_EQ(Nodes(), c.after);
     EXPECT_EQ(Files(), std::set<std::string>{"NODE.DAT"});  // no work file, no temporary
   }
 }
 
 TEST_F(RemoveNodeTest, KeepsTheSpellingOfTheListsName) {
-  ReplaceFile(File("node.dat"), Record("1:1/1", "nnnn") + Record("1:2/2", "yyyy"));
-  RemoveNode(dir_, "1:1/1", {});
+  ReplaceFile(File("node.dat"), disk_, Record("1:1/1", "nnnn") + Record("1:2/2", "yyyy"));
+  RemoveNode(dir_, disk_, "1:1/1", {});
   EXPECT_EQ(Files(), std::set<std::string>{"node.dat"});
   EXPECT_EQ(ReadWholeFile(File("node.dat")), Record("1:2/2", "yyyy"));
 }
@@ -57,11 +57,11 @@ TEST_F(RemoveNodeTest, CountsWhatItTookOutAndKeepsRecordsPastTheLimit) {
   std::string records;
   for (int i = 1; i <= 33000; ++i) records += Record("2:" + std::to_string(i), "ynyn");
   WriteNodes(records + Record("1:1/1", "nnnn") + Record("2:7", "yyyy"));
-  EXPECT_EQ(RemoveNode(dir_, "1:1/1", {}), 1);
+  EXPECT_EQ(RemoveNode(dir_, disk_, "1:1/1", {}), 1);
   EXPECT_EQ(Nodes(), records + Record("2:7", "yyyy"));
-  EXPECT_EQ(RemoveNode(dir_, "2:7", {}), 2);
+  EXPECT_EQ(RemoveNode(dir_, disk_, "2:7", {}), 2);
   EXPECT_EQ(Nodes().size(), 32999u * kNodeRecordSize);
-  EXPECT_EQ(RemoveNode(dir_, "1:1/1", {}), 0);
+  EXPECT_EQ(RemoveNode(dir_, disk_, "1:1/1", {}), 0);
   EXPECT_EQ(Nodes().size(), 32999u * kNodeRecordSize);
 }
 
@@ -95,7 +95,7 @@ TEST_F(StoreNodeTest, StoresOnlyANewAddressWhileThereIsRoom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     WriteNodes(c.before);
-    EXPECT_EQ(StoreNode(dir_, c.address, {'n', 'Y', 'x', ' '}, {}), c.outcome);
+    EXPECT_EQ(StoreNode(dir_, disk_, c.address, {'n', 'Y', 'x', ' '}, {}), c.outcome);
     EXPECT_EQ(Nodes(), c.after);
   }
 }
@@ -118,7 +118,7 @@ TEST_F(RewriteNodeFlagsTest, RewritesTheFirstExactMatchOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     WriteNodes(a + b + b);
-    EXPECT_EQ(RewriteNodeFlags(dir_, c.address, {'y', 'N', 'x', ' '}, {}), c.outcome);
+    EXPECT_EQ(RewriteNodeFlags(dir_, disk_, c.address, {'y', 'N', 'x', ' '}, {}), c.outcome);
     EXPECT_EQ(Nodes(), c.after);
   }
 }
@@ -137,11 +137,12 @@ TEST_F(ListChangeTest, EveryChangeWaitsForTheLockAndWorksOnTheListAsItIsThen) {
     std::string after;
   };
   const Case cases[] = {
-      {"store", [&](auto& n) { StoreNode(dir_, "4:4/4", flags, n); },
+      {"store", [&](auto& n) { StoreNode(dir_, disk_, "4:4/4", flags, n); },
        a + b + added + Record("4:4/4", "nnyy")},
-      {"store a duplicate", [&](auto& n) { StoreNode(dir_, "3:3/3", flags, n); }, a + b + added},
-      {"remove", [&](auto& n) { RemoveNode(dir_, "1:1/1", n); }, b + added},
-      {"rewrite", [&](auto& n) { RewriteNodeFlags(dir_, "3:3/3", flags, n); },
+      {"store a duplicate", [&](auto& n) { StoreNode(dir_, disk_, "3:3/3", flags, n); },
+       a + b + added},
+      {"remove", [&](auto& n) { RemoveNode(dir_, disk_, "1:1/1", n); }, b + added},
+      {"rewrite", [&](auto& n) { RewriteNodeFlags(dir_, disk_, "3:3/3", flags, n); },
        a + b + Record("3:3/3", "nnyy")},
   };
   for (const Case& c : cases) {
@@ -150,7 +151,7 @@ TEST_F(ListChangeTest, EveryChangeWaitsForTheLockAndWorksOnTheListAsItIsThen) {
     WhileLocked run = RunWhileLocked(dir_, [&](const LockWaitNotice& notice) {
       c.change([&](bool waiting) {
         // The other talwick appends its node before it lets go.
-        if (waiting) ReplaceFile(File("NODE.DAT"), a + b + added);
+        if (waiting) ReplaceFile(File("NODE.DAT"), disk_, a + b + added);
         notice(waiting);
       });
     });
@@ -172,16 +173,16 @@ TEST_F(ListChangeTest, AFailingDiskLeavesTheListAsItWas) {
   };
   const Case cases[] = {
       {"a store, the disk full part way",
-       [&](const FileSystem& d) { StoreNode(dir_, "1:9/9", flags, {}, d); },
+       [&](const FileSystem& d) { StoreNode(dir_, d, "1:9/9", flags, {}); },
        FailingFileSystem(Call::kWrite, 1, true)},
       {"a rewrite, the disk full",
-       [&](const FileSystem& d) { RewriteNodeFlags(dir_, "1:1/2", flags, {}, d); },
+       [&](const FileSystem& d) { RewriteNodeFlags(dir_, d, "1:1/2", flags, {}); },
        FailingFileSystem(Call::kWrite)},
       {"a removal, the disk full part way",
-       [&](const FileSystem& d) { RemoveNode(dir_, "1:1/2", {}, d); },
+       [&](const FileSystem& d) { RemoveNode(dir_, d, "1:1/2", {}); },
        FailingFileSystem(Call::kWrite, 1, true)},
       {"a removal whose flush fails",
-       [&](const FileSystem& d) { RemoveNode(dir_, "1:1/2", {}, d); },
+       [&](const FileSystem& d) { RemoveNode(dir_, d, "1:1/2", {}); },
        FailingFileSystem(Call::kFlush)},
   };
   const std::string before = Record("1:1/1", "NNNN") + Record("1:1/2", "NNNN");

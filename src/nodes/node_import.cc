@@ -35,7 +35,7 @@ class AddressIndex {
 
 }  // namespace
 
-ImportResult ImportNodes(const DirLock&, const std::filesystem::path& dir,
+ImportResult ImportNodes(const DirLock&, const std::filesystem::path& dir, const FileSystem& disk,
                          std::span<const ImportedNode> nodes, NodeUndo& undo) {
   std::optional<NodeList> old = OpenNodeListToRead(dir);
   // The records the list holds; those a file holds past the list's limit are kept by the
@@ -63,19 +63,20 @@ ImportResult ImportNodes(const DirLock&, const std::filesystem::path& dir,
   if (result.added == 0 && result.changed == 0) return result;
 
   // A list at its limit gained no record: any past it follow the ones held here.
-  undo = ReplaceWholeList(dir, std::move(old), [&](const NodeList* list, const ByteSink& write) {
-    std::string bytes;
-    auto put = [&](const NodeRecord& record) {
-      bytes += RecordBytes(record);
-      if (bytes.size() >= 1 << 16) {
+  undo =
+      ReplaceWholeList(dir, disk, std::move(old), [&](const NodeList* list, const ByteSink& write) {
+        std::string bytes;
+        auto put = [&](const NodeRecord& record) {
+          bytes += RecordBytes(record);
+          if (bytes.size() >= 1 << 16) {
+            write(bytes);
+            bytes.clear();
+          }
+        };
+        for (const NodeRecord& record : records) put(record);
+        if (list != nullptr) ForEveryRecord(*list, put, kMaxNodes);
         write(bytes);
-        bytes.clear();
-      }
-    };
-    for (const NodeRecord& record : records) put(record);
-    if (list != nullptr) ForEveryRecord(*list, put, kMaxNodes);
-    write(bytes);
-  });
+      });
   result.outcome = ImportOutcome::kImported;
   return result;
 }

@@ -35,7 +35,9 @@ struct ImportResult {
 // turn. The new list goes in place in one write, records past the list's limit kept; a
 // missing NODE.DAT is made. Where it was written, `undo` is set to what puts the old
 // list back.
+// The writes go through `disk`.
 ImportResult ImportNodes(const DirLock& held, const std::filesystem::path& dir,
-                         std::span<const ImportedNode> nodes, NodeUndo& undo);
+                         const FileSystem& disk, std::span<const ImportedNode> nodes,
+                         NodeUndo& undo);
 
 }  // namespace talwick

@@ -49,11 +49,16 @@ void ReadAt(const NodeList& list, char* buffer, size_t size, off_t offset) {
   }
 }
 
-// One write of the bytes; how many went out, or -1 with errno set.
+// One write of the bytes; how many went out, or -1 with errno set. A list opened only to
+// read takes none, as its descriptor would not.
 ssize_t WriteAt(const NodeList& list, std::string_view bytes, off_t offset) {
+  if (!list.disk()) {
+    errno = EBADF;
+    return -1;
+  }
   ssize_t n;
   do {
-    n = list.disk().WriteAt(list.fd(), bytes.data(), bytes.size(), offset);
+    n = list.disk()->WriteAt(list.fd(), bytes.data(), bytes.size(), offset);
   } while (n < 0 && errno == EINTR);
   return n;
 }
@@ -61,7 +66,8 @@ ssize_t WriteAt(const NodeList& list, std::string_view bytes, off_t offset) {
 // A stored record is on the disk before the route file built from it replaces the old
 // one: after a power loss the route file never names a node the list has lost.
 void Flush(const NodeList& list) {
-  if (list.disk().Flush(list.fd()) != 0) Fail(list, "cannot flush");
+  if (!list.disk()) errno = EBADF;
+  if (!list.disk() || list.disk()->Flush(list.fd()) != 0) Fail(list, "cannot flush");
 }
 
 // The record count without the list's limit: the length over 20, half a record rounding
@@ -114,7 +120,7 @@ NodeList::~NodeList() {
 
 NodeList OpenNodeList(const std::filesystem::path& dir, const FileSystem& disk) {
   std::filesystem::path path = FindFile(dir, kNodeFileName);
-  int fd = OpenRegularFile(path, O_RDWR | O_CREAT);
+  int fd = OpenOrMakeRegularFile(path, disk, O_RDWR);
   if (fd < 0) Fail("cannot open " + path.string());
   return NodeList(fd, path, disk);
 }
@@ -242,8 +248,8 @@ void ForEveryRecord(const NodeList& list, const std::function<void(const NodeRec
   }
 }
 
-std::vector<NodeRecord> ReadNodeList(const std::filesystem::path& dir) {
-  NodeList list = OpenNodeList(dir);
+std::vector<NodeRecord> ReadNodeList(const std::filesystem::path& dir, const FileSystem& disk) {
+  NodeList list = OpenNodeList(dir, disk);
   std::vector<NodeRecord> records = ReadAllNodes(list);
   CloseNodeList(list);
   return records;

@@ -30,9 +30,10 @@ class NodeList {
   NodeList() = default;
   // `path`: the file's name, for the messages of its failures; `disk`: the calls its
   // writes and flushes go through.
-  explicit NodeList(int fd, std::filesystem::path path = {},
-                    const FileSystem& disk = RealFileSystem())
+  NodeList(int fd, std::filesystem::path path, const FileSystem& disk)
       : fd_(fd), path_(std::move(path)), disk_(&disk) {}
+  // A list opened only to read: it takes no writes.
+  NodeList(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
   NodeList(NodeList&& other) noexcept
       : fd_(other.fd_), path_(std::move(other.path_)), disk_(other.disk_) {
     other.fd_ = -1;
@@ -41,7 +42,8 @@ class NodeList {
   ~NodeList();
   int fd() const { return fd_; }
   const std::filesystem::path& path() const { return path_; }
-  const FileSystem& disk() const { return *disk_; }
+  // None for a list opened only to read.
+  const FileSystem* disk() const { return disk_; }
   // Gives up the descriptor without closing it.
   int Release() {
     int fd = fd_;
@@ -52,12 +54,13 @@ class NodeList {
  private:
   int fd_ = -1;
   std::filesystem::path path_;
-  const FileSystem* disk_ = &RealFileSystem();
+  const FileSystem* disk_ = nullptr;
 };
 
 // Opens NODE.DAT in `dir` for reading and writing; a missing file is created empty.
 // RuntimeFailure when the name leads to anything but a regular file.
-NodeList OpenNodeList(const std::filesystem::path& dir, const FileSystem& disk = RealFileSystem());
+// Its writes and flushes go through `disk`.
+NodeList OpenNodeList(const std::filesystem::path& dir, const FileSystem& disk);
 // NODE.DAT in `dir` opened only to read (it may be read-only); nothing when there is no
 // such file. RuntimeFailure as OpenNodeList.
 std::optional<NodeList> OpenNodeListToRead(const std::filesystem::path& dir);
@@ -105,7 +108,7 @@ void ForEveryRecord(const NodeList& list, const std::function<void(const NodeRec
 
 // Opens NODE.DAT in `dir` (created empty when missing), reads every record in order
 // (ReadAllNodes) and closes it again.
-std::vector<NodeRecord> ReadNodeList(const std::filesystem::path& dir);
+std::vector<NodeRecord> ReadNodeList(const std::filesystem::path& dir, const FileSystem& disk);
 // Every record of NODE.DAT in `dir`, the file only read (it may be read-only); none when
 // there is no such file.
 std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir);

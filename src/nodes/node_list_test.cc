@@ -33,16 +33,16 @@ NodeRecord Node(std::string_view address, std::string_view flags = "YNYN") {
 class NodeListTest : public ScratchDirTest {
  protected:
   fs::path NodeFile() const { return dir_ / "NODE.DAT"; }
-  void WriteNodeFile(const std::string& bytes) const { ReplaceFile(NodeFile(), bytes); }
+  void WriteNodeFile(const std::string& bytes) const { ReplaceFile(NodeFile(), disk_, bytes); }
   void AppendAll(std::initializer_list<NodeRecord> records) const {
-    NodeList list = OpenNodeList(dir_);
+    NodeList list = OpenNodeList(dir_, disk_);
     for (const NodeRecord& record : records) AppendNode(list, record);
     CloseNodeList(list);
   }
 };
 
 TEST_F(NodeListTest, MissingFileIsCreatedEmptyAndFirstAppendIsRecordOne) {
-  NodeList list = OpenNodeList(dir_);
+  NodeList list = OpenNodeList(dir_, disk_);
   ASSERT_TRUE(fs::exists(NodeFile()));
   EXPECT_EQ(NodeCount(list), 0);
 
@@ -58,8 +58,8 @@ TEST_F(NodeListTest, MissingFileIsCreatedEmptyAndFirstAppendIsRecordOne) {
 }
 
 TEST_F(NodeListTest, OpensTheFileWhateverTheCaseOfItsName) {
-  ReplaceFile(dir_ / "node.dat", "1:1/1           NNNN");
-  NodeList list = OpenNodeList(dir_);
+  ReplaceFile(dir_ / "node.dat", disk_, "1:1/1           NNNN");
+  NodeList list = OpenNodeList(dir_, disk_);
   EXPECT_EQ(NodeCount(list), 1);
   EXPECT_FALSE(fs::exists(NodeFile()));
 }
@@ -83,7 +83,7 @@ TEST_F(NodeListTest, CountIsLengthOverTwentyRoundedHalfToEven) {
                  {90, 4},
                  {110, 6}}) {
     WriteNodeFile(std::string(c.length, 'x'));
-    NodeList list = OpenNodeList(dir_);
+    NodeList list = OpenNodeList(dir_, disk_);
     EXPECT_EQ(NodeCount(list), c.count) << c.length << " bytes";
   }
 }
@@ -91,7 +91,7 @@ TEST_F(NodeListTest, CountIsLengthOverTwentyRoundedHalfToEven) {
 TEST_F(NodeListTest, PartialLastRecordReadsMissingBytesAsBlanks) {
   WriteNodeFile("1:1/1           YYYY2:2/2");          // 25 bytes: a damaged second record
   WriteNodeFile(ReadWholeFile(NodeFile()) + "22222");  // 30 bytes count 2
-  NodeList list = OpenNodeList(dir_);
+  NodeList list = OpenNodeList(dir_, disk_);
   ASSERT_EQ(NodeCount(list), 2);
   NodeRecord current;
   ReadNode(list, 2, current);
@@ -112,7 +112,7 @@ TEST_F(NodeListTest, AnAppendLeavesThePartialLastRecordAsItReadBefore) {
   for (size_t length : {31u, 35u, 50u}) {  // counted 2, 2 and 2: rounded up, up, down
     SCOPED_TRACE(std::to_string(length) + " bytes");
     WriteNodeFile(two.substr(0, length) + std::string(length > 40 ? length - 40 : 0, 'x'));
-    NodeList list = OpenNodeList(dir_);
+    NodeList list = OpenNodeList(dir_, disk_);
     ASSERT_EQ(NodeCount(list), 2);
     std::vector<NodeRecord> before = ReadAllNodes(list);
     AppendNode(list, Node("3:3/3"));
@@ -127,7 +127,7 @@ TEST_F(NodeListTest, AnAppendLeavesThePartialLastRecordAsItReadBefore) {
 
 TEST_F(NodeListTest, RecordsWhollyPastTheEndReadAsBlanks) {
   WriteNodeFile(std::string(70, 'z'));  // counts 4: record 4 has 10 bytes
-  NodeList list = OpenNodeList(dir_);
+  NodeList list = OpenNodeList(dir_, disk_);
   std::vector<NodeRecord> all = ReadAllNodes(list);
   ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(RecordBytes(all[3]), std::string(10, 'z') + std::string(10, ' '));
@@ -138,7 +138,7 @@ TEST_F(NodeListTest, RecordsWhollyPastTheEndReadAsBlanks) {
 
 TEST_F(NodeListTest, ExactRuleTellsCaseApartAndInsensitiveRuleTakesTheFirst) {
   AppendAll({Node("net:Hub", "YYYY"), Node("NET:HUB", "NNNN"), Node(" 1:2/3", "xxxx")});
-  NodeList list = OpenNodeList(dir_);
+  NodeList list = OpenNodeList(dir_, disk_);
   NodeRecord current;
   struct Case {
     std::string_view text;
@@ -172,7 +172,7 @@ TEST_F(NodeListTest, LongAddressIsStoredCutAndNotFoundByItsFullText) {
   ASSERT_EQ(full.size(), 20u);
   AppendAll({Node(full)});
   EXPECT_EQ(ReadWholeFile(NodeFile()).substr(0, 16), full.substr(0, 16));
-  NodeList list = OpenNodeList(dir_);
+  NodeList list = OpenNodeList(dir_, disk_);
   NodeRecord current;
   EXPECT_EQ(FindNode(list, full, MatchRule::kExact, current), std::nullopt);
   EXPECT_EQ(FindNode(list, full, MatchRule::kCaseInsensitive, current), std::nullopt);
@@ -182,7 +182,7 @@ TEST_F(NodeListTest, LongAddressIsStoredCutAndNotFoundByItsFullText) {
 TEST_F(NodeListTest, EveryByteValueIsKept) {
   std::string bytes;
   for (int i = 0; i < 260; ++i) bytes += static_cast<char>(i % 256);
-  NodeList list = OpenNodeList(dir_);
+  NodeList list = OpenNodeList(dir_, disk_);
   for (int k = 0; k < 13; ++k) AppendNode(list, RecordFromBytes(bytes.substr(k * 20, 20)));
   EXPECT_EQ(ReadWholeFile(NodeFile()), bytes);
   std::string read_back;
@@ -205,7 +205,7 @@ TEST_F(NodeListTest, CaseInsensitiveRuleFoldsAsciiLettersOnly) {
 
 TEST_F(NodeListTest, RewriteReplacesOnlyItsRecord) {
   AppendAll({Node("1:1/1", "YYYY"), Node("2:2/2", "YYYY"), Node("3:3/3", "YYYY")});
-  NodeList list = OpenNodeList(dir_);
+  NodeList list = OpenNodeList(dir_, disk_);
   RewriteNode(list, 2, Node("2:2/2", "nNyx"));
   EXPECT_EQ(NodeCount(list), 3);
   EXPECT_EQ(ReadWholeFile(NodeFile()),
@@ -218,7 +218,7 @@ TEST_F(NodeListTest, RewriteReplacesOnlyItsRecord) {
 TEST_F(NodeListTest, AppendStopsAtTheLastRecordTheListHolds) {
   WriteNodeFile("");
   fs::resize_file(NodeFile(), (kMaxNodes - 1) * kNodeRecordSize);
-  NodeList list = OpenNodeList(dir_);
+  NodeList list = OpenNodeList(dir_, disk_);
   AppendNode(list, Node("last:1/1"));
   EXPECT_EQ(NodeCount(list), kMaxNodes);
   NodeRecord current;
@@ -235,7 +235,7 @@ TEST_F(NodeListTest, AppendStopsAtTheLastRecordTheListHolds) {
 TEST_F(NodeListTest, FullDiskFailsTheAppend) {
   int fd = ::open("/dev/full", O_RDWR | O_CLOEXEC);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
-  NodeList list(fd);
+  NodeList list(fd, {}, disk_);
   EXPECT_THROW(AppendNode(list, Node("1:1/1")), RuntimeFailure);
   EXPECT_THROW(RewriteNode(list, 1, Node("1:1/1")), RuntimeFailure);
 }
@@ -250,7 +250,7 @@ TEST_F(NodeListTest, ShortAppendIsTakenBackOff) {
     rlimit limit{30, 30};  // room for half of the second record
     ::setrlimit(RLIMIT_FSIZE, &limit);
     try {
-      NodeList list = OpenNodeList(dir_);
+      NodeList list = OpenNodeList(dir_, disk_);
       AppendNode(list, Node("2:2/2"));
     } catch (const RuntimeFailure&) {
       std::_Exit(0);

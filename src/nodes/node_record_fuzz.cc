@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_system.h"
 #include "nodes/node_list.h"
 #include "nodes/node_record.h"
 
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int fd = ::memfd_create("NODE.DAT", 0);
   if (fd < 0) return 0;
   Check(::write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size()));
-  NodeList list(fd);
+  SystemFileSystem disk;
+  NodeList list(fd, {}, disk);
   int count = NodeCount(list);
   std::size_t whole = size / kNodeRecordSize, rest = size % kNodeRecordSize;
   bool up = rest * 2 > kNodeRecordSize || (rest * 2 == kNodeRecordSize && whole % 2 == 1);

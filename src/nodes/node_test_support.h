@@ -24,7 +24,7 @@ inline std::string Record(std::string_view address, std::string_view flags) {
 class NodeFileTest : public ScratchDirTest {
  protected:
   fs::path File(std::string_view name) const { return dir_ / name; }
-  void WriteNodes(const std::string& bytes) { ReplaceFile(File("NODE.DAT"), bytes); }
+  void WriteNodes(const std::string& bytes) { ReplaceFile(File("NODE.DAT"), disk_, bytes); }
   std::string Nodes() const {
     return fs::exists(File("NODE.DAT")) ? ReadWholeFile(File("NODE.DAT")) : "(missing)";
   }

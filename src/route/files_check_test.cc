@@ -56,7 +56,9 @@ std::string Nodelist(std::string_view entries, std::string_view line_end = "\r\n
 
 class FilesCheckTest : public ScratchDirTest {
  protected:
-  void Write(std::string_view name, std::string_view bytes) { ReplaceFile(dir_ / name, bytes); }
+  void Write(std::string_view name, std::string_view bytes) {
+    ReplaceFile(dir_ / name, disk_, bytes);
+  }
   std::vector<std::string> Check(const std::optional<fs::path>& nodelist = std::nullopt) {
     std::vector<std::string> lines;
     for (const Finding& f : CheckFiles(dir_, nodelist, {})) {

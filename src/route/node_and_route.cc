@@ -35,50 +35,54 @@ auto InOneStep(const fs::path& dir, const LockWaitNotice& notice, Change change,
 
 }  // namespace
 
-StoreOutcome AddNodeAndRoute(const fs::path& dir, const RouteHeading& heading,
-                             std::string_view address, const HoldFlags& flags,
-                             const DateTime& today, const LockWaitNotice& notice) {
+StoreOutcome AddNodeAndRoute(const fs::path& dir, const FileSystem& disk,
+                             const RouteHeading& heading, std::string_view address,
+                             const HoldFlags& flags, const DateTime& today,
+                             const LockWaitNotice& notice) {
   return InOneStep(
       dir, notice,
       [&](const DirLock& lock, NodeUndo& undo) {
-        return StoreNode(lock, dir, address, flags, undo);
+        return StoreNode(lock, dir, disk, address, flags, undo);
       },
       [&](const DirLock& lock) {
-        RefreshRouteFile(lock, dir, heading.SystemAddress, heading.BbsName, today);
+        RefreshRouteFile(lock, dir, disk, heading.SystemAddress, heading.BbsName, today);
       });
 }
 
-int DropNodeAndRoute(const fs::path& dir, const RouteHeading& heading, std::string_view text,
-                     const DateTime& today, const LockWaitNotice& notice) {
+int DropNodeAndRoute(const fs::path& dir, const FileSystem& disk, const RouteHeading& heading,
+                     std::string_view text, const DateTime& today, const LockWaitNotice& notice) {
   return InOneStep(
       dir, notice,
-      [&](const DirLock& lock, NodeUndo& undo) { return RemoveNode(lock, dir, text, undo); },
+      [&](const DirLock& lock, NodeUndo& undo) { return RemoveNode(lock, dir, disk, text, undo); },
       [&](const DirLock& lock) {
-        BackUpAndMakeRouteFile(lock, dir, heading.SystemAddress, heading.BbsName, today);
+        BackUpAndMakeRouteFile(lock, dir, disk, heading.SystemAddress, heading.BbsName, today);
       });
 }
 
-RewriteOutcome EditNodeAndRoute(const fs::path& dir, const RouteHeading& heading,
-                                std::string_view address, const HoldFlags& flags,
-                                const DateTime& today, const LockWaitNotice& notice) {
+RewriteOutcome EditNodeAndRoute(const fs::path& dir, const FileSystem& disk,
+                                const RouteHeading& heading, std::string_view address,
+                                const HoldFlags& flags, const DateTime& today,
+                                const LockWaitNotice& notice) {
   return InOneStep(
       dir, notice,
       [&](const DirLock& lock, NodeUndo& undo) {
-        return RewriteNodeFlags(lock, dir, address, flags, undo);
+        return RewriteNodeFlags(lock, dir, disk, address, flags, undo);
       },
       [&](const DirLock& lock) {
-        BackUpAndMakeRouteFile(lock, dir, heading.SystemAddress, heading.BbsName, today);
+        BackUpAndMakeRouteFile(lock, dir, disk, heading.SystemAddress, heading.BbsName, today);
       });
 }
 
-ImportResult ImportNodesAndRoute(const fs::path& dir, const RouteHeading& heading,
-                                 std::span<const ImportedNode> nodes, const DateTime& today,
-                                 const LockWaitNotice& notice) {
+ImportResult ImportNodesAndRoute(const fs::path& dir, const FileSystem& disk,
+                                 const RouteHeading& heading, std::span<const ImportedNode> nodes,
+                                 const DateTime& today, const LockWaitNotice& notice) {
   return InOneStep(
       dir, notice,
-      [&](const DirLock& lock, NodeUndo& undo) { return ImportNodes(lock, dir, nodes, undo); },
+      [&](const DirLock& lock, NodeUndo& undo) {
+        return ImportNodes(lock, dir, disk, nodes, undo);
+      },
       [&](const DirLock& lock) {
-        RefreshRouteFile(lock, dir, heading.SystemAddress, heading.BbsName, today);
+        RefreshRouteFile(lock, dir, disk, heading.SystemAddress, heading.BbsName, today);
       });
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/clock.h"
 #include "base/dir_lock.h"
+#include "base/file_system.h"
 #include "nodes/node_changes.h"
 #include "nodes/node_import.h"
 
@@ -19,28 +20,33 @@ struct RouteHeading {
   std::string_view BbsName;
 };
 
+// The writes, flushes and renames of each, and of the taking back, go through `disk`.
+
 // Stores the node as StoreNode does, then backs up and writes the route file as
 // RefreshRouteFile does. When the list or the route file cannot be written, NODE.DAT is
 // put back as it was, byte for byte and flushed, before the lock is released, and the
 // RuntimeFailure says that nothing was changed (or that NODE.DAT could not be put back).
-StoreOutcome AddNodeAndRoute(const std::filesystem::path& dir, const RouteHeading& heading,
-                             std::string_view address, const HoldFlags& flags,
-                             const DateTime& today, const LockWaitNotice& notice);
+StoreOutcome AddNodeAndRoute(const std::filesystem::path& dir, const FileSystem& disk,
+                             const RouteHeading& heading, std::string_view address,
+                             const HoldFlags& flags, const DateTime& today,
+                             const LockWaitNotice& notice);
 // Removes the nodes as RemoveNode does, then backs up and makes the route file; the same
 // when that fails. How many nodes it removed (none: nothing else is done).
-int DropNodeAndRoute(const std::filesystem::path& dir, const RouteHeading& heading,
-                     std::string_view text, const DateTime& today, const LockWaitNotice& notice);
+int DropNodeAndRoute(const std::filesystem::path& dir, const FileSystem& disk,
+                     const RouteHeading& heading, std::string_view text, const DateTime& today,
+                     const LockWaitNotice& notice);
 // Rewrites the flags as RewriteNodeFlags does, then backs up and makes the route file;
 // the same when that fails.
-RewriteOutcome EditNodeAndRoute(const std::filesystem::path& dir, const RouteHeading& heading,
-                                std::string_view address, const HoldFlags& flags,
-                                const DateTime& today, const LockWaitNotice& notice);
+RewriteOutcome EditNodeAndRoute(const std::filesystem::path& dir, const FileSystem& disk,
+                                const RouteHeading& heading, std::string_view address,
+                                const HoldFlags& flags, const DateTime& today,
+                                const LockWaitNotice& notice);
 
 // Merges the nodes as ImportNodes does, then backs up and writes the route file as
 // RefreshRouteFile does, once; the same when that fails. With nothing to change, or the
 // list too full for the new nodes, nothing else is done.
-ImportResult ImportNodesAndRoute(const std::filesystem::path& dir, const RouteHeading& heading,
-                                 std::span<const ImportedNode> nodes, const DateTime& today,
-                                 const LockWaitNotice& notice);
+ImportResult ImportNodesAndRoute(const std::filesystem::path& dir, const FileSystem& disk,
+                                 const RouteHeading& heading, std::span<const ImportedNode> nodes,
+                                 const DateTime& today, const LockWaitNotice& notice);
 
 }  // namespace talwick

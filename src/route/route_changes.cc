@@ -28,67 +28,66 @@ std::string BackupName(const DateTime& today) {
 }
 
 // The backup itself, the lock already held.
-BackupOutcome BackUp(const fs::path& dir, const DateTime& today,
-                     const FileSystem& disk = RealFileSystem()) {
+BackupOutcome BackUp(const fs::path& dir, const FileSystem& disk, const DateTime& today) {
   fs::path route = FindFile(dir, kRouteFileName);
   UniqueFd fd(OpenRegularFile(route, O_RDONLY));
   if (fd.get() < 0 && errno == ENOENT) return BackupOutcome::kNoRouteFile;
   if (fd.get() < 0) {
     throw RuntimeFailure("cannot open " + route.string() + ": " + std::strerror(errno));
   }
-  ReplaceFileWith(
-      FindFile(dir, BackupName(today)),
-      [&](const ByteSink& write) {
-        BackupForm form(write);
-        ReadDescriptorInPieces(fd.get(), route.string(),
-                               [&](std::string_view piece) { form.Take(piece); });
-        form.Finish();
-      },
-      disk);
+  ReplaceFileWith(FindFile(dir, BackupName(today)), disk, [&](const ByteSink& write) {
+    BackupForm form(write);
+    ReadDescriptorInPieces(fd.get(), route.string(),
+                           [&](std::string_view piece) { form.Take(piece); });
+    form.Finish();
+  });
   return BackupOutcome::kBackedUp;
 }
 
 // The list as it is now; the last record read is left in `current` where one is given
 // (with none read, it stays as it was, as when the text is built from the file).
-std::vector<NodeRecord> ReadList(const fs::path& dir, NodeRecord* current) {
-  std::vector<NodeRecord> nodes = ReadNodeList(dir);
+std::vector<NodeRecord> ReadList(const fs::path& dir, const FileSystem& disk, NodeRecord* current) {
+  std::vector<NodeRecord> nodes = ReadNodeList(dir, disk);
   if (current && !nodes.empty()) *current = nodes.back();
   return nodes;
 }
 
 }  // namespace
 
-void MakeRouteFile(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
-                   const LockWaitNotice& notice, NodeRecord* current, const FileSystem& disk) {
+void MakeRouteFile(const fs::path& dir, const FileSystem& disk, std::string_view SystemAddress,
+                   std::string_view BbsName, const LockWaitNotice& notice, NodeRecord* current) {
   DirLock lock = LockDirectory(dir, notice);
   // The text goes to the file as it is made: a large list never takes its whole text
   // in memory.
-  WriteRouteFile(dir, SystemAddress, BbsName, ReadList(dir, current), disk);
+  WriteRouteFile(dir, disk, SystemAddress, BbsName, ReadList(dir, disk, current));
 }
 
-BackupOutcome BackupRouteFile(const fs::path& dir, const DateTime& today,
-                              const LockWaitNotice& notice, const FileSystem& disk) {
+BackupOutcome BackupRouteFile(const fs::path& dir, const FileSystem& disk, const DateTime& today,
+                              const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
-  return BackUp(dir, today, disk);
+  return BackUp(dir, disk, today);
 }
 
-void RefreshRouteFile(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
-                      const DateTime& today, const LockWaitNotice& notice) {
+void RefreshRouteFile(const fs::path& dir, const FileSystem& disk, std::string_view SystemAddress,
+                      std::string_view BbsName, const DateTime& today,
+                      const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
-  RefreshRouteFile(lock, dir, SystemAddress, BbsName, today);
+  RefreshRouteFile(lock, dir, disk, SystemAddress, BbsName, today);
 }
 
-void RefreshRouteFile(const DirLock&, const fs::path& dir, std::string_view SystemAddress,
-                      std::string_view BbsName, const DateTime& today) {
-  std::vector<NodeRecord> nodes = ReadList(dir, nullptr);
-  BackUp(dir, today);
-  WriteRouteFile(dir, SystemAddress, BbsName, nodes);
+void RefreshRouteFile(const DirLock&, const fs::path& dir, const FileSystem& disk,
+                      std::string_view SystemAddress, std::string_view BbsName,
+                      const DateTime& today) {
+  std::vector<NodeRecord> nodes = ReadList(dir, disk, nullptr);
+  BackUp(dir, disk, today);
+  WriteRouteFile(dir, disk, SystemAddress, BbsName, nodes);
 }
 
-void BackUpAndMakeRouteFile(const DirLock&, const fs::path& dir, std::string_view SystemAddress,
-                            std::string_view BbsName, const DateTime& today) {
-  BackUp(dir, today);
-  WriteRouteFile(dir, SystemAddress, BbsName, ReadList(dir, nullptr));
+void BackUpAndMakeRouteFile(const DirLock&, const fs::path& dir, const FileSystem& disk,
+                            std::string_view SystemAddress, std::string_view BbsName,
+                            const DateTime& today) {
+  BackUp(dir, disk, today);
+  WriteRouteFile(dir, disk, SystemAddress, BbsName, ReadList(dir, disk, nullptr));
 }
 
 void BackupForm::Take(std::string_view piece) {

@@ -20,10 +20,10 @@ namespace talwick {
 // Builds the route text from NODE.DAT in `dir` and replaces ROUTE.FD by it, the text
 // streamed to the file as it is made. The last record read is left in `current` where
 // one is given; an empty list leaves it as it was.
-// The route file's writes, flushes and rename go through `disk`.
-void MakeRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
-                   std::string_view BbsName, const LockWaitNotice& notice,
-                   NodeRecord* current = nullptr, const FileSystem& disk = RealFileSystem());
+// The writes, flushes and renames of each change here go through `disk`.
+void MakeRouteFile(const std::filesystem::path& dir, const FileSystem& disk,
+                   std::string_view SystemAddress, std::string_view BbsName,
+                   const LockWaitNotice& notice, NodeRecord* current = nullptr);
 
 enum class BackupOutcome {
   kBackedUp,
@@ -32,25 +32,24 @@ enum class BackupOutcome {
 
 // Copies ROUTE.FD to MMDD.FD (the month and day of `today`) with each line's trailing
 // blanks removed; ROUTE.FD stays in place. The copy is streamed, never held whole.
-BackupOutcome BackupRouteFile(const std::filesystem::path& dir, const DateTime& today,
-                              const LockWaitNotice& notice,
-                              const FileSystem& disk = RealFileSystem());
+BackupOutcome BackupRouteFile(const std::filesystem::path& dir, const FileSystem& disk,
+                              const DateTime& today, const LockWaitNotice& notice);
 
 // After a node was added, in one step: reads the list as it is now, backs up the old
 // route file and writes the new one from that list. The text is streamed to the file,
 // never held whole, as is the Make command's.
-void RefreshRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
-                      std::string_view BbsName, const DateTime& today,
-                      const LockWaitNotice& notice);
+void RefreshRouteFile(const std::filesystem::path& dir, const FileSystem& disk,
+                      std::string_view SystemAddress, std::string_view BbsName,
+                      const DateTime& today, const LockWaitNotice& notice);
 
 // The refresh after an add, and the backup and the make after a drop or an edit, in a
 // step that holds the directory's lock already.
-void RefreshRouteFile(const DirLock& held, const std::filesystem::path& dir,
+void RefreshRouteFile(const DirLock& held, const std::filesystem::path& dir, const FileSystem& disk,
                       std::string_view SystemAddress, std::string_view BbsName,
                       const DateTime& today);
 void BackUpAndMakeRouteFile(const DirLock& held, const std::filesystem::path& dir,
-                            std::string_view SystemAddress, std::string_view BbsName,
-                            const DateTime& today);
+                            const FileSystem& disk, std::string_view SystemAddress,
+                            std::string_view BbsName, const DateTime& today);
 
 // The backup form of a route file given in pieces: every line without its trailing
 // blanks, ended by CR LF. A line ends at CR LF or at a lone LF; a last line without a

@@ -123,21 +123,22 @@ TEST_F(RouteChangeTest, EveryChangeWaitsForTheLockAndBuildsFromTheListAsItIsThen
     std::string route, backup;
   };
   const Case cases[] = {
-      {"make", [&](auto& n) { MakeRouteFile(dir_, "1:2/3", "The Board", n); }, Route(after), ""},
-      {"backup", [&](auto& n) { BackupRouteFile(dir_, today_, n); }, "old route\r\n",
+      {"make", [&](auto& n) { MakeRouteFile(dir_, disk_, "1:2/3", "The Board", n); }, Route(after),
+       ""},
+      {"backup", [&](auto& n) { BackupRouteFile(dir_, disk_, today_, n); }, "old route\r\n",
        "old route\r\n"},
-      {"refresh", [&](auto& n) { RefreshRouteFile(dir_, "1:2/3", "The Board", today_, n); },
+      {"refresh", [&](auto& n) { RefreshRouteFile(dir_, disk_, "1:2/3", "The Board", today_, n); },
        Route(after), "old route\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(dir_ / "0305.FD");
-    ReplaceFile(dir_ / "NODE.DAT", before);
-    ReplaceFile(dir_ / "ROUTE.FD", "old route  \r\n");
+    ReplaceFile(dir_ / "NODE.DAT", disk_, before);
+    ReplaceFile(dir_ / "ROUTE.FD", disk_, "old route  \r\n");
     WhileLocked run = RunWhileLocked(dir_, [&](const LockWaitNotice& notice) {
       c.change([&](bool waiting) {
-        if (waiting) ReplaceFile(dir_ / "NODE.DAT", after);  // the other talwick's add
-        if (waiting) ReplaceFile(dir_ / "ROUTE.FD", "old route\r\n");
+        if (waiting) ReplaceFile(dir_ / "NODE.DAT", disk_, after);  // the other talwick's add
+        if (waiting) ReplaceFile(dir_ / "ROUTE.FD", disk_, "old route\r\n");
         notice(waiting);
       });
     });
@@ -151,10 +152,10 @@ TEST_F(RouteChangeTest, EveryChangeWaitsForTheLockAndBuildsFromTheListAsItIsThen
 }
 
 TEST_F(RouteChangeTest, BackupSaysWhetherThereWasARouteFile) {
-  EXPECT_EQ(BackupRouteFile(dir_, today_, {}), BackupOutcome::kNoRouteFile);
+  EXPECT_EQ(BackupRouteFile(dir_, disk_, today_, {}), BackupOutcome::kNoRouteFile);
   EXPECT_FALSE(fs::exists(dir_ / "0305.FD"));
-  ReplaceFile(dir_ / "Route.Fd", "x \r\n");
-  EXPECT_EQ(BackupRouteFile(dir_, today_, {}), BackupOutcome::kBackedUp);
+  ReplaceFile(dir_ / "Route.Fd", disk_, "x \r\n");
+  EXPECT_EQ(BackupRouteFile(dir_, disk_, today_, {}), BackupOutcome::kBackedUp);
   EXPECT_EQ(ReadWholeFile(dir_ / "0305.FD"), "x\r\n");
 }
 
@@ -164,12 +165,12 @@ TEST_F(RouteChangeTest, MakeLeavesTheLastRecordReadInTheCurrentOne) {
   SetAddress(current, "1:9/9");
   current.holdA = 'x';
   const NodeRecord before = current;
-  MakeRouteFile(dir_, "1:2/3", "The Board", {}, &current);
+  MakeRouteFile(dir_, disk_, "1:2/3", "The Board", {}, &current);
   EXPECT_TRUE(fs::exists(dir_ / "ROUTE.FD"));
   EXPECT_EQ(current, before);
 
-  ReplaceFile(dir_ / "NODE.DAT", Nodes({"1:234/100", "1:234/200"}));
-  MakeRouteFile(dir_, "1:2/3", "The Board", {}, &current);
+  ReplaceFile(dir_ / "NODE.DAT", disk_, Nodes({"1:234/100", "1:234/200"}));
+  MakeRouteFile(dir_, disk_, "1:2/3", "The Board", {}, &current);
   EXPECT_EQ(TrimmedAddress(current), "1:234/200");
 }
 
@@ -184,23 +185,23 @@ TEST_F(RouteChangeTest, AFailingDiskLeavesTheRouteFileAndTheBackupAsTheyWere) {
   };
   const Case cases[] = {
       {"a make, the disk full part way",
-       [&](const FileSystem& d) { MakeRouteFile(dir_, "1:2/3", "The Board", {}, nullptr, d); },
+       [&](const FileSystem& d) { MakeRouteFile(dir_, d, "1:2/3", "The Board", {}, nullptr); },
        FailingFileSystem(Call::kWrite, 1, true)},
       {"a make whose flush fails",
-       [&](const FileSystem& d) { MakeRouteFile(dir_, "1:2/3", "The Board", {}, nullptr, d); },
+       [&](const FileSystem& d) { MakeRouteFile(dir_, d, "1:2/3", "The Board", {}, nullptr); },
        FailingFileSystem(Call::kFlush)},
       {"a backup, the disk full",
-       [&](const FileSystem& d) { BackupRouteFile(dir_, today_, {}, d); },
+       [&](const FileSystem& d) { BackupRouteFile(dir_, d, today_, {}); },
        FailingFileSystem(Call::kWrite)},
       {"a backup whose flush fails",
-       [&](const FileSystem& d) { BackupRouteFile(dir_, today_, {}, d); },
+       [&](const FileSystem& d) { BackupRouteFile(dir_, d, today_, {}); },
        FailingFileSystem(Call::kFlush)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ReplaceFile(dir_ / "NODE.DAT", Nodes({"1:1/1", "2:2/2"}));
-    ReplaceFile(dir_ / "ROUTE.FD", "old route  \r\n");
-    ReplaceFile(dir_ / "0305.FD", "last year's backup\r\n");
+    ReplaceFile(dir_ / "NODE.DAT", disk_, Nodes({"1:1/1", "2:2/2"}));
+    ReplaceFile(dir_ / "ROUTE.FD", disk_, "old route  \r\n");
+    ReplaceFile(dir_ / "0305.FD", disk_, "last year's backup\r\n");
     EXPECT_THROW(c.change(c.disk), RuntimeFailure);
     EXPECT_TRUE(c.disk.failed());
     EXPECT_EQ(ReadWholeFile(dir_ / "ROUTE.FD"), "old route  \r\n");

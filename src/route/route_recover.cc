@@ -92,7 +92,7 @@ bool NodeListExists(const fs::path& dir) {
 
 }  // namespace
 
-Recovery RecoverNodeList(const fs::path& dir, const fs::path& route_file,
+Recovery RecoverNodeList(const fs::path& dir, const FileSystem& disk, const fs::path& route_file,
                          const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
   if (NodeListExists(dir)) return {RecoverOutcome::kNodeListExists};
@@ -110,7 +110,7 @@ Recovery RecoverNodeList(const fs::path& dir, const fs::path& route_file,
   std::string bytes;
   bytes.reserve(reading.nodes().size() * kNodeRecordSize);
   for (const NodeRecord& node : reading.nodes()) bytes += RecordBytes(node);
-  ReplaceFile(FindFile(dir, kNodeFileName), bytes);
+  ReplaceFile(FindFile(dir, kNodeFileName), disk, bytes);
   return {RecoverOutcome::kRecovered, reading.nodes().size(), 0};
 }
 

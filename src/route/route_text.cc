@@ -344,23 +344,24 @@ void WriteRouteText(std::string_view SystemAddress, std::string_view BbsName,
   writer.Finish();
 }
 
-std::string BuildRouteText(const std::filesystem::path& dir, std::string_view SystemAddress,
-                           std::string_view BbsName, NodeRecord& current) {
-  std::vector<NodeRecord> nodes = ReadNodeList(dir);
+std::string BuildRouteText(const std::filesystem::path& dir, const FileSystem& disk,
+                           std::string_view SystemAddress, std::string_view BbsName,
+                           NodeRecord& current) {
+  std::vector<NodeRecord> nodes = ReadNodeList(dir, disk);
   if (!nodes.empty()) current = nodes.back();
   return RouteText(SystemAddress, BbsName, nodes);
 }
 
-void WriteRouteFile(const std::filesystem::path& dir, std::string_view text) {
-  ReplaceFile(FindFile(dir, kRouteFileName), text);
+void WriteRouteFile(const std::filesystem::path& dir, const FileSystem& disk,
+                    std::string_view text) {
+  ReplaceFile(FindFile(dir, kRouteFileName), disk, text);
 }
 
-void WriteRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
-                    std::string_view BbsName, std::span<const NodeRecord> nodes,
-                    const FileSystem& disk) {
-  ReplaceFileWith(
-      FindFile(dir, kRouteFileName),
-      [&](const ByteSink& out) { WriteRouteText(SystemAddress, BbsName, nodes, out); }, disk);
+void WriteRouteFile(const std::filesystem::path& dir, const FileSystem& disk,
+                    std::string_view SystemAddress, std::string_view BbsName,
+                    std::span<const NodeRecord> nodes) {
+  ReplaceFileWith(FindFile(dir, kRouteFileName), disk,
+                  [&](const ByteSink& out) { WriteRouteText(SystemAddress, BbsName, nodes, out); });
 }
 
 }  // namespace talwick

@@ -24,15 +24,18 @@ void WriteRouteText(std::string_view SystemAddress, std::string_view BbsName,
 
 // Reads NODE.DAT in `dir` (created empty when missing) through `current`, which holds
 // the last record afterwards, and returns the route text for it.
-std::string BuildRouteText(const std::filesystem::path& dir, std::string_view SystemAddress,
-                           std::string_view BbsName, NodeRecord& current);
+std::string BuildRouteText(const std::filesystem::path& dir, const FileSystem& disk,
+                           std::string_view SystemAddress, std::string_view BbsName,
+                           NodeRecord& current);
 
-// Replaces ROUTE.FD in `dir` by `text` in one step.
-void WriteRouteFile(const std::filesystem::path& dir, std::string_view text);
+// Replaces ROUTE.FD in `dir` by `text` in one step; the writes, flushes and rename go
+// through `disk`.
+void WriteRouteFile(const std::filesystem::path& dir, const FileSystem& disk,
+                    std::string_view text);
 // Replaces ROUTE.FD in `dir` in one step by the route text of these nodes, written as
-// it is made; the writes, flushes and rename go through `disk`.
-void WriteRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
-                    std::string_view BbsName, std::span<const NodeRecord> nodes,
-                    const FileSystem& disk = RealFileSystem());
+// it is made.
+void WriteRouteFile(const std::filesystem::path& dir, const FileSystem& disk,
+                    std::string_view SystemAddress, std::string_view BbsName,
+                    std::span<const NodeRecord> nodes);
 
 }  // namespace talwick

@@ -11,17 +11,19 @@ constexpr std::string_view kBatchText = "@ECHO OFF\r\nCLS\r\nVIEWIT.EXE #$*\r\nC
 
 }  // namespace
 
-void WriteBatchFile(const std::filesystem::path& dir, const LockWaitNotice& notice) {
+void WriteBatchFile(const std::filesystem::path& dir, const FileSystem& disk,
+                    const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
-  ReplaceFile(FindFile(dir, kBatchFileName), kBatchText);
+  ReplaceFile(FindFile(dir, kBatchFileName), disk, kBatchText);
 }
 
-void RemoveBatchFile(const std::filesystem::path& dir, const LockWaitNotice& notice) {
+void RemoveBatchFile(const std::filesystem::path& dir, const FileSystem& disk,
+                     const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
   std::filesystem::path batch = FindFile(dir, kBatchFileName);
   std::error_code ec;
   if (std::filesystem::symlink_status(batch, ec).type() == std::filesystem::file_type::not_found) {
-    AppendToFile(batch, "");
+    AppendToFile(batch, disk, "");
   }
   RemoveFile(batch);
 }

@@ -6,15 +6,19 @@
 #include <filesystem>
 
 #include "base/dir_lock.h"
+#include "base/file_system.h"
 
 namespace talwick {
 
 // Writes the four lines anew, replacing any earlier file whole.
-void WriteBatchFile(const std::filesystem::path& dir, const LockWaitNotice& notice);
+// The writes of both go through `disk`.
+void WriteBatchFile(const std::filesystem::path& dir, const FileSystem& disk,
+                    const LockWaitNotice& notice);
 
 // Removes the file. A missing one is created first and then removed, so a directory
 // that cannot be written fails here every pass, whether or not the file was there. An
 // existing one (or a trusted link) is only removed.
-void RemoveBatchFile(const std::filesystem::path& dir, const LockWaitNotice& notice);
+void RemoveBatchFile(const std::filesystem::path& dir, const FileSystem& disk,
+                     const LockWaitNotice& notice);
 
 }  // namespace talwick

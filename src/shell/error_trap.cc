@@ -28,8 +28,8 @@ void NameLink(Console& console, int row, const UntrustedLink& link) {
 
 }  // namespace
 
-void ErrorTrap(Console& console, const std::filesystem::path& dir, const Clock& clock,
-               const RuntimeFailure* failure) {
+void ErrorTrap(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
+               const Clock& clock, const RuntimeFailure* failure) {
   std::string entry = FailureLine(clock()) + "\r\n" +
                       "Possible Problem...Could Not Find all Nessary files!\r\n" +
                       std::string(55, '*') + "\r\n";
@@ -37,7 +37,7 @@ void ErrorTrap(Console& console, const std::filesystem::path& dir, const Clock& 
   if (const auto* link = dynamic_cast<const UntrustedLink*>(failure)) links.push_back(*link);
   try {
     // One write, so a failure part way leaves no half entry behind.
-    AppendToFile(FindFile(dir, kErrorLogName), entry);
+    AppendToFile(FindFile(dir, kErrorLogName), disk, entry);
   } catch (const UntrustedLink& link) {
     // Nothing is written through another user's link; the sysop is told of it too.
     links.push_back(link);

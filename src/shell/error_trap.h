@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/clock.h"
+#include "base/file_system.h"
 #include "base/runtime_failure.h"
 #include "console/console.h"
 
@@ -13,7 +14,7 @@ namespace talwick {
 // ends the program's screen as Q does. The caller then exits with status 0. A link the
 // program did not follow (`failure`, or error.txt itself) is named with its owner below
 // the message.
-void ErrorTrap(Console& console, const std::filesystem::path& dir, const Clock& clock,
-               const RuntimeFailure* failure);
+void ErrorTrap(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
+               const Clock& clock, const RuntimeFailure* failure);
 
 }  // namespace talwick

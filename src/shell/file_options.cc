@@ -16,14 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-OptionOutcome Import(const CommandLine& line, const fs::path& dir, const LocaleText& locale,
-                     const Clock& clock) {
+OptionOutcome Import(const CommandLine& line, const fs::path& dir, const FileSystem& disk,
+                     const LocaleText& locale, const Clock& clock) {
   // Every line is checked before the directory is touched: all or nothing.
   ImportLines lines = ReadImportLines(line.file, locale);
   if (!lines.wrong.empty()) return {1, "", lines.wrong};
   RemoveLeftoverTemporaryFiles(dir, {});
   RouteHeader header = ReadRouteHeader(dir);
-  ImportResult result = ImportNodesAndRoute(dir, header.heading(), lines.nodes, clock(), {});
+  ImportResult result = ImportNodesAndRoute(dir, disk, header.heading(), lines.nodes, clock(), {});
   if (result.outcome == ImportOutcome::kListFull) {
     return {1, "",
             MessageLine(FindFile(dir, kNodeFileName).string() +
@@ -32,9 +32,9 @@ OptionOutcome Import(const CommandLine& line, const fs::path& dir, const LocaleT
   return {};
 }
 
-OptionOutcome Recover(const CommandLine& line, const fs::path& dir) {
+OptionOutcome Recover(const CommandLine& line, const fs::path& dir, const FileSystem& disk) {
   RemoveLeftoverTemporaryFiles(dir, {});
-  Recovery recovery = RecoverNodeList(dir, line.file, {});
+  Recovery recovery = RecoverNodeList(dir, disk, line.file, {});
   switch (recovery.outcome) {
     case RecoverOutcome::kNodeListExists:
       return {1, "",
@@ -66,13 +66,13 @@ OptionOutcome Check(const CommandLine& line, const fs::path& dir, const LocaleTe
 
 }  // namespace
 
-OptionOutcome RunFileOption(const CommandLine& line, const fs::path& dir, const LocaleText& locale,
-                            const Clock& clock) {
+OptionOutcome RunFileOption(const CommandLine& line, const fs::path& dir, const FileSystem& disk,
+                            const LocaleText& locale, const Clock& clock) {
   switch (line.command) {
     case Command::kImport:
-      return Import(line, dir, locale, clock);
+      return Import(line, dir, disk, locale, clock);
     case Command::kRecover:
-      return Recover(line, dir);
+      return Recover(line, dir, disk);
     default:  // Command::kCheck
       return Check(line, dir, locale);
   }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/clock.h"
+#include "base/file_system.h"
 #include "console/locale_text.h"
 #include "shell/command_line.h"
 #include "shell/options.h"
@@ -13,6 +14,6 @@ namespace talwick {
 // Runs kImport, kRecover or kCheck on the files in `dir`, which is there. RuntimeFailure
 // when a file fails.
 OptionOutcome RunFileOption(const CommandLine& line, const std::filesystem::path& dir,
-                            const LocaleText& locale, const Clock& clock);
+                            const FileSystem& disk, const LocaleText& locale, const Clock& clock);
 
 }  // namespace talwick

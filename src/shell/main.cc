@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_system.h"
 #include "base/runtime_failure.h"
 #include "console/console.h"
 #include "console/terminal_capabilities.h"
@@ -38,9 +39,11 @@ int main(int argc, char** argv) {
   using namespace talwick;
   std::vector<std::string_view> args(argv + 1, argv + argc);
   CommandLine line = ParseCommandLine(args);
+  // Every change to the files goes through this one.
+  SystemFileSystem disk;
   // Options are for scripts: they need no terminal and come before any check for one.
   if (line.command != Command::kFullScreen) {
-    return Report(RunOption(line, LocaleText::FromEnvironment(), SystemClock));
+    return Report(RunOption(line, disk, LocaleText::FromEnvironment(), SystemClock));
   }
   // Raw keys in and screen updates out both need the terminal; touch no file without it.
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
@@ -79,7 +82,7 @@ int main(int argc, char** argv) {
     terminal.SetCharset(choice.charset);
     Console console(terminal, choice);
     std::filesystem::path install_dir = ec ? std::filesystem::path() : self.parent_path();
-    status = RunProgram(console, ".", SystemClock, install_dir, line.words);
+    status = RunProgram(console, ".", disk, SystemClock, install_dir, line.words);
   } catch (const TerminalLost&) {
     status = 1;  // nobody is left to answer
   } catch (const std::bad_alloc&) {

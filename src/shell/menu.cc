@@ -35,10 +35,10 @@ void WriteMenuItem(Console& console, int row, std::string_view letter, std::stri
 }
 
 // The choice M and the end of the drop and edit paths.
-void MakeStep(Console& console, const std::filesystem::path& dir,
+void MakeStep(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
               const Configuration& configuration, MakeAnswer make_answer) {
   ClearScreen(console);
-  MakeRouteFile(console, dir, configuration, make_answer);
+  MakeRouteFile(console, dir, disk, configuration, make_answer);
 }
 
 }  // namespace
@@ -49,30 +49,31 @@ bool AsksForSetUp(std::string_view command_line) {
   return UpperCase(command_line.substr(first)) == "INSTALL";
 }
 
-int RunProgram(Console& console, const std::filesystem::path& dir, const Clock& clock,
-               const std::filesystem::path& install_dir, std::string_view command_line) {
+int RunProgram(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
+               const Clock& clock, const std::filesystem::path& install_dir,
+               std::string_view command_line) {
   try {
     ClearScreen(console);
     RemoveLeftoverTemporaryFiles(dir, ScreenNotice(console));
-    if (AsksForSetUp(command_line)) SetUpDialog(console, dir);
+    if (AsksForSetUp(command_line)) SetUpDialog(console, dir, disk);
     Configuration configuration = LoadConfiguration(dir);
     MakeAnswer make_answer = MakeAnswer::kAsk;
-    while (MenuPass(console, dir, configuration, clock, install_dir, make_answer)) {
+    while (MenuPass(console, dir, disk, configuration, clock, install_dir, make_answer)) {
     }
     EndOfProgram(console);
   } catch (const RuntimeFailure& failure) {
-    ErrorTrap(console, dir, clock, &failure);
+    ErrorTrap(console, dir, disk, clock, &failure);
   } catch (const std::bad_alloc&) {
     // A size no file should have asked for more memory than there is: a failure too.
-    ErrorTrap(console, dir, clock, nullptr);
+    ErrorTrap(console, dir, disk, clock, nullptr);
   }
   return 0;
 }
 
-bool MenuPass(Console& console, const std::filesystem::path& dir,
+bool MenuPass(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
               const Configuration& configuration, const Clock& clock,
               const std::filesystem::path& install_dir, MakeAnswer& make_answer) {
-  RemoveBatchFile(dir, ScreenNotice(console));
+  RemoveBatchFile(dir, disk, ScreenNotice(console));
   ClearScreen(console);
   WritePicture(console, SCR1() + "\r\n");
   WriteMenuItem(console, 8, "E", "}dit Nodes");
@@ -83,31 +84,31 @@ bool MenuPass(Console& console, const std::filesystem::path& dir,
 
   if (choice == "A") {
     ClearScreen(console);
-    AddNodesDialog(console, dir, configuration, clock);
+    AddNodesDialog(console, dir, disk, configuration, clock);
   } else if (choice == "Q") {
     ClearScreen(console);
     return false;
   } else if (choice == "M") {
-    MakeStep(console, dir, configuration, make_answer);
+    MakeStep(console, dir, disk, configuration, make_answer);
   } else if (choice == "D") {
     ClearScreen(console);
-    if (DropNodeDialog(console, dir) == DropOutcome::kMakeNow) {
-      BackupRouteFile(console, dir, clock);
-      MakeStep(console, dir, configuration, make_answer);
+    if (DropNodeDialog(console, dir, disk) == DropOutcome::kMakeNow) {
+      BackupRouteFile(console, dir, disk, clock);
+      MakeStep(console, dir, disk, configuration, make_answer);
     } else {
       ClearScreen(console);
       SetColour(console, kLightGrey, kBlack);
     }
   } else if (choice == "E") {
     // Draws over the menu: no clear first.
-    bool edited = EditNodeDialog(console, dir) == EditOutcome::kEdited;
+    bool edited = EditNodeDialog(console, dir, disk) == EditOutcome::kEdited;
     make_answer = edited ? MakeAnswer::kYes : MakeAnswer::kAsk;
     if (edited) {
-      BackupRouteFile(console, dir, clock);
-      MakeStep(console, dir, configuration, make_answer);
+      BackupRouteFile(console, dir, disk, clock);
+      MakeStep(console, dir, disk, configuration, make_answer);
     }
   } else if (choice == "V") {
-    ViewRouteFile(console, dir, install_dir);
+    ViewRouteFile(console, dir, disk, install_dir);
   }
   return true;
 }

@@ -62,14 +62,14 @@ class MenuTest : public ScratchDirTest {
     ScratchDirTest::SetUp();
     terminal.Watch(console.screen);
   }
-  bool Pass(Console& on) { return MenuPass(on, dir_, {}, clock, fs::path(), make_answer); }
+  bool Pass(Console& on) { return MenuPass(on, dir_, disk_, {}, clock, fs::path(), make_answer); }
   bool Pass() { return Pass(console); }
   int Run(std::string_view command_line) {
-    return RunProgram(console, dir_, clock, fs::path(), command_line);
+    return RunProgram(console, dir_, disk_, clock, fs::path(), command_line);
   }
   fs::path File(std::string_view name) const { return dir_ / name; }
   void StoreNode(std::string_view address) {
-    NodeList list = OpenNodeList(dir_);
+    NodeList list = OpenNodeList(dir_, disk_);
     NodeRecord node;
     SetAddress(node, address);
     node.holdA = node.holdB = node.holdC = node.holdD = 'N';
@@ -140,7 +140,7 @@ TEST_F(MenuTest, QuitEndsTheLoop) {
 }
 
 TEST_F(MenuTest, RemovesRunitBatEveryPass) {
-  ReplaceFile(File("runit.bat"), "@echo off\r\n");  // as an earlier View left it
+  ReplaceFile(File("runit.bat"), disk_, "@echo off\r\n");  // as an earlier View left it
   terminal.Type("\r");
   EXPECT_TRUE(Pass());
   EXPECT_FALSE(fs::exists(File("runit.bat")));
@@ -152,7 +152,7 @@ TEST_F(MenuTest, RemovesRunitBatEveryPass) {
 }
 
 TEST_F(MenuTest, RunitBatThatIsALinkIsRemovedNotFollowed) {
-  ReplaceFile(File("target"), "keep\r\n");
+  ReplaceFile(File("target"), disk_, "keep\r\n");
   fs::create_symlink("target", File("RUNIT.BAT"));
   terminal.Type("\r");
   EXPECT_TRUE(Pass());
@@ -190,7 +190,7 @@ TEST_F(MenuTest, MakeAsksFirstUntilMakeAnswerIsYes) {
 TEST_F(MenuTest, DropWithYesBacksUpAndRemakes) {
   StoreNode("1:2/3");
   StoreNode("1:2/4");
-  ReplaceFile(File("route.fd"), "old\r\n");
+  ReplaceFile(File("route.fd"), disk_, "old\r\n");
   make_answer = MakeAnswer::kYes;
   TypeEach({"D\r", "1:2/3\r", "Y\r", "y\r"});
   EXPECT_TRUE(Pass());
@@ -199,7 +199,7 @@ TEST_F(MenuTest, DropWithYesBacksUpAndRemakes) {
 }
 
 TEST_F(MenuTest, DropWithoutYesLeavesTheRouteFileAndGreyScreen) {
-  ReplaceFile(File("ROUTE.FD"), "old\r\n");
+  ReplaceFile(File("ROUTE.FD"), disk_, "old\r\n");
   TypeEach({"d\r", "Q\r"});
   EXPECT_TRUE(Pass());
   EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), "old\r\n");
@@ -210,7 +210,7 @@ TEST_F(MenuTest, DropWithoutYesLeavesTheRouteFileAndGreyScreen) {
 
 TEST_F(MenuTest, EditNotLeftWithQuitRemakesWithoutAsking) {
   StoreNode("1:2/3");
-  ReplaceFile(File("ROUTE.FD"), "old\r\n");
+  ReplaceFile(File("ROUTE.FD"), disk_, "old\r\n");
   TypeEach({"e\r", "1:2/3\r", "Y\r", "Y\r", "Y\r", "Y\r", "\r", "N\r"});
   EXPECT_TRUE(Pass());
   EXPECT_EQ(make_answer, MakeAnswer::kYes);
@@ -240,8 +240,8 @@ TEST_F(MenuTest, InstallOnlyAsTheWholeCommandLine) {
 }
 
 TEST_F(MenuTest, RunLoadsTheConfigurationAndQuitEndsCleared) {
-  ReplaceFile(File("TALWICK.CFG"), "1:2/3\r\nThe Board\r\nJane Doe\r\n");
-  ReplaceFile(File("RUNIT.BAT"), "x\r\n");
+  ReplaceFile(File("TALWICK.CFG"), disk_, "1:2/3\r\nThe Board\r\nJane Doe\r\n");
+  ReplaceFile(File("RUNIT.BAT"), disk_, "x\r\n");
   TypeEach({"add\r", "m\r", "y\r", "q\r"});
   EXPECT_EQ(Run("INSTALL X"), 0);
   EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), RouteText("1:2/3", "The Board", {}));
@@ -257,7 +257,7 @@ TEST_F(MenuTest, RunLoadsTheConfigurationAndQuitEndsCleared) {
 }
 
 TEST_F(MenuTest, FailureInACommandEndsInTheTrap) {
-  ReplaceFile(File("TALWICK.CFG"), "1:2/3\r\nThe Board\r\nJane Doe\r\n");
+  ReplaceFile(File("TALWICK.CFG"), disk_, "1:2/3\r\nThe Board\r\nJane Doe\r\n");
   fs::create_directory(File("ROUTE.FD"));  // the route file cannot be written
   TypeEach({"M\r", "Y\r", " ", "Q\r"});
   EXPECT_EQ(Run(""), 0);
@@ -266,7 +266,7 @@ TEST_F(MenuTest, FailureInACommandEndsInTheTrap) {
 }
 
 TEST_F(MenuTest, LostTerminalIsNotCaught) {
-  ReplaceFile(File("TALWICK.CFG"), "1:2/3\r\n");
+  ReplaceFile(File("TALWICK.CFG"), disk_, "1:2/3\r\n");
   EXPECT_THROW(Run(""), TerminalLost);
   EXPECT_FALSE(fs::exists(File("error.txt")));
 }

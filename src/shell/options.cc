@@ -48,13 +48,13 @@ std::string ListText(const fs::path& dir, const LocaleText& locale) {
 }
 
 OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, const fs::path& dir,
-                         const Clock& clock) {
+                         const FileSystem& disk, const Clock& clock) {
   RouteHeader header = ReadRouteHeader(dir);
   const std::string address(WithoutBlanksAround(line.address));
   const std::string list = FindFile(dir, kNodeFileName).string() + ": ";
   switch (line.command) {
     case Command::kAdd:
-      switch (AddNodeAndRoute(dir, header.heading(), node.address, node.flags, clock(), {})) {
+      switch (AddNodeAndRoute(dir, disk, header.heading(), node.address, node.flags, clock(), {})) {
         case StoreOutcome::kDuplicate:
           return Refused(list + address + " is in the list already");
         case StoreOutcome::kListFull:
@@ -64,12 +64,12 @@ OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, con
       }
       break;
     case Command::kDrop:
-      if (DropNodeAndRoute(dir, header.heading(), node.address, clock(), {}) == 0) {
+      if (DropNodeAndRoute(dir, disk, header.heading(), node.address, clock(), {}) == 0) {
         return Refused(list + "no node " + address + " in any letter case");
       }
       break;
     default:  // Command::kEdit
-      if (EditNodeAndRoute(dir, header.heading(), node.address, node.flags, clock(), {}) ==
+      if (EditNodeAndRoute(dir, disk, header.heading(), node.address, node.flags, clock(), {}) ==
           RewriteOutcome::kNotFound) {
         return Refused(list + "no node " + address + " in this letter case");
       }
@@ -109,7 +109,8 @@ void CheckDirectory(const fs::path& dir) {
   ::close(fd);
 }
 
-OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const Clock& clock) {
+OptionOutcome RunOption(const CommandLine& line, const FileSystem& disk, const LocaleText& locale,
+                        const Clock& clock) {
   OptionOutcome outcome;
   try {
     switch (line.command) {
@@ -137,14 +138,14 @@ OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const
         RemoveLeftoverTemporaryFiles(dir, {});
         // Under the directory's lock, as every change is: a session at work there is waited for.
         RouteHeader header = ReadRouteHeader(dir);
-        MakeRouteFile(dir, header.SystemAddress, header.BbsName, {});
+        MakeRouteFile(dir, disk, header.SystemAddress, header.BbsName, {});
         break;
       }
       case Command::kImport:
       case Command::kRecover:
       case Command::kCheck:
         CheckDirectory(dir);
-        return RunFileOption(line, dir, locale, clock);
+        return RunFileOption(line, dir, disk, locale, clock);
       default: {  // --add, --drop, --edit
         std::string wrong;
         std::optional<std::string_view> flags;
@@ -155,7 +156,7 @@ OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const
         CheckDirectory(dir);
         // What a killed run left behind goes first, as when a session starts.
         RemoveLeftoverTemporaryFiles(dir, {});
-        return ChangeNode(line, *node, dir, clock);
+        return ChangeNode(line, *node, dir, disk, clock);
       }
     }
   } catch (const RuntimeFailure& failure) {

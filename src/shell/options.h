@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "base/file_system.h"
 #include "console/locale_text.h"
 #include "route/node_and_route.h"
 #include "shell/command_line.h"
@@ -40,7 +41,9 @@ std::filesystem::path WhereFilesAre(const std::string& dir);
 void CheckDirectory(const std::filesystem::path& dir);
 
 // Runs any command but kFullScreen, on the files in line.dir (or the current directory).
-// A failing file ends it with one line on `err` naming the file and the reason.
-OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const Clock& clock);
+// A failing file ends it with one line on `err` naming the file and the reason. The
+// changes' writes go through `disk`.
+OptionOutcome RunOption(const CommandLine& line, const FileSystem& disk, const LocaleText& locale,
+                        const Clock& clock);
 
 }  // namespace talwick

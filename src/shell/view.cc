@@ -294,10 +294,11 @@ bool RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
 
 }  // namespace
 
-void ViewRouteFile(Console& console, const fs::path& dir, const fs::path& install_dir) {
+void ViewRouteFile(Console& console, const fs::path& dir, const FileSystem& disk,
+                   const fs::path& install_dir) {
   fs::path batch = FindFile(dir, kBatchFileName);
   ViewerSignals signals(batch, dir);
-  WriteBatchFile(dir, ScreenNotice(console));
+  WriteBatchFile(dir, disk, ScreenNotice(console));
   // The menu stays visible until the viewer draws over it; where the terminal keeps the
   // program's screen apart, the viewer starts on the shell's.
   Present(console);

@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_system.h"
 #include "console/console.h"
 
 namespace talwick {
 
 // In `dir`; the viewer is looked for from `install_dir`, where the talwick executable lies.
-void ViewRouteFile(Console& console, const std::filesystem::path& dir,
+void ViewRouteFile(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
                    const std::filesystem::path& install_dir);
 
 // The absolute entries of a PATH, in order: what the viewer is searched in. Relative and

@@ -93,7 +93,7 @@ class ViewRouteFileTest : public ScratchDirTest {
     Console console(terminal, Charset::kUtf8);
     Present(console);  // the menu is on the terminal already
     terminal.output().clear();
-    ViewRouteFile(console, work(), install());
+    ViewRouteFile(console, work(), disk_, install());
   }
 
   bool had_path_ = false;
@@ -205,7 +205,8 @@ TEST_F(ViewRouteFileTest, MissingOrUnusableViewerWaitsForTheSpaceBar) {
 TEST_F(ViewRouteFileTest, BatchFileThatCannotBeWrittenIsAFailure) {
   FakeTerminal terminal;
   Console console(terminal, Charset::kUtf8);
-  EXPECT_THROW(ViewRouteFile(console, dir_ / "no such directory", fs::path()), RuntimeFailure);
+  EXPECT_THROW(ViewRouteFile(console, dir_ / "no such directory", disk_, fs::path()),
+               RuntimeFailure);
   EXPECT_FALSE(terminal.released());
 }
 
