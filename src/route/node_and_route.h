@@ -1,5 +1,6 @@
 // The node changes of the command line, each together with the route file that follows
 // from it, in one step under the directory's lock: a failed change changes nothing.
+// Each writes through the `disk` it is given, its taking back too.
 #pragma once
 
 #include <filesystem>
@@ -19,8 +20,6 @@ struct RouteHeading {
   std::string_view SystemAddress;
   std::string_view BbsName;
 };
-
-// The writes, flushes and renames of each, and of the taking back, go through `disk`.
 
 // Stores the node as StoreNode does, then backs up and writes the route file as
 // RefreshRouteFile does. When the list or the route file cannot be written, NODE.DAT is
