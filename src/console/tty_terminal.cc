@@ -275,6 +275,8 @@ void TtyTerminal::Reclaim(bool show_own_screen) {
 
 bool TtyTerminal::ErasesInColour() const { return caps_.erases_in_colour; }
 
+bool TtyTerminal::DropsScreenAtEnd() const { return saved_terminal.leave_own_screen[0] != '\0'; }
+
 void TtyTerminal::SetCharset(Charset charset) {
   // The handlers read the looks: none may run while they change.
   sigset_t all, before;

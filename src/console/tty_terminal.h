@@ -32,6 +32,7 @@ class TtyTerminal : public Terminal {
   void Release() override;
   void Reclaim(bool show_own_screen = true) override;
   bool ErasesInColour() const override;
+  bool DropsScreenAtEnd() const override;
   void SetCharset(Charset charset) override;
 
   // Back to the normal mode with colours reset and the cursor shown, the shell's screen
