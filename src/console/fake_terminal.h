@@ -21,12 +21,14 @@ class FakeTerminal : public Terminal {
   void set_erases_in_colour(bool erases) { erases_in_colour_ = erases; }
   int timed_reads() const { return timed_reads_; }
   bool released() const { return released_; }
+  bool region_set() const { return region_set_; }
 
   std::string Read(int timeout_ms) override;
   void Write(std::string_view bytes) override { output_.append(bytes); }
   TerminalSize Size() override { return size_; }
   bool ErasesInColour() const override { return erases_in_colour_; }
   bool TakeRedrawRequest() override;
+  void NoteScrollRegion(bool set) override { region_set_ = set; }
   void Release() override { released_ = true; }
   void Reclaim(bool = true) override {
     released_ = false;
@@ -39,6 +41,7 @@ class FakeTerminal : public Terminal {
   TerminalSize size_{25, 80};
   bool redraw_ = false;
   bool released_ = false;
+  bool region_set_ = false;
   bool erases_in_colour_ = true;
   int timed_reads_ = 0;
 };

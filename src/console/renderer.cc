@@ -27,6 +27,13 @@ constexpr Cell kErasedPlain{' ', Colour{7, false, 8}};
 // The whole display erased, with a black background set first; the rest of a line.
 constexpr std::string_view kEraseAllBytes = "\x1b[0;40m\x1b[2J";
 constexpr std::string_view kEraseLineBytes = "\x1b[K";
+// Index and reverse index: the cursor a row down, or up, the region scrolling at its edge.
+constexpr std::string_view kIndexBytes =
+    "\x1b"
+    "D";
+constexpr std::string_view kReverseIndexBytes =
+    "\x1b"
+    "M";
 
 bool IsBlank(const Cell& cell) { return cell.ch == ' '; }
 
@@ -115,13 +122,21 @@ void Renderer::Present(const Screen& screen) {
     }
   }
   known_ = true;
+  // The terminal hears of a region before the bytes set it, and of the whole screen
+  // again only once they have put it back.
+  bool region_set = best.region_bottom != 0;
+  if (region_above_last_ && (region_set || shown_.region_bottom != 0)) {
+    terminal_.NoteScrollRegion(true);
+  }
   if (!best.out.empty()) terminal_.Write(best.out);
+  if (region_above_last_ && !region_set) terminal_.NoteScrollRegion(false);
   best.out.clear();
   shown_ = std::move(best);
 }
 
 Renderer::Draft Renderer::FromScratch(const Screen& screen) const {
-  Draft d{{}, shown_.cells, shown_.pen, 0, 0};
+  Draft d{{}, shown_.cells, shown_.pen, 0, 0, known_ ? shown_.region_bottom : kRegionUnknown};
+  if (region_above_last_) SetRegion(d, KeptRegionBottom());
   EraseAll(d);
   SendRows(d, screen, /*erase=*/false);  // everything is erased already
   return d;
@@ -192,12 +207,14 @@ class Renderer::RowTrial {
   std::vector<Cell> before_;
 };
 
-// Row by row, each the cheapest way; then the cursor to where the screen has it.
-void Renderer::SendRows(Draft& d, const Screen& screen, bool erase) const {
+// Row by row, each the cheapest way; then, when sent to the last row, the cursor to where
+// the screen has it.
+void Renderer::SendRows(Draft& d, const Screen& screen, bool erase, int from, int to) const {
   int rows = std::min(rows_, size_.rows);
+  int last = to == kToTheLastRow ? rows : std::min(to, rows);
   RowTrial trial(cols_);
   RowTrial::Result best, other;  // kept for every row: their buffers are reused
-  for (int row = 1; row <= rows; ++row) {
+  for (int row = from; row <= last; ++row) {
     if (!erase) {
       SendRow(d, screen, row, 1, cols_, false);
       continue;
@@ -226,7 +243,7 @@ void Renderer::SendRows(Draft& d, const Screen& screen, bool erase) const {
     }
     trial.Apply(d, best);
   }
-  MoveTo(d, std::min(screen.cursor_row(), rows), screen.cursor_col());
+  if (to == kToTheLastRow) MoveTo(d, std::min(screen.cursor_row(), rows), screen.cursor_col());
 }
 
 // The cells of `row` from `from` to `to` that differ. With `erase`, a run of new blanks
@@ -323,17 +340,101 @@ std::optional<Renderer::Draft> Renderer::Scrolled(const Screen& screen) const {
   Draft d = shown_;
   ScrollRows(d, top, bottom, best_by);
   SendRows(d, screen, /*erase=*/true);
+  if (std::optional<Draft> in_region = ScrolledInRegion(screen, top, bottom, best_by)) {
+    if (in_region->out.size() < d.out.size()) return in_region;
+  }
   return d;
+}
+
+// Rows that move all together through the kept region, scrolled by indexes at its edge.
+// The rows below it are sent before or after, whichever is cheaper: before, they are
+// written with the pen and cursor the last screen left.
+std::optional<Renderer::Draft> Renderer::ScrolledInRegion(const Screen& screen, int top, int bottom,
+                                                          int by) const {
+  int region_bottom = KeptRegionBottom();
+  if (region_bottom == 0 || top != 1 || bottom != region_bottom) return std::nullopt;
+  std::optional<Draft> best;
+  for (bool below_first : {false, true}) {
+    Draft d = shown_;
+    if (below_first) SendRows(d, screen, /*erase=*/true, region_bottom + 1, rows_);
+    ScrollInRegion(d, screen, by);
+    SendRows(d, screen, /*erase=*/true);
+    if (!best || d.out.size() < best->out.size()) best = std::move(d);
+  }
+  return best;
+}
+
+// The region's rows move up by `by` rows (down when negative), the rows that open up as
+// an erase leaves them.
+void Renderer::ScrollInRegion(Draft& d, const Screen& screen, int by) const {
+  int bottom = KeptRegionBottom();
+  int count = std::abs(by);
+  SetRegion(d, bottom);
+  if (erased_ == kErasedInColour) {
+    // The rows put in take the background set: black, and where the first thing they
+    // show is on black, its pen at once.
+    int first_new = by > 0 ? bottom - count + 1 : 1;
+    Cell pen = erased_;
+    for (int row = first_new; row < first_new + count && IsBlank(pen); ++row) {
+      for (int col = 1; col <= cols_ && IsBlank(pen); ++col) {
+        Cell cell = AsShown(screen.at(row, col));
+        if (cell.colour.bg == erased_.colour.bg) pen = cell;
+        if (!IsBlank(cell)) break;
+      }
+    }
+    SetPen(d, pen);
+  }
+  int edge = by > 0 ? bottom : 1;
+  if (d.cursor_row != edge) MoveTo(d, edge, 1);
+  for (int i = 0; i < count; ++i) d.out += by > 0 ? kIndexBytes : kReverseIndexBytes;
+  auto row_cells = [&](int row) { return d.cells.begin() + Index(row, 1); };
+  if (by > 0) {
+    std::copy(row_cells(1 + count), row_cells(bottom + 1), row_cells(1));
+    std::fill(row_cells(bottom - count + 1), row_cells(bottom + 1), erased_);
+  } else {
+    std::copy_backward(row_cells(1), row_cells(bottom - count + 1), row_cells(bottom + 1));
+    std::fill(row_cells(1), row_cells(1 + count), erased_);
+  }
+}
+
+// The last row of the region kept where rows scroll above the last one: 0 where none is
+// (not asked for, a PC-ANSI terminal, a screen of two rows, a terminal that does not show
+// the last row).
+int Renderer::KeptRegionBottom() const {
+  if (!region_above_last_ || charset_ != Charset::kUtf8) return 0;
+  int bottom = rows_ - 1;
+  return bottom >= 2 && bottom < size_.rows ? bottom : 0;
+}
+
+// Sets the scroll region from the first row to `bottom` (0: the whole screen). Where the
+// cursor then stands differs between terminals: it counts as unknown.
+void Renderer::SetRegion(Draft& d, int bottom) const {
+  if (d.region_bottom == bottom) return;
+  d.out += "\x1b[";
+  if (bottom != 0) {
+    d.out += "1;";
+    AppendNumber(d.out, bottom);
+  }
+  d.out += 'r';
+  d.region_bottom = bottom;
+  d.cursor_row = d.cursor_col = 0;
 }
 
 // Rows `top` to `bottom` move up by `by` rows (down when negative); the rows that open up
 // are as an erase leaves them, the rows outside stay. Deleting lines moves up every row below,
 // inserting them moves those rows down again.
 void Renderer::ScrollRows(Draft& d, int top, int bottom, int by) const {
+  // Lines are deleted and inserted within the region kept: rows below it need the whole
+  // screen again.
+  if (region_above_last_ &&
+      (d.region_bottom == kRegionUnknown || (d.region_bottom > 0 && bottom > d.region_bottom))) {
+    SetRegion(d, 0);
+  }
+  int last_row = d.region_bottom > 0 ? d.region_bottom : size_.rows;
   // The lines put in take the background set, where the terminal erases in colour.
   if (erased_ == kErasedInColour) SetPen(d, erased_);
   int count = std::abs(by);
-  bool to_the_last_row = bottom >= size_.rows;
+  bool to_the_last_row = bottom >= last_row;
   auto at = [&](int row, const std::string& sequence) {
     MoveTo(d, row, 1);
     d.out += sequence;  // the cursor stays in column 1 of the row
@@ -406,6 +507,10 @@ void Renderer::MoveTo(Draft& d, int row, int col) const {
   if (d.cursor_row == row && d.cursor_col == col) return;
   std::string move;
   AppendCup(move, row, col);
+  if (region_above_last_ && d.cursor_row == row && d.cursor_col > col) {
+    std::string back = CountSequence(d.cursor_col - col, 'D');
+    if (back.size() < move.size()) move = std::move(back);
+  }
   if (d.cursor_row == row && d.cursor_col > 0 && d.cursor_col < col) {
     std::string forward = CountSequence(col - d.cursor_col, 'C');
     if (forward.size() < move.size()) move = std::move(forward);
