@@ -29,7 +29,8 @@ CommandRun RunTalwickAs(const RunAs& who, const std::filesystem::path& dir,
   int out_pipe[2], err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0) return {};
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) return {};
-  std::vector<std::string> strings = {who.program.string()};
+  std::vector<std::string> strings = who.wrapper;
+  strings.push_back(who.program.string());
   strings.insert(strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : strings) argv.push_back(arg.data());

@@ -31,6 +31,8 @@ struct RunAs {
   int uid = -1;
   int gid = -1;
   std::filesystem::path input = "/dev/null";
+  // A command that runs the program (prlimit and its arguments, say); empty: none.
+  std::vector<std::string> wrapper = {};
 };
 CommandRun RunTalwickAs(const RunAs& who, const std::filesystem::path& dir,
                         const std::vector<std::string>& args,

@@ -27,9 +27,11 @@ class FlushTest : public ::testing::Test {
   }
 
   // Runs talwick with the flushes and renames noted, the flush of `failing` made to fail.
-  std::unique_ptr<PtySession> Start(const std::string& failing) {
+  std::unique_ptr<PtySession> Start(const std::string& failing,
+                                    std::vector<std::string> args = {}) {
     PtyOptions options;
     options.program = TALWICK_BINARY;
+    options.args = std::move(args);
     options.dir = dir_.path();
     options.env["LD_PRELOAD"] = FLUSH_SHIM_LIBRARY;
     options.env["TALWICK_SHIM_LOG"] = (log_.path() / "calls").string();
@@ -71,6 +73,45 @@ TEST_F(FlushTest, AStoredRecordIsOnTheDiskBeforeTheRouteFileBuiltFromIt) {
       if (call->rfind("rename ", 0) != 0) continue;
       EXPECT_TRUE(call + 1 != calls.end() && call[1] == "fsync <directory>")
           << "no flush of the directory after " << *call << ": " << ::testing::PrintToString(calls);
+    }
+  }
+}
+
+// Each file the program makes anew is followed by a flush of its directory at once, so
+// that the name is on the disk before the step says it is done: the set-up's files, the
+// first route file, the day's backup, the error log.
+TEST_F(FlushTest, EveryFileMadeIsFollowedByAFlushOfItsDirectory) {
+  for (const char* name : {"TALWICK.CFG", "NODE.DAT", "ROUTE.FD"}) {
+    std::filesystem::remove(dir_.path() / name);
+  }
+  struct Run {
+    const char* what;
+    std::vector<std::string> args;
+    const char* keys;
+    std::vector<std::string> made;
+  };
+  const Run runs[] = {
+      {"the set-up, then M and an add",
+       {"INSTALL"},
+       "1:2/3\rNew Board\rNew Sysop\rY\r1:9/9\ry\rn\ry\rn\rY\rN\rM\rY\r"
+       "A\r1:8/8\rY\ry\ry\ry\ry\rY\rn\rQ\r",
+       {"create NODE.DAT", "rename TALWICK.CFG", "rename ROUTE.FD", "rename " + BackupNameToday()}},
+      {"the trap without a configuration", {}, " ", {"create error.txt"}},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.what);
+    std::filesystem::remove(dir_.path() / "TALWICK.CFG");
+    std::filesystem::remove(log_.path() / "calls");
+    std::unique_ptr<PtySession> s = Start("", run.args);
+    s->Type(run.keys);
+    ExitResult result = s->WaitExit(milliseconds(20000));
+    ASSERT_TRUE(result.ended) << s->ScreenText();
+    std::vector<std::string> calls = Calls();
+    for (const std::string& made : run.made) {
+      auto call = std::find(calls.begin(), calls.end(), made);
+      ASSERT_NE(call, calls.end()) << made << ": " << ::testing::PrintToString(calls);
+      EXPECT_TRUE(call + 1 != calls.end() && call[1] == "fsync <directory>")
+          << "no flush of the directory after " << made << ": " << ::testing::PrintToString(calls);
     }
   }
 }

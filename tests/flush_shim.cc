@@ -1,6 +1,9 @@
-// Loaded into talwick (LD_PRELOAD) by the flush tests: notes every flush to disk and
-// every rename in the order they happen, and makes the flush of one file fail.
-//   TALWICK_SHIM_LOG         file that gets one line per call: "fsync NAME", "rename NAME"
+// Loaded into talwick (LD_PRELOAD) by the flush tests: notes every flush to disk, every
+// rename and every file made new in the order they happen, and makes the flush of one
+// file fail.
+//   TALWICK_SHIM_LOG         file that gets one line per call: "fsync NAME", "rename NAME",
+//                            "create NAME" (an open with O_CREAT | O_EXCL that made a
+//                            file other than a temporary one)
 //   TALWICK_SHIM_FAIL_FSYNC  NAME whose flush fails with EIO
 // NAME is the file name without its directory, "<directory>" for a directory, and the
 // name a temporary file stands in for (".ROUTE.FD.Ab12Cd" is ROUTE.FD).
@@ -11,6 +14,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,4 +74,25 @@ extern "C" int rename(const char* from, const char* to) {
   static auto real = Real<int (*)(const char*, const char*)>("rename");
   Note("rename " + NameOf(to));
   return real(from, to);
+}
+
+extern "C" int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+  static auto real = Real<int (*)(int, const char*, int, const char*)>("renameat");
+  Note("rename " + NameOf(to));
+  return real(from_dir, from, to_dir, to);
+}
+
+extern "C" int openat(int dir, const char* path, int flags, ...) {
+  static auto real = Real<int (*)(int, const char*, int, ...)>("openat");
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list rest;
+    va_start(rest, flags);
+    mode = va_arg(rest, mode_t);
+    va_end(rest);
+  }
+  int fd = real(dir, path, flags, mode);
+  std::string name = std::string(path).substr(std::string(path).find_last_of('/') + 1);
+  if (fd >= 0 && (flags & O_CREAT) && (flags & O_EXCL) && name[0] != '.') Note("create " + name);
+  return fd;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -24,13 +25,20 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kRoute = "; the route file of yesterday\r\n";
 
-// What stands under a name instead of a regular file.
-enum class Odd { kLinkToNullDevice, kFifo, kSocket, kDirectory };
+// What stands under a name instead of a regular file. The devices are made in the
+// test's own directory (only root may): a test never points the program at the
+// machine's own.
+enum class Odd { kDevice, kLinkToDevice, kFifo, kSocket, kDirectory };
+
+// The null device's numbers, for the device the test makes.
+const dev_t kNullDevice = makedev(1, 3);
 
 const char* Describe(Odd odd) {
   switch (odd) {
-    case Odd::kLinkToNullDevice:
-      return "a link to /dev/null";
+    case Odd::kDevice:
+      return "a device";
+    case Odd::kLinkToDevice:
+      return "a link to a device";
     case Odd::kFifo:
       return "a FIFO";
     case Odd::kSocket:
@@ -44,8 +52,12 @@ const char* Describe(Odd odd) {
 ::testing::AssertionResult Make(Odd odd, const fs::path& path) {
   int made = 0;
   switch (odd) {
-    case Odd::kLinkToNullDevice:
-      made = ::symlink("/dev/null", path.c_str());
+    case Odd::kDevice:
+      made = ::mknod(path.c_str(), S_IFCHR | 0666, kNullDevice);
+      break;
+    case Odd::kLinkToDevice:
+      made = ::mknod((path.parent_path() / "device").c_str(), S_IFCHR | 0666, kNullDevice);
+      if (made == 0) made = ::symlink("device", path.c_str());
       break;
     case Odd::kFifo:
       made = ::mkfifo(path.c_str(), 0644);
@@ -74,9 +86,12 @@ const char* Describe(Odd odd) {
   fs::file_type type = fs::symlink_status(path).type();
   bool same = false;
   switch (odd) {
-    case Odd::kLinkToNullDevice:
-      same = type == fs::file_type::symlink && fs::read_symlink(path) == "/dev/null" &&
-             fs::status("/dev/null").type() == fs::file_type::character;
+    case Odd::kDevice:
+      same = type == fs::file_type::character;
+      break;
+    case Odd::kLinkToDevice:
+      same = type == fs::file_type::symlink && fs::read_symlink(path) == "device" &&
+             fs::symlink_status(path.parent_path() / "device").type() == fs::file_type::character;
       break;
     case Odd::kFifo:
       same = type == fs::file_type::fifo;
@@ -122,8 +137,10 @@ TEST_F(OddFilesTest, WhatIsNotARegularFileGoesToTheTrapAndStaysAsItWas) {
       {"error.txt", ""},  // the trap's log, with no TALWICK.CFG
   };
   for (const Name& name : names) {
-    for (Odd odd : {Odd::kLinkToNullDevice, Odd::kFifo, Odd::kSocket, Odd::kDirectory}) {
+    for (Odd odd : {Odd::kDevice, Odd::kLinkToDevice, Odd::kFifo, Odd::kSocket, Odd::kDirectory}) {
       SCOPED_TRACE(name.name + " is " + Describe(odd));
+      bool device = odd == Odd::kDevice || odd == Odd::kLinkToDevice;
+      if (device && ::geteuid() != 0) continue;  // only root makes devices
       Fresh();
       bool log_is_odd = name.name == "error.txt";
       fs::remove(File(name.name));

@@ -130,6 +130,33 @@ TEST_F(ViewTest, MissingViewerIsShownUntilTheSpaceBar) {
   ExpectQuitWithNothingLogged();
 }
 
+// A VIEWIT.EXE put into the node directory (or a directory in it) by somebody else is
+// never run, whatever relative or empty entries the PATH has: only absolute ones are
+// searched.
+TEST_F(ViewTest, RelativePathEntriesNeverRunAProgramOfTheNodeDirectory) {
+  fs::path program = bin_.path() / "talwick";
+  fs::copy_file(TALWICK_BINARY, program);
+  fs::permissions(program, fs::perms::owner_all);
+  fs::create_directory(dir_.path() / "bin");
+  const std::string planted = "#!/bin/sh\necho ran >> \"" + (log_.path() / "ran").string() + "\"\n";
+  for (const fs::path& viewer : {dir_.path() / "VIEWIT.EXE", dir_.path() / "bin" / "VIEWIT.EXE"}) {
+    WriteFile(viewer, planted);
+    fs::permissions(viewer, fs::perms::all);
+  }
+  for (const char* path : {".:/usr/bin:/bin", "/usr/bin:/bin:", ":/usr/bin:/bin", "bin:/bin"}) {
+    SCOPED_TRACE(path);
+    PtySession& s = Start(program, path);
+    ASSERT_TRUE(Choose(s, "v"));
+    ASSERT_TRUE(s.WaitUntil([&] {
+      return ScreenHas(s, "VIEWIT.EXE: not found") && ScreenHas(s, "Hit Space Bar to Continue....");
+    })) << s.ScreenText();
+    s.Type(" ");
+    ASSERT_TRUE(BackAtTheMenu("not found"));
+    ExpectQuitWithNothingLogged();
+    EXPECT_FALSE(fs::exists(log_.path() / "ran"));
+  }
+}
+
 // As installed: no VIEWIT.EXE on the PATH, the supplied one beside talwick shows the
 // route file, and q brings the menu back.
 TEST_F(ViewTest, SuppliedViewerShowsTheRouteFile) {

@@ -2,15 +2,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 
+#include "base/file_place.h"
 #include "base/runtime_failure.h"
 #include "base/signals_held.h"
 #include "base/text.h"
@@ -36,30 +39,38 @@ void WriteAll(int fd, std::string_view bytes, const fs::path& path) {
   }
 }
 
-// The file a replacement lands on: the target of a symbolic link, followed to its end.
-fs::path ReplacementTarget(const fs::path& path) {
-  fs::path target = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code ec;
-    if (!fs::is_symlink(target, ec)) return target;
-    fs::path next = fs::read_symlink(target, ec);
-    if (ec) return target;
-    target = next.is_absolute() ? next : target.parent_path() / next;
-  }
-  return target;
-}
-
 [[noreturn]] void FailNotRegular(const fs::path& path) {
   throw RuntimeFailure(path.string() + " is not a regular file");
+}
+
+[[noreturn]] void FailTooManySteps(const fs::path& path) {
+  errno = ELOOP;
+  Fail("cannot open", path);
+}
+
+// What the directory's NODE.DAT is owned by; false when there is no regular file of
+// that name to ask (a link that is not followed counts as none).
+bool NodeListOwner(const fs::path& dir, uid_t& uid, gid_t& gid) {
+  try {
+    UniqueFd list(OpenRegularFile(FindFile(dir, kNodeFileName), O_RDONLY));
+    struct stat info {};
+    if (list.get() < 0 || ::fstat(list.get(), &info) != 0) return false;
+    uid = info.st_uid;
+    gid = info.st_gid;
+    return true;
+  } catch (const RuntimeFailure&) {
+    return false;
+  }
 }
 
 // A new file takes the owner and group of the directory's NODE.DAT, so that the files of
 // one node stay one user's whoever runs the program (root through sudo, say). Only root
 // may give a file away: others keep their own, silently.
 void TakeNodeListOwner(int fd, const fs::path& dir) {
-  struct stat list {};
-  if (::stat(FindFile(dir, kNodeFileName).c_str(), &list) != 0 || !S_ISREG(list.st_mode)) return;
-  if (::fchown(fd, list.st_uid, list.st_gid) != 0) {
+  uid_t uid;
+  gid_t gid;
+  if (!NodeListOwner(dir, uid, gid)) return;
+  if (::fchown(fd, uid, gid) != 0) {
     // not permitted: the file stays the process's own
   }
 }
@@ -75,19 +86,12 @@ void TakeOverLooks(int fd, const struct stat* old, const fs::path& dir) {
   ::fchmod(fd, old == nullptr ? 0644 : old->st_mode & 07777);
 }
 
-void FlushDirectory(const fs::path& dir) {
-  int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) Fail("cannot open the directory", dir);
-  if (::fsync(dir_fd) != 0) {
-    int saved = errno;
-    ::close(dir_fd);
-    errno = saved;
-    Fail("cannot flush the directory", dir);
-  }
-  ::close(dir_fd);
+// The program's directory: where the name was given, before any link.
+fs::path DirectoryOf(const fs::path& path) {
+  return path.parent_path().empty() ? fs::path(".") : path.parent_path();
 }
 
-// The suffix mkstemp puts on a temporary name: a dot and six letters or digits.
+// The suffix a temporary name gets: a dot and six letters or digits.
 constexpr size_t kTemporarySuffix = 7;
 
 bool IsTemporarySuffix(std::string_view suffix) {
@@ -116,31 +120,104 @@ bool IsLeftoverTemporaryName(std::string_view name) {
          IsReplacedFileName(name.substr(1, name.size() - 1 - kTemporarySuffix));
 }
 
-// OpenRegularFile, with what fstat found in `info`.
-int OpenRegular(const fs::path& path, int flags, mode_t mode, struct stat& info) {
-  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
-  if (fd < 0) return -1;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    FailNotRegular(path);
+// Six letters or digits no other process is likely to pick at the same moment.
+std::string TemporarySuffix() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6];
+  if (::getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+    auto now = std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid();
+    for (unsigned char& byte : random) {
+      byte = static_cast<unsigned char>(now);
+      now >>= 5;
+    }
   }
-  return fd;
+  std::string suffix(".");
+  for (unsigned char byte : random) suffix += kLetters[byte % (sizeof kLetters - 1)];
+  return suffix;
 }
 
-// ReadFileInPieces; `opened` is told the file's size before the first piece.
-void ReadInPieces(const fs::path& path, const std::function<void(off_t size)>& opened,
-                  const ByteSink& take) {
-  struct stat info {};
-  int fd = OpenRegular(path, O_RDONLY, 0, info);
-  if (fd < 0) Fail("cannot open", path);
-  try {
-    opened(info.st_size);
-    ReadDescriptorInPieces(fd, path.string(), take);
-  } catch (...) {
-    ::close(fd);
-    throw;
+// Makes ".NAME.Ab12Cd" beside `place`'s entry, new, never through a link.
+UniqueFd MakeTemporaryFile(const FilePlace& place, const fs::path& shown, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = "." + place.name + TemporarySuffix();
+    int fd = ::openat(place.dir.get(), name.c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) return UniqueFd(fd);
+    if (errno != EEXIST) break;
   }
-  ::close(fd);
+  Fail("cannot create a temporary file for", shown);
+}
+
+// Opens `path` with `flags` (O_NONBLOCK and O_CLOEXEC added, so that no open waits on a
+// FIFO, say), following only the links the rule trusts, and checks that a regular file
+// was opened. `created` tells whether O_CREAT made it; `place` is left at the file's
+// entry. -1 with errno set when the open itself fails.
+int OpenAtPlace(const fs::path& path, int flags, mode_t mode, struct stat& info, bool& created,
+                FilePlace& place) {
+  place = PlaceOf(path);
+  created = false;
+  const bool create = (flags & O_CREAT) != 0;
+  const bool exclusive = create && (flags & O_EXCL) != 0;
+  const int open_flags = (flags & ~(O_CREAT | O_EXCL)) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  for (int step = 0; step < kMaxLinkSteps; ++step) {
+    int fd = -1;
+    if (!exclusive) {
+      fd = ::openat(place.dir.get(), place.name.c_str(), open_flags);
+      if (fd < 0 && errno == ELOOP) {
+        FollowLink(place, path);
+        continue;
+      }
+      if (fd < 0 && (errno != ENOENT || !create)) return -1;
+    }
+    if (fd < 0) {
+      // Nothing there: made new, so that a link planted meanwhile is not written through.
+      fd = ::openat(place.dir.get(), place.name.c_str(), open_flags | O_CREAT | O_EXCL, mode);
+      if (fd < 0 && errno == EEXIST) {
+        struct stat there {};
+        if (LookAt(place, path, there) && S_ISLNK(there.st_mode)) {
+          FollowLink(place, path);
+          continue;
+        }
+        if (exclusive) {
+          errno = EEXIST;
+          return -1;
+        }
+        continue;  // made by another process meanwhile: opened as it is
+      }
+      if (fd < 0) return -1;
+      created = true;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      FailNotRegular(path);
+    }
+    return fd;
+  }
+  FailTooManySteps(path);
+}
+
+// Follows the trusted links at `path` to the entry a replacement or removal acts on.
+// `old` is what stands there, `there` false when nothing does. A name that leads to
+// anything but a regular file is a RuntimeFailure.
+FilePlace FinalPlace(const fs::path& path, struct stat& old, bool& there) {
+  FilePlace place = PlaceOf(path);
+  for (int step = 0; step < kMaxLinkSteps; ++step) {
+    there = LookAt(place, path, old);
+    if (there && S_ISLNK(old.st_mode)) {
+      FollowLink(place, path);
+      continue;
+    }
+    if (there && !S_ISREG(old.st_mode)) FailNotRegular(path);
+    return place;
+  }
+  FailTooManySteps(path);
+}
+
+void ReadInPieces(const fs::path& path, const ByteSink& take) {
+  UniqueFd fd(OpenRegularFile(path, O_RDONLY));
+  if (fd.get() < 0) Fail("cannot open", path);
+  ReadDescriptorInPieces(fd.get(), path.string(), take);
 }
 
 }  // namespace
@@ -158,16 +235,24 @@ fs::path FindFile(const fs::path& dir, std::string_view name) {
 
 int OpenRegularFile(const fs::path& path, int flags, mode_t mode) {
   struct stat info {};
-  return OpenRegular(path, flags, mode, info);
+  bool created;
+  FilePlace place;
+  int fd = OpenAtPlace(path, flags, mode, info, created, place);
+  if (created) {
+    UniqueFd opened(fd);
+    FlushDirectoryOf(place, path);
+    fd = opened.release();
+  }
+  return fd;
 }
 
 std::string ReadWholeFile(const fs::path& path) {
   std::string bytes;
-  ReadInPieces(
-      path, [&](off_t size) { bytes.reserve(static_cast<size_t>(size)); },
-      [&](std::string_view piece) { bytes.append(piece); });
+  ReadInPieces(path, [&](std::string_view piece) { bytes.append(piece); });
   return bytes;
 }
+
+void ReadFileInPieces(const fs::path& path, const ByteSink& take) { ReadInPieces(path, take); }
 
 void ReadDescriptorInPieces(int fd, std::string_view name, const ByteSink& take) {
   char buffer[65536];
@@ -180,9 +265,12 @@ void ReadDescriptorInPieces(int fd, std::string_view name, const ByteSink& take)
   }
 }
 
-void ReadFileInPieces(const fs::path& path, const ByteSink& take) {
-  ReadInPieces(
-      path, [](off_t) {}, take);
+void ReadNamedFileInPieces(const fs::path& path, const ByteSink& take) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) Fail("cannot open", path);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) FailNotRegular(path);
+  ReadDescriptorInPieces(fd.get(), path.string(), take);
 }
 
 void ReplaceFile(const fs::path& path, std::string_view bytes) {
@@ -193,84 +281,68 @@ void ReplaceFile(const fs::path& path, std::string_view bytes) {
 constexpr off_t kWritebackStep = 4 << 20;
 
 void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSink&)>& produce) {
-  fs::path target = ReplacementTarget(path);
-  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string temp_name(".");
-  temp_name.append(target.filename().string()).append(".XXXXXX");
-  std::string temp = (dir / temp_name).string();
-  // A device, FIFO, socket or directory under the name is never replaced.
+  // A device, FIFO, socket or directory under the name is never replaced. Where the
+  // name is a trusted link, the file it leads to is, and the temporary file goes beside
+  // it; should the entry become a link meanwhile, the rename replaces the link itself.
   struct stat old {};
-  bool replacing = ::stat(target.c_str(), &old) == 0;
-  if (replacing && !S_ISREG(old.st_mode)) FailNotRegular(target);
+  bool replacing;
+  FilePlace place = FinalPlace(path, old, replacing);
   SignalsHeld held(kEndingSignals);
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) Fail("cannot create a temporary file for", target);
+  std::string temp;
+  UniqueFd fd = MakeTemporaryFile(place, path, temp);
   try {
-    TakeOverLooks(fd, replacing ? &old : nullptr, dir);
+    TakeOverLooks(fd.get(), replacing ? &old : nullptr, DirectoryOf(path));
     // The disk is set to work on what is written so far every few MiB, so that it
     // writes while the rest is made and the flush at the end waits for the last part
     // only. Only a start: the flush below still decides.
     off_t written = 0, started = 0;
     produce([&](std::string_view bytes) {
-      WriteAll(fd, bytes, target);
+      WriteAll(fd.get(), bytes, path);
       written += static_cast<off_t>(bytes.size());
       if (written - started >= kWritebackStep) {
-        ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(fd.get(), started, written - started, SYNC_FILE_RANGE_WRITE);
         started = written;
       }
     });
-    if (::fsync(fd) != 0) Fail("cannot flush", target);
-    if (::close(fd) != 0) {
-      fd = -1;
-      Fail("cannot close", target);
+    if (::fsync(fd.get()) != 0) Fail("cannot flush", path);
+    if (::close(fd.release()) != 0) Fail("cannot close", path);
+    if (::renameat(place.dir.get(), temp.c_str(), place.dir.get(), place.name.c_str()) != 0) {
+      Fail("cannot rename over", path);
     }
-    fd = -1;
-    if (::rename(temp.c_str(), target.c_str()) != 0) Fail("cannot rename over", target);
   } catch (...) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
+    ::unlinkat(place.dir.get(), temp.c_str(), 0);
     throw;
   }
   // The new name must be on the disk as well before anything built on it is written.
-  FlushDirectory(dir);
+  FlushDirectoryOf(place, path);
 }
 
 void AppendToFile(const fs::path& path, std::string_view bytes) {
-  // A file made here is taken away again when the write fails: a full disk leaves no
-  // empty log behind.
-  bool created = false;
-  int fd;
-  for (;;) {
-    fd = OpenRegularFile(path, O_WRONLY | O_APPEND);
-    if (fd >= 0 || errno != ENOENT) break;
-    fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL);
-    created = fd >= 0;
-    // Another talwick made it in between (each menu pass makes and removes RUNIT.BAT):
-    // append to that one.
-    if (created || errno != EEXIST) break;
-  }
-  if (fd < 0) Fail("cannot open", path);
-  if (created)
-    TakeNodeListOwner(fd, path.parent_path().empty() ? fs::path(".") : path.parent_path());
+  struct stat info {};
+  bool created;
+  FilePlace place;
+  UniqueFd fd(OpenAtPlace(path, O_WRONLY | O_APPEND | O_CREAT, 0644, info, created, place));
+  if (fd.get() < 0) Fail("cannot open", path);
+  if (created) TakeNodeListOwner(fd.get(), DirectoryOf(path));
   ssize_t n;
   do {
-    n = ::write(fd, bytes.data(), bytes.size());
+    n = ::write(fd.get(), bytes.data(), bytes.size());
   } while (n < 0 && errno == EINTR);
   int saved = errno;
   if (n >= 0 && static_cast<size_t>(n) != bytes.size()) {
     // A short append (disk full): take the partial entry back off.
-    struct stat info {};
     // Best effort: the failure of the append is what gets reported.
-    if (::fstat(fd, &info) == 0 && ::ftruncate(fd, info.st_size - n) != 0) {
+    if (::fstat(fd.get(), &info) == 0 && ::ftruncate(fd.get(), info.st_size - n) != 0) {
     }
     saved = ENOSPC;
   }
-  ::close(fd);
   if (n < 0 || static_cast<size_t>(n) != bytes.size()) {
-    if (created) ::unlink(path.c_str());
+    // A file made here is taken away again: a full disk leaves no empty log behind.
+    if (created) ::unlinkat(place.dir.get(), place.name.c_str(), 0);
     errno = saved;
     Fail("cannot append to", path);
   }
+  if (created) FlushDirectoryOf(place, path);
 }
 
 void RemoveLeftoverTemporaryFiles(const fs::path& dir, const LockWaitNotice& notice) {
@@ -286,9 +358,15 @@ void RemoveLeftoverTemporaryFiles(const fs::path& dir, const LockWaitNotice& not
 }
 
 void RemoveFile(const fs::path& path) {
+  // The entry itself goes, a trusted link too; what it leads to must be a regular file
+  // (or nothing at all) and stays.
   struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) FailNotRegular(path);
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail("cannot remove", path);
+  bool there;
+  FinalPlace(path, info, there);
+  FilePlace place = PlaceOf(path);
+  if (::unlinkat(place.dir.get(), place.name.c_str(), 0) != 0 && errno != ENOENT) {
+    Fail("cannot remove", path);
+  }
 }
 
 }  // namespace talwick

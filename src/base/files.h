@@ -22,14 +22,20 @@ inline constexpr std::string_view kBatchFileName = "RUNIT.BAT";
 // as given.
 std::filesystem::path FindFile(const std::filesystem::path& dir, std::string_view name);
 
+// Symbolic links at the program's names are followed only when their owner is trusted
+// (TrustedLinkOwner): any other link, dangling or not, is an UntrustedLink failure of
+// every function here, and nothing is read, written or made through it.
+
 // Opens a file of the program: `flags` with O_NONBLOCK and O_CLOEXEC added, so that no
-// open waits (on a FIFO, say), then checks what was opened. A regular file, or a link to
-// one, gives its descriptor; anything else under the name (a device, a FIFO, a socket, a
-// directory) is closed again unused and is a RuntimeFailure. -1 with errno set when the
-// open itself fails. `mode` is for a file that O_CREAT makes.
+// open waits (on a FIFO, say), then checks what was opened. A regular file, or a trusted
+// link to one, gives its descriptor; anything else under the name (a device, a FIFO, a
+// socket, a directory) is closed again unused and is a RuntimeFailure. -1 with errno set
+// when the open itself fails. `mode` is for a file that O_CREAT makes; a file made is
+// made new (never through a link planted meanwhile) and its directory flushed to disk.
 int OpenRegularFile(const std::filesystem::path& path, int flags, mode_t mode = 0644);
 
-// Everything in the file; RuntimeFailure when it cannot be read.
+// Everything in the file; RuntimeFailure when it cannot be read. For files of a known
+// small size only: nothing bounds what it takes.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
 // Takes the bytes of a file or of its replacement one piece at a time.
@@ -42,13 +48,19 @@ void ReadFileInPieces(const std::filesystem::path& path, const ByteSink& take);
 // `name` is for the failure.
 void ReadDescriptorInPieces(int fd, std::string_view name, const ByteSink& take);
 
+// A file the sysop names on the command line, not one of the program's own: its bytes
+// in pieces as ReadFileInPieces gives them, its links followed as any program follows
+// them. RuntimeFailure when it cannot be read or is not a regular file.
+void ReadNamedFileInPieces(const std::filesystem::path& path, const ByteSink& take);
+
 // Replaces the file whole in one step: the bytes go to a temporary file in the same
 // directory, are flushed to disk and renamed over the old file, so either the old or
-// the complete new file stands. Where `path` is a symbolic link, the file it points
-// to is replaced. The replacement keeps the old file's owner, group and mode where the
-// process may set them (root may); a new file gets those of the directory's NODE.DAT
-// and mode 0644. RuntimeFailure when any step fails, the flush of the directory too (the
-// temporary file is removed), and when the name is not a regular file (it stays).
+// the complete new file stands. Where `path` is a trusted symbolic link, the file it
+// points to is replaced (its temporary file beside it) and the link stays. The replacement keeps
+// the old file's owner, group and mode where the process may set them (root may); a new file gets
+// those of the directory's NODE.DAT and mode 0644. RuntimeFailure when any step fails, the flush of
+// the directory too (the temporary file is removed), and when the name is not a regular file (it
+// stays).
 void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 // The same, with the new bytes given piece by piece: `produce` hands each to its sink.
 void ReplaceFileWith(const std::filesystem::path& path,
@@ -61,11 +73,12 @@ void ReplaceFileWith(const std::filesystem::path& path,
 void RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir, const LockWaitNotice& notice);
 
 // Appends the bytes in one write, creating the file when missing (owned as NODE.DAT is,
-// as ReplaceFile does). RuntimeFailure when the name is not a regular file.
+// as ReplaceFile does; the directory flushed after the write). RuntimeFailure when the
+// name is not a regular file.
 void AppendToFile(const std::filesystem::path& path, std::string_view bytes);
 
-// Removes the file; a missing file is no failure, a name that leads to anything but a
-// regular file is one (and stays).
+// Removes the file (of a trusted link, the link itself); a missing file is no failure,
+// a name that leads to anything but a regular file is one (and stays).
 void RemoveFile(const std::filesystem::path& path);
 
 }  // namespace talwick

@@ -1,10 +1,14 @@
 #include "base/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -79,6 +83,82 @@ TEST_F(FilesTest, AppendAndRemoveRacingAnotherProcessNeverFail) {
   ASSERT_EQ(::waitpid(other, &status, 0), other);
   EXPECT_EQ(here, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process failed";
+}
+
+// The user the hostile links are planted as: no user of the machine (only root may give
+// a link away).
+constexpr uid_t kStranger = 54321;
+
+// A link at one of the program's names, planted by somebody else, pointing out of the
+// directory: nothing is read, written, made or removed through it, and the link stays.
+TEST_F(FilesTest, AnotherUsersLinkIsNeverFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
+  fs::create_directory(dir_ / "outside");
+  const fs::path secret = dir_ / "outside" / "secret";
+  const fs::path missing = dir_ / "outside" / "missing";
+  ReplaceFile(secret, "secret\n");
+  ::chmod(secret.c_str(), 0600);
+  const fs::path name = dir_ / "ROUTE.FD";
+  struct Operation {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Operation operations[] = {
+      {"open for reading", [&] { OpenRegularFile(name, O_RDONLY); }},
+      {"open, created when missing", [&] { OpenRegularFile(name, O_RDWR | O_CREAT); }},
+      {"read", [&] { ReadFileInPieces(name, [](std::string_view) {}); }},
+      {"replace", [&] { ReplaceFile(name, "route\r\n"); }},
+      {"append", [&] { AppendToFile(name, "log\r\n"); }},
+      {"remove", [&] { RemoveFile(name); }},
+  };
+  for (const fs::path& target : {secret, missing}) {
+    for (const Operation& operation : operations) {
+      SCOPED_TRACE(std::string(operation.what) + " through a link to " + target.string());
+      fs::remove(name);
+      fs::create_symlink(target, name);
+      ASSERT_EQ(::lchown(name.c_str(), kStranger, kStranger), 0);
+      try {
+        operation.run();
+        ADD_FAILURE() << "the link was followed";
+      } catch (const UntrustedLink& link) {
+        EXPECT_EQ(link.file, name.string());
+        EXPECT_EQ(link.owner, "uid 54321");
+      }
+      EXPECT_EQ(ReadWholeFile(secret), "secret\n");
+      EXPECT_FALSE(fs::exists(missing));
+      EXPECT_TRUE(fs::is_symlink(name));
+      EXPECT_EQ(Names(), (std::set<std::string>{"ROUTE.FD", "outside"}));
+    }
+  }
+}
+
+// Links of the program's own user, of root and of the user who ran it through sudo are
+// followed: a replacement lands on the target beside it and the link stays.
+TEST_F(FilesTest, TrustedLinksAreFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
+  fs::create_directory(dir_ / "mailer");
+  const fs::path name = dir_ / "ROUTE.FD";
+  const fs::path target = dir_ / "mailer" / "ROUTE.FD";
+  fs::create_symlink("mailer/ROUTE.FD", name);
+  ReplaceFile(name, "first\r\n");  // root's own link, to a missing file: made there
+  EXPECT_EQ(ReadWholeFile(target), "first\r\n");
+
+  ASSERT_EQ(::lchown(name.c_str(), kStranger, kStranger), 0);
+  ::setenv("SUDO_UID", "54321", 1);
+  ReplaceFile(name, "second\r\n");
+  AppendToFile(name, "more\r\n");
+  ::unsetenv("SUDO_UID");
+  EXPECT_TRUE(fs::is_symlink(name));
+  EXPECT_EQ(ReadWholeFile(target), "second\r\nmore\r\n");
+  EXPECT_EQ(fs::directory_iterator(dir_ / "mailer")->path(), target);  // no temporary left
+  EXPECT_THROW(ReadWholeFile(name), UntrustedLink);                    // no longer the sudo user's
+}
+
+// A chain of links that never ends, or a link that is changed all the time, gives up.
+TEST_F(FilesTest, ALoopOfLinksFailsInsteadOfHanging) {
+  fs::create_symlink("error.txt", dir_ / "error.txt");
+  EXPECT_THROW(AppendToFile(dir_ / "error.txt", "log"), RuntimeFailure);
+  EXPECT_THROW(ReplaceFile(dir_ / "error.txt", "log"), RuntimeFailure);
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 #include "config/config_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/file_place.h"
 #include "base/files.h"
 #include "base/runtime_failure.h"
 #include "base/text.h"
@@ -29,11 +36,59 @@ std::vector<std::string_view> SplitLines(std::string_view bytes, size_t wanted) 
   return lines;
 }
 
+// How much of TALWICK.CFG is read at most: three lines of address and names are far
+// shorter (a first line of 100,000 characters still loads), and a file of any size
+// takes no more memory than this.
+constexpr size_t kConfigurationBound = 1 << 20;
+
+// Counts the line ends of bytes that come piece by piece; a CR LF is one end, also when
+// a piece ends between the two.
+class LineEnds {
+ public:
+  // The bytes of `piece` up to the end of the third line; all of them when it has not
+  // ended yet.
+  size_t Take(std::string_view piece) {
+    for (size_t at = 0; at < piece.size(); ++at) {
+      char c = piece[at];
+      bool second_half = c == '\n' && after_cr_;
+      after_cr_ = c == '\r';
+      if ((c == '\r' || c == '\n') && !second_half && ++ends_ == 3) return at + 1;
+    }
+    return piece.size();
+  }
+  bool ThreeSeen() const { return ends_ >= 3; }
+
+ private:
+  int ends_ = 0;
+  bool after_cr_ = false;
+};
+
 }  // namespace
+
+std::string ReadConfigurationBytes(const std::filesystem::path& path) {
+  UniqueFd fd(OpenRegularFile(path, O_RDONLY));
+  if (fd.get() < 0) {
+    throw RuntimeFailure("cannot open " + path.string() + ": " + std::strerror(errno));
+  }
+  std::string bytes;
+  LineEnds ends;
+  char piece[65536];
+  while (!ends.ThreeSeen()) {
+    if (bytes.size() >= kConfigurationBound) {
+      throw RuntimeFailure(path.string() + ": its three lines are longer than 1 MiB");
+    }
+    ssize_t n = ::read(fd.get(), piece, std::min(sizeof piece, kConfigurationBound - bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw RuntimeFailure("cannot read " + path.string() + ": " + std::strerror(errno));
+    if (n == 0) break;
+    bytes.append(piece, ends.Take(std::string_view(piece, static_cast<size_t>(n))));
+  }
+  return bytes;
+}
 
 std::vector<std::string> ReadConfiguration(const std::filesystem::path& dir) {
   std::filesystem::path path = FindFile(dir, kConfigFileName);
-  std::string bytes = ReadWholeFile(path);
+  std::string bytes = ReadConfigurationBytes(path);
   // The first line is read before any end-of-file test: a file without one fails.
   if (bytes.empty()) throw RuntimeFailure("no line to read in " + path.string());
   return ConfigurationValues(bytes);

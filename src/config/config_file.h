@@ -20,6 +20,10 @@ struct Configuration {
 // Lines 1-3 of TALWICK.CFG in `dir`, each without its trailing blanks; fewer where the
 // file has fewer lines. RuntimeFailure when the file is missing or holds no line at all.
 std::vector<std::string> ReadConfiguration(const std::filesystem::path& dir);
+// The bytes of the configuration file `path` as far as its third line, read a piece at a
+// time: a file of any size takes no more memory than that. RuntimeFailure when it cannot
+// be read, or when the three lines are not over within 1 MiB.
+std::string ReadConfigurationBytes(const std::filesystem::path& path);
 // Lines 1-3 of TALWICK.CFG in `dir` (trailing blanks removed); a value whose line is
 // missing is empty. RuntimeFailure when the file is missing or holds no line at all.
 Configuration LoadConfiguration(const std::filesystem::path& dir);

@@ -75,6 +75,36 @@ TEST_F(ConfigFileTest, AVeryLongFirstLineLoadsWhole) {
   EXPECT_EQ(loaded.BbsName, "Board");
 }
 
+// A file of any size takes no more memory than its three lines: a sparse file of
+// 100 GB, made in an instant, is read only as far as they go, or fails when they do
+// not end within the bound.
+TEST_F(ConfigFileTest, OnlyTheThreeLinesAreReadWithinABound) {
+  constexpr off_t k100GB = off_t{100} << 30;
+  struct Case {
+    const char* what;
+    std::string start;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"three lines, then nothing but zeros", "1:2/3\r\nBoard\r\nJane\r\n", true},
+      {"the third line ended by a lone CR", "1:2/3\nBoard\nJane\r", true},
+      {"two lines, then zeros without a line end", "1:2/3\r\nBoard\r\n", false},
+      {"zeros from the start", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteConfig(c.start);
+    ASSERT_EQ(::truncate((dir / "TALWICK.CFG").c_str(), k100GB), 0);
+    if (c.loads) {
+      Configuration loaded = LoadConfiguration(dir);
+      EXPECT_EQ(loaded.SystemAddress, "1:2/3");
+      EXPECT_EQ(loaded.SysopName, "Jane");
+    } else {
+      EXPECT_THROW(LoadConfiguration(dir), RuntimeFailure);
+    }
+  }
+}
+
 TEST_F(ConfigFileTest, FindsTheFileInAnyLetterCase) {
   WriteConfig("1:2/3\r\nBoard\r\nJane\r\n", "talwick.cfg");
   EXPECT_EQ(LoadConfiguration(dir).SystemAddress, "1:2/3");

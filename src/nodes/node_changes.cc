@@ -1,5 +1,6 @@
 #include "nodes/node_changes.h"
 
+#include <climits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,9 +50,10 @@ bool ListExists(const fs::path& dir) {
 }  // namespace
 
 NodeUndo ReplaceWholeList(const fs::path& dir, std::optional<NodeList> old,
-                          std::string_view bytes) {
+                          const ListProducer& produce) {
   fs::path path = FindFile(dir, kNodeFileName);
-  ReplaceFile(path, bytes);  // a failure here leaves the old list in place
+  // A failure here leaves the old list in place.
+  ReplaceFileWith(path, [&](const ByteSink& write) { produce(old ? &*old : nullptr, write); });
   if (!old) return [path] { RemoveFile(path); };
   // The old list stays readable through its descriptor after the rename: the undo puts
   // its bytes back in place the same way.
@@ -102,23 +104,30 @@ int RemoveNode(const fs::path& dir, std::string_view text, const LockWaitNotice&
 
 int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeUndo& undo) {
   NodeList list = OpenNodeList(dir);
-  std::vector<NodeRecord> records = ReadEveryRecord(list);
-
-  std::string remaining;
-  remaining.reserve(records.size() * kNodeRecordSize);
+  auto matches = [&](const NodeRecord& record) {
+    return AddressMatches(record, text, MatchRule::kCaseInsensitive);
+  };
+  // One pass counts, a second writes the rest.
   int removed = 0;
-  for (const NodeRecord& record : records) {
-    if (AddressMatches(record, text, MatchRule::kCaseInsensitive)) {
-      ++removed;
-    } else {
-      remaining += RecordBytes(record);
-    }
-  }
+  ForEveryRecord(list, [&](const NodeRecord& record) {
+    if (matches(record) && removed < INT_MAX) ++removed;
+  });
   if (removed == 0) {
     CloseNodeList(list);
     return 0;
   }
-  undo = ReplaceWholeList(dir, std::move(list), remaining);
+  // The rest written piece by piece: the list is never held whole.
+  undo = ReplaceWholeList(dir, std::move(list), [&](const NodeList* old, const ByteSink& write) {
+    std::string kept;
+    ForEveryRecord(*old, [&](const NodeRecord& record) {
+      if (!matches(record)) kept += RecordBytes(record);
+      if (kept.size() >= 1 << 16) {
+        write(kept);
+        kept.clear();
+      }
+    });
+    write(kept);
+  });
   return removed;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/dir_lock.h"
+#include "base/files.h"
 #include "nodes/node_list.h"
 #include "nodes/node_record.h"
 
@@ -27,11 +28,15 @@ HoldFlags FlagsOf(const NodeRecord& record);
 // follows it under the same lock fails.
 using NodeUndo = std::function<void()>;
 
-// Puts `bytes` in place of NODE.DAT in `dir` in one step (either the old or the whole
-// new list stands) and returns what puts the old list back: its bytes, read through
-// `old`, the list as opened before; or, where there was none, the removal of the new one.
+// Makes the new list's bytes piece by piece for their sink, reading the old list where
+// there is one.
+using ListProducer = std::function<void(const NodeList* old, const ByteSink& write)>;
+// Puts the bytes `produce` makes in place of NODE.DAT in `dir` in one step (either the
+// old or the whole new list stands) and returns what puts the old list back: its bytes,
+// read through `old`, the list as opened before; or, where there was none, the removal
+// of the new one.
 NodeUndo ReplaceWholeList(const std::filesystem::path& dir, std::optional<NodeList> old,
-                          std::string_view bytes);
+                          const ListProducer& produce);
 
 enum class StoreOutcome {
   kStored,

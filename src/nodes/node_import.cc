@@ -38,11 +38,11 @@ class AddressIndex {
 ImportResult ImportNodes(const DirLock&, const std::filesystem::path& dir,
                          std::span<const ImportedNode> nodes, NodeUndo& undo) {
   std::optional<NodeList> old = OpenNodeListToRead(dir);
-  // Every record, past the list's limit too: the rewrite keeps them all, as a drop does.
-  std::vector<NodeRecord> records = old ? ReadEveryRecord(*old) : std::vector<NodeRecord>{};
-  size_t seen = std::min(records.size(), static_cast<size_t>(kMaxNodes));
+  // The records the list holds; those a file holds past the list's limit are kept by the
+  // rewrite too, as a drop keeps them, read from the old file as they are written.
+  std::vector<NodeRecord> records = old ? ReadAllNodes(*old) : std::vector<NodeRecord>{};
   AddressIndex index;
-  for (size_t i = 0; i < seen; ++i) index.Add(records[i], i);
+  for (size_t i = 0; i < records.size(); ++i) index.Add(records[i], i);
 
   ImportResult result;
   for (const ImportedNode& node : nodes) {
@@ -62,10 +62,20 @@ ImportResult ImportNodes(const DirLock&, const std::filesystem::path& dir,
   }
   if (result.added == 0 && result.changed == 0) return result;
 
-  std::string bytes;
-  bytes.reserve(records.size() * kNodeRecordSize);
-  for (const NodeRecord& record : records) bytes += RecordBytes(record);
-  undo = ReplaceWholeList(dir, std::move(old), bytes);
+  // A list at its limit gained no record: any past it follow the ones held here.
+  undo = ReplaceWholeList(dir, std::move(old), [&](const NodeList* list, const ByteSink& write) {
+    std::string bytes;
+    auto put = [&](const NodeRecord& record) {
+      bytes += RecordBytes(record);
+      if (bytes.size() >= 1 << 16) {
+        write(bytes);
+        bytes.clear();
+      }
+    };
+    for (const NodeRecord& record : records) put(record);
+    if (list != nullptr) ForEveryRecord(*list, put, kMaxNodes);
+    write(bytes);
+  });
   result.outcome = ImportOutcome::kImported;
   return result;
 }

@@ -225,8 +225,20 @@ std::vector<NodeRecord> ReadAllNodes(const NodeList& list) {
   return ReadRecords(list, static_cast<size_t>(NodeCount(list)));
 }
 
-std::vector<NodeRecord> ReadEveryRecord(const NodeList& list) {
-  return ReadRecords(list, static_cast<size_t>(RecordsInFile(list)));
+void ForEveryRecord(const NodeList& list, const std::function<void(const NodeRecord&)>& take,
+                    off_t first) {
+  constexpr off_t kRecordsAtOnce = 3276;  // just under 64 KiB
+  off_t total = RecordsInFile(list);
+  std::string bytes;
+  for (off_t at = first; at < total; at += kRecordsAtOnce) {
+    off_t count = std::min(kRecordsAtOnce, total - at);
+    bytes.assign(static_cast<size_t>(count) * kNodeRecordSize, ' ');
+    ReadAt(list, bytes.data(), bytes.size(), at * kNodeRecordSize);
+    std::string_view all(bytes);
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+      take(RecordFromBytes(all.substr(i * kNodeRecordSize, kNodeRecordSize)));
+    }
+  }
 }
 
 std::vector<NodeRecord> ReadNodeList(const std::filesystem::path& dir) {

@@ -89,9 +89,12 @@ void ReadListInPieces(const NodeList& list, const std::function<void(std::string
 // Every record in order, read in one read (the route file writer's pass over the list);
 // a partial last record reads its missing bytes as blanks.
 std::vector<NodeRecord> ReadAllNodes(const NodeList& list);
-// The same, past kMaxNodes too: every record a file longer than the list's limit holds
-// (a rebuild keeps them all).
-std::vector<NodeRecord> ReadEveryRecord(const NodeList& list);
+// Hands every record in order to `take`, past kMaxNodes too: all that a file longer than
+// the list's limit holds (a rebuild keeps them all). Read a few thousand at a time, so
+// that a file of any size takes the same memory. `first` (counted from 0) skips the
+// records before it.
+void ForEveryRecord(const NodeList& list, const std::function<void(const NodeRecord&)>& take,
+                    off_t first = 0);
 
 // Opens NODE.DAT in `dir` (created empty when missing), reads every record in order
 // (ReadAllNodes) and closes it again.

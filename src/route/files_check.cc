@@ -130,7 +130,7 @@ std::vector<Finding> CheckFiles(const fs::path& dir, const std::optional<fs::pat
     DirLock lock = LockDirectory(dir, notice);
     fs::path config = FindFile(dir, kConfigFileName);
     if (Exists(config)) {
-      files.config = ConfigurationValues(ReadWholeFile(config));
+      files.config = ConfigurationValues(ReadConfigurationBytes(config));
       if (files.config->size() < 3) {
         findings.push_back(
             {std::string(kConfigFileName), std::to_string(files.config->size()) +

@@ -1,9 +1,16 @@
 #include "route/route_changes.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/file_place.h"
+#include "base/files.h"
+#include "base/runtime_failure.h"
 #include "nodes/node_list.h"
 #include "route/route_text.h"
 
@@ -23,12 +30,15 @@ std::string BackupName(const DateTime& today) {
 // The backup itself, the lock already held.
 BackupOutcome BackUp(const fs::path& dir, const DateTime& today) {
   fs::path route = FindFile(dir, kRouteFileName);
-  std::error_code ec;
-  // Any trouble with the route file other than its absence shows when it is read.
-  if (fs::status(route, ec).type() == fs::file_type::not_found) return BackupOutcome::kNoRouteFile;
+  UniqueFd fd(OpenRegularFile(route, O_RDONLY));
+  if (fd.get() < 0 && errno == ENOENT) return BackupOutcome::kNoRouteFile;
+  if (fd.get() < 0) {
+    throw RuntimeFailure("cannot open " + route.string() + ": " + std::strerror(errno));
+  }
   ReplaceFileWith(FindFile(dir, BackupName(today)), [&](const ByteSink& write) {
     BackupForm form(write);
-    ReadFileInPieces(route, [&](std::string_view piece) { form.Take(piece); });
+    ReadDescriptorInPieces(fd.get(), route.string(),
+                           [&](std::string_view piece) { form.Take(piece); });
     form.Finish();
   });
   return BackupOutcome::kBackedUp;

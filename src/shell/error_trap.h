@@ -4,12 +4,16 @@
 #include <filesystem>
 
 #include "base/clock.h"
+#include "base/runtime_failure.h"
 #include "console/console.h"
 
 namespace talwick {
 
 // Logs the failure to error.txt in `dir`, shows the message, waits for the space bar and
-// ends the program's screen as Q does. The caller then exits with status 0.
-void ErrorTrap(Console& console, const std::filesystem::path& dir, const Clock& clock);
+// ends the program's screen as Q does. The caller then exits with status 0. A link the
+// program did not follow (`failure`, or error.txt itself) is named with its owner below
+// the message.
+void ErrorTrap(Console& console, const std::filesystem::path& dir, const Clock& clock,
+               const RuntimeFailure* failure);
 
 }  // namespace talwick

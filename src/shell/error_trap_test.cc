@@ -140,7 +140,7 @@ TEST_F(ErrorTrapTest, MessageIsWrittenOverTheScreenLeftBehind) {
   SetColour(console, 15, 1);
   ClearScreen(console);
   WriteText(console, "left by a dialog");
-  EXPECT_THROW(ErrorTrap(console, dir, clock), TerminalLost);
+  EXPECT_THROW(ErrorTrap(console, dir, clock, nullptr), TerminalLost);
   EXPECT_EQ(Text(console.screen, 1, 1, 16), "left by a dialog");
   EXPECT_EQ(console.screen.at(9, 1).colour, (Colour{15, false, 1}));
   EXPECT_EQ(console.screen.at(9, 23).colour, kRed);

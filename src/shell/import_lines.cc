@@ -41,7 +41,7 @@ ImportLines ReadImportLines(std::string_view file, const LocaleText& locale) {
   if (file == "-") {
     ReadDescriptorInPieces(STDIN_FILENO, "standard input", take);
   } else {
-    ReadFileInPieces(std::string(file), take);
+    ReadNamedFileInPieces(std::string(file), take);
   }
   splitter.Finish();
   return lines;

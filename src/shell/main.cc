@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,12 @@ int main(int argc, char** argv) {
     status = RunProgram(console, ".", SystemClock, install_dir, line.words);
   } catch (const TerminalLost&) {
     status = 1;  // nobody is left to answer
+  } catch (const std::bad_alloc&) {
+    // Before the trap could take it (at the terminal's set-up): the terminal is given
+    // back all the same.
+    terminal.Restore();
+    std::fputs("talwick: out of memory\n", stderr);
+    return 1;
   }
   terminal.Restore();
   return status;

@@ -1,6 +1,7 @@
 #include "shell/menu.h"
 
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "base/files.h"
@@ -15,23 +16,12 @@
 #include "dialogs/edit_dialog.h"
 #include "dialogs/make_dialog.h"
 #include "dialogs/setup_dialog.h"
+#include "shell/batch_file.h"
 #include "shell/error_trap.h"
 #include "shell/view.h"
 
 namespace talwick {
 namespace {
-
-// RUNIT.BAT is what the View command leaves behind. A missing one is created first and
-// then deleted, so a directory that cannot be written fails here every pass, whether or
-// not the file was there. An existing one (or a link) is only deleted.
-void RemoveBatchFile(const std::filesystem::path& dir) {
-  std::filesystem::path batch = FindFile(dir, kBatchFileName);
-  std::error_code ec;
-  if (std::filesystem::symlink_status(batch, ec).type() == std::filesystem::file_type::not_found) {
-    AppendToFile(batch, "");
-  }
-  RemoveFile(batch);
-}
 
 // "{" and "}" in bright white around the yellow key letter, then the rest of the item.
 void WriteMenuItem(Console& console, int row, std::string_view letter, std::string_view rest) {
@@ -70,8 +60,11 @@ int RunProgram(Console& console, const std::filesystem::path& dir, const Clock& 
     while (MenuPass(console, dir, configuration, clock, install_dir, make_answer)) {
     }
     EndOfProgram(console);
-  } catch (const RuntimeFailure&) {
-    ErrorTrap(console, dir, clock);
+  } catch (const RuntimeFailure& failure) {
+    ErrorTrap(console, dir, clock, &failure);
+  } catch (const std::bad_alloc&) {
+    // A size no file should have asked for more memory than there is: a failure too.
+    ErrorTrap(console, dir, clock, nullptr);
   }
   return 0;
 }
@@ -79,7 +72,7 @@ int RunProgram(Console& console, const std::filesystem::path& dir, const Clock& 
 bool MenuPass(Console& console, const std::filesystem::path& dir,
               const Configuration& configuration, const Clock& clock,
               const std::filesystem::path& install_dir, MakeAnswer& make_answer) {
-  RemoveBatchFile(dir);
+  RemoveBatchFile(dir, ScreenNotice(console));
   ClearScreen(console);
   WritePicture(console, SCR1() + "\r\n");
   WriteMenuItem(console, 8, "E", "}dit Nodes");

@@ -72,12 +72,12 @@ class MenuTest : public ::testing::Test {
   void SetUp() override {
     std::string pattern = (fs::path(::testing::TempDir()) / "menu_XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = own_ = pattern;
     terminal.screen = &console.screen;
   }
   void TearDown() override {
-    ::chmod(dir.c_str(), 0755);
-    fs::remove_all(dir);
+    ::chmod(own_.c_str(), 0755);
+    fs::remove_all(own_);
   }
   bool Pass(Console& on) { return MenuPass(on, dir, {}, clock, fs::path(), make_answer); }
   bool Pass() { return Pass(console); }
@@ -85,6 +85,8 @@ class MenuTest : public ::testing::Test {
     return RunProgram(console, dir, clock, fs::path(), command_line);
   }
   fs::path File(std::string_view name) const { return dir / name; }
+  // The test's own directory, removed at the end even where a test moved `dir`.
+  fs::path own_;
   void StoreNode(std::string_view address) {
     NodeList list = OpenNodeList(dir);
     NodeRecord node;

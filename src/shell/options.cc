@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -159,6 +160,8 @@ OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const
     }
   } catch (const RuntimeFailure& failure) {
     return {1, "", Line(failure.what())};
+  } catch (const std::bad_alloc&) {
+    return {1, "", Line("out of memory")};
   }
   return outcome;
 }

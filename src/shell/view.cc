@@ -1,7 +1,9 @@
 #include "shell/view.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,8 @@
 #include "base/files.h"
 #include "base/runtime_failure.h"
 #include "base/signals_held.h"
+#include "dialogs/dialog_steps.h"
+#include "shell/batch_file.h"
 
 extern char** environ;
 
@@ -23,21 +27,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kBatchText = "@ECHO OFF\r\nCLS\r\nVIEWIT.EXE #$*\r\nCLS\r\n";
-
 // The batch line's command for /bin/sh: quoted, since the shell would read `#` as the
 // start of a comment and `$*` as an expansion. The viewer gets the text unchanged. The
 // shell becomes the viewer (exec), so the child talwick waits for is the viewer itself
 // and an ending signal can reach it.
 constexpr const char* kViewerCommand = "exec VIEWIT.EXE '#$*'";
 
-// The viewer's search path: the sysop's PATH first, then the directory of the talwick
-// executable (the build tree keeps the viewer there), then the helper directory the
-// viewer is installed in, found from talwick's own place so that any prefix works.
+}  // namespace
+
+std::string AbsolutePathEntries(std::string_view path) {
+  std::string kept;
+  while (true) {
+    size_t end = path.find(':');
+    std::string_view entry = path.substr(0, end);
+    if (!entry.empty() && entry.front() == '/') {
+      if (!kept.empty()) kept += ':';
+      kept += entry;
+    }
+    if (end == std::string_view::npos) return kept;
+    path.remove_prefix(end + 1);
+  }
+}
+
+namespace {
+
+// The viewer's search path: the sysop's PATH first, without its relative and empty
+// entries (the shell would look for the viewer in the node directory, where others may
+// put a program of theirs), then the directory of the talwick executable (the build tree
+// keeps the viewer there), then the helper directory the viewer is installed in, found
+// from talwick's own place so that any prefix works.
 std::string ViewerSearchPath(const char* path, const fs::path& install_dir) {
   std::string search;
   if (path != nullptr) {
-    search = path;
+    search = AbsolutePathEntries(path);
   } else {
     // No PATH at all: the shell would use the system's default one.
     size_t size = ::confstr(_CS_PATH, nullptr, 0);
@@ -50,8 +72,8 @@ std::string ViewerSearchPath(const char* path, const fs::path& install_dir) {
   if (install_dir.empty()) return search;
   for (const fs::path& dir : {install_dir, (install_dir / TALWICK_VIEWER_DIR).lexically_normal()}) {
     std::string entry = dir.string();
-    // A colon cannot be written in an entry.
-    if (entry.find(':') != std::string::npos) continue;
+    // A colon cannot be written in an entry; a relative one is never searched.
+    if (entry.find(':') != std::string::npos || !dir.is_absolute()) continue;
     search += search.empty() ? entry : ":" + entry;
   }
   return search;
@@ -67,9 +89,11 @@ std::vector<std::string> ViewerEnvironment(const fs::path& install_dir) {
   return entries;
 }
 
-// What the handler below needs: the running viewer and the batch file to take away.
+// What the handler below needs: the running viewer, the batch file to take away and its
+// directory, whose lock the removal takes.
 volatile sig_atomic_t running_viewer = 0;
 char batch_path[PATH_MAX];
+char batch_dir[PATH_MAX];
 struct sigaction talwick_handling[NSIG];
 
 // Waits up to `ms` for the viewer to end, and reaps it. Async-signal-safe.
@@ -81,6 +105,24 @@ bool ViewerEnded(pid_t viewer, int ms) {
     timespec step{0, 10'000'000};
     ::nanosleep(&step, nullptr);
   }
+}
+
+// RUNIT.BAT taken away under the directory's lock, as every change is; when the lock
+// does not come within a second, the file is left for the next menu pass.
+// Async-signal-safe.
+void RemoveBatchFileNow() {
+  if (batch_path[0] == '\0' || batch_dir[0] == '\0') return;
+  int dir = ::open(batch_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  for (int tries = 0; tries < 100; ++tries) {
+    if (::flock(dir, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(batch_path);
+      break;
+    }
+    timespec step{0, 10'000'000};
+    ::nanosleep(&step, nullptr);
+  }
+  ::close(dir);  // the lock goes with the descriptor
 }
 
 // Terminate or hang-up while the viewer runs: the viewer ends first (killed if it does not
@@ -95,7 +137,7 @@ void OnEndingSignalWhileViewing(int sig) {
       ViewerEnded(viewer, 500);
     }
   }
-  if (batch_path[0] != '\0') ::unlink(batch_path);
+  RemoveBatchFileNow();
   ::sigaction(sig, &talwick_handling[sig], nullptr);
   sigset_t just_this;
   sigemptyset(&just_this);
@@ -155,12 +197,10 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
 // afterwards.
 class ViewerSignals {
  public:
-  explicit ViewerSignals(const fs::path& batch) {
+  ViewerSignals(const fs::path& batch, const fs::path& dir) {
     // A path too long to keep is left for the next menu pass to take away.
-    std::string path = batch.string();
-    size_t kept = path.size() < sizeof batch_path ? path.size() : 0;
-    path.copy(batch_path, kept);
-    batch_path[kept] = '\0';
+    Keep(batch.string(), batch_path);
+    Keep(dir.empty() ? std::string(".") : dir.string(), batch_dir);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -182,6 +222,13 @@ class ViewerSignals {
   }
   ViewerSignals(const ViewerSignals&) = delete;
   ViewerSignals& operator=(const ViewerSignals&) = delete;
+
+ private:
+  static void Keep(const std::string& path, char (&kept)[PATH_MAX]) {
+    size_t size = path.size() < sizeof kept ? path.size() : 0;
+    path.copy(kept, size);
+    kept[size] = '\0';
+  }
 };
 
 // Starts /bin/sh with the viewer command in `dir` and waits for it; the shell itself
@@ -249,8 +296,8 @@ bool RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
 
 void ViewRouteFile(Console& console, const fs::path& dir, const fs::path& install_dir) {
   fs::path batch = FindFile(dir, kBatchFileName);
-  ViewerSignals signals(batch);
-  ReplaceFile(batch, kBatchText);
+  ViewerSignals signals(batch, dir);
+  WriteBatchFile(dir, ScreenNotice(console));
   // The menu stays visible until the viewer draws over it; where the terminal keeps the
   // program's screen apart, the viewer starts on the shell's.
   Present(console);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -10,5 +12,9 @@ namespace talwick {
 // In `dir`; the viewer is looked for from `install_dir`, where the talwick executable lies.
 void ViewRouteFile(Console& console, const std::filesystem::path& dir,
                    const std::filesystem::path& install_dir);
+
+// The absolute entries of a PATH, in order: what the viewer is searched in. Relative and
+// empty ones (".", "bin", a trailing ":") would search the node directory.
+std::string AbsolutePathEntries(std::string_view path);
 
 }  // namespace talwick

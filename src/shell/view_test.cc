@@ -255,5 +255,25 @@ TEST_F(ViewRouteFileTest, InterruptReachesTheViewerButNotTalwick) {
   EXPECT_EQ(ignored & (1ull << (SIGQUIT - 1)), 0u);
 }
 
+// Only absolute entries of PATH are searched for the viewer: a relative or empty one
+// would find a VIEWIT.EXE put into the node directory.
+TEST(ViewerPathTest, RelativeAndEmptyEntriesAreLeftOut) {
+  struct Case {
+    const char* path;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"/usr/bin:/bin", "/usr/bin:/bin"},
+      {".:/usr/bin", "/usr/bin"},
+      {"/usr/bin:", "/usr/bin"},
+      {":/usr/bin", "/usr/bin"},
+      {"/a::/b", "/a:/b"},
+      {"bin:/usr/bin:./x:../y", "/usr/bin"},
+      {"", ""},
+      {".", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AbsolutePathEntries(c.path), c.kept) << c.path;
+}
+
 }  // namespace
 }  // namespace talwick

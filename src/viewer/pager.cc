@@ -50,6 +50,9 @@ int OpenRouteFile(const std::string& name, std::string& why) {
     int fd = OpenRegularFile(name, O_RDONLY);
     if (fd < 0) why = std::strerror(errno);
     return fd;
+  } catch (const UntrustedLink& link) {
+    why = "a symbolic link of " + link.owner + ", not followed";
+    return -1;
   } catch (const RuntimeFailure&) {
     why = "not a regular file";
     return -1;
