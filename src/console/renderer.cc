@@ -125,18 +125,18 @@ void Renderer::Present(const Screen& screen) {
   // The terminal hears of a region before the bytes set it, and of the whole screen
   // again only once they have put it back.
   bool region_set = best.region_bottom != 0;
-  if (region_above_last_ && (region_set || shown_.region_bottom != 0)) {
+  if (KeepsRegion() && (region_set || shown_.region_bottom != 0)) {
     terminal_.NoteScrollRegion(true);
   }
   if (!best.out.empty()) terminal_.Write(best.out);
-  if (region_above_last_ && !region_set) terminal_.NoteScrollRegion(false);
+  if (KeepsRegion() && !region_set) terminal_.NoteScrollRegion(false);
   best.out.clear();
   shown_ = std::move(best);
 }
 
 Renderer::Draft Renderer::FromScratch(const Screen& screen) const {
   Draft d{{}, shown_.cells, shown_.pen, 0, 0, known_ ? shown_.region_bottom : kRegionUnknown};
-  if (region_above_last_) SetRegion(d, KeptRegionBottom());
+  if (KeepsRegion()) SetRegion(d, KeptRegionBottom());
   EraseAll(d);
   SendRows(d, screen, /*erase=*/false);  // everything is erased already
   return d;
@@ -401,7 +401,7 @@ void Renderer::ScrollInRegion(Draft& d, const Screen& screen, int by) const {
 // (not asked for, a PC-ANSI terminal, a screen of two rows, a terminal that does not show
 // the last row).
 int Renderer::KeptRegionBottom() const {
-  if (!region_above_last_ || charset_ != Charset::kUtf8) return 0;
+  if (!KeepsRegion()) return 0;
   int bottom = rows_ - 1;
   return bottom >= 2 && bottom < size_.rows ? bottom : 0;
 }
@@ -426,7 +426,7 @@ void Renderer::SetRegion(Draft& d, int bottom) const {
 void Renderer::ScrollRows(Draft& d, int top, int bottom, int by) const {
   // Lines are deleted and inserted within the region kept: rows below it need the whole
   // screen again.
-  if (region_above_last_ &&
+  if (KeepsRegion() &&
       (d.region_bottom == kRegionUnknown || (d.region_bottom > 0 && bottom > d.region_bottom))) {
     SetRegion(d, 0);
   }
@@ -507,7 +507,7 @@ void Renderer::MoveTo(Draft& d, int row, int col) const {
   if (d.cursor_row == row && d.cursor_col == col) return;
   std::string move;
   AppendCup(move, row, col);
-  if (region_above_last_ && d.cursor_row == row && d.cursor_col > col) {
+  if (KeepsRegion() && d.cursor_row == row && d.cursor_col > col) {
     std::string back = CountSequence(d.cursor_col - col, 'D');
     if (back.size() < move.size()) move = std::move(back);
   }

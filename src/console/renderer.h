@@ -89,6 +89,8 @@ class Renderer {
   void ScrollRows(Draft& d, int top, int bottom, int by) const;
   std::optional<Draft> ScrolledInRegion(const Screen& screen, int top, int bottom, int by) const;
   void ScrollInRegion(Draft& d, const Screen& screen, int by) const;
+  // Rows scroll above the last one on this terminal: asked for, and a UTF-8 one.
+  bool KeepsRegion() const { return region_above_last_ && charset_ == Charset::kUtf8; }
   int KeptRegionBottom() const;
   void SetRegion(Draft& d, int bottom) const;
   void SendRows(Draft& d, const Screen& screen, bool erase, int from = 1,
