@@ -511,6 +511,18 @@ void Renderer::MoveTo(Draft& d, int row, int col) const {
     std::string back = CountSequence(d.cursor_col - col, 'D');
     if (back.size() < move.size()) move = std::move(back);
   }
+  if (KeepsRegion() && col == 1 && d.cursor_row > 0 && d.region_bottom != kRegionUnknown) {
+    // Up, or down unless that would pass the region's last row (where a move down stops
+    // from within it), then a carriage return.
+    bool stops = d.region_bottom > 0 && d.cursor_row <= d.region_bottom && row > d.region_bottom;
+    std::string relative;
+    if (row < d.cursor_row) relative = CountSequence(d.cursor_row - row, 'A');
+    if (row > d.cursor_row && !stops) relative = CountSequence(row - d.cursor_row, 'B');
+    if (row == d.cursor_row || !relative.empty()) {
+      relative += '\r';
+      if (relative.size() < move.size()) move = std::move(relative);
+    }
+  }
   if (d.cursor_row == row && d.cursor_col > 0 && d.cursor_col < col) {
     std::string forward = CountSequence(col - d.cursor_col, 'C');
     if (forward.size() < move.size()) move = std::move(forward);
