@@ -382,7 +382,7 @@ void Renderer::ScrollInRegion(Draft& d, const Screen& screen, int by) const {
         if (!IsBlank(cell)) break;
       }
     }
-    SetPen(d, pen);
+    SetPen(d, pen, /*erasing=*/true);
   }
   int edge = by > 0 ? bottom : 1;
   if (d.cursor_row != edge) MoveTo(d, edge, 1);
@@ -432,7 +432,7 @@ void Renderer::ScrollRows(Draft& d, int top, int bottom, int by) const {
   }
   int last_row = d.region_bottom > 0 ? d.region_bottom : size_.rows;
   // The lines put in take the background set, where the terminal erases in colour.
-  if (erased_ == kErasedInColour) SetPen(d, erased_);
+  if (erased_ == kErasedInColour) SetPen(d, erased_, /*erasing=*/true);
   int count = std::abs(by);
   bool to_the_last_row = bottom >= last_row;
   auto at = [&](int row, const std::string& sequence) {
@@ -475,14 +475,14 @@ void Renderer::EraseAll(Draft& d) const {
 // The cursor stays where it is.
 void Renderer::EraseLine(Draft& d, int row, int col) const {
   MoveTo(d, row, col);
-  SetPen(d, erased_);
+  SetPen(d, erased_, /*erasing=*/true);
   d.out += kEraseLineBytes;
   std::fill(d.cells.begin() + Index(row, col), d.cells.begin() + Index(row, cols_) + 1, erased_);
 }
 
 void Renderer::EraseChars(Draft& d, int row, int col, int count) const {
   MoveTo(d, row, col);
-  SetPen(d, erased_);
+  SetPen(d, erased_, /*erasing=*/true);
   d.out += CountSequence(count, 'X');
   std::fill(d.cells.begin() + Index(row, col), d.cells.begin() + Index(row, col + count - 1) + 1,
             erased_);
@@ -548,15 +548,32 @@ Renderer::Pen Renderer::PenFor(const Cell& cell) const {
   return Pen{colour.fg, 0, colour.blink ? 1 : 0, colour.bg};
 }
 
+// Reverse video shows the pen's background as the foreground and the other way round.
 bool Renderer::PenFits(const Pen& pen, const Cell& cell) const {
-  if (IsBlank(cell)) return pen.bg == cell.colour.bg;
-  return pen == PenFor(cell);
+  Pen shown = pen;
+  if (pen.reverse == 1) std::swap(shown.fg, shown.bg);
+  shown.reverse = 0;
+  if (IsBlank(cell)) return shown.bg == cell.colour.bg;
+  return shown == PenFor(cell);
 }
 
 // The fewest parameters that take the pen to the cell's colours. Bold and blink can only
 // be turned off by a reset (PC-ANSI terminals know no other way), which forgets the rest.
-void Renderer::SetPen(Draft& d, const Cell& cell) const {
-  if (PenFits(d.pen, cell)) return;
+// Where rows scroll in a region, reverse video turned on or off is taken where it is
+// shorter: a status line in the text's colours swapped costs a parameter. `erasing`: the
+// pen is for an erase, which fills in the background set, with reverse video off (what
+// a terminal erases in while it is on differs between terminals).
+void Renderer::SetPen(Draft& d, const Cell& cell, bool erasing) const {
+  if (PenFits(d.pen, cell) && !(erasing && d.pen.reverse == 1)) return;
+  if (KeepsRegion() && d.pen.fg >= 0 && d.pen.bg >= 0) {
+    Pen toggled = d.pen;
+    toggled.reverse = d.pen.reverse == 1 ? 0 : 1;
+    if (PenFits(toggled, cell) && !(erasing && toggled.reverse == 1)) {
+      d.pen = toggled;
+      d.out += toggled.reverse == 1 ? "\x1b[7m" : "\x1b[27m";
+      return;
+    }
+  }
   Pen want = PenFor(cell);
   if (IsBlank(cell)) {
     // A blank needs its background only; it keeps whatever foreground is set.
@@ -573,6 +590,7 @@ void Renderer::SetPen(Draft& d, const Cell& cell) const {
     add(0);
     d.pen = Pen{-1, 0, 0, -1};
   }
+  if (d.pen.reverse == 1) add(27);
   if (want.bold == 1 && d.pen.bold != 1) add(1);
   if (want.blink == 1 && d.pen.blink != 1) add(5);
   if (want.fg != d.pen.fg && want.fg >= 0) {

@@ -64,6 +64,7 @@ class Renderer {
     int bold = -1;
     int blink = -1;
     int bg = -1;
+    int reverse = 0;  // reverse video: only ever turned on where rows scroll in a region
     friend bool operator==(const Pen&, const Pen&) = default;
   };
   // What the terminal shows, with its pen and cursor (row 0 when unknown), and the bytes
@@ -103,7 +104,7 @@ class Renderer {
   void EraseChars(Draft& d, int row, int col, int count) const;
   void SendCell(Draft& d, int row, int col, const Cell& cell) const;
   void MoveTo(Draft& d, int row, int col) const;
-  void SetPen(Draft& d, const Cell& cell) const;
+  void SetPen(Draft& d, const Cell& cell, bool erasing = false) const;
   Pen PenFor(const Cell& cell) const;
   bool PenFits(const Pen& pen, const Cell& cell) const;
   void AppendGlyph(std::string& out, std::uint8_t ch) const;

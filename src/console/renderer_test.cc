@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/cp437.h"
@@ -167,19 +168,22 @@ class VtermView {
         vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
         const Cell& want = screen.at(row, col);
         char32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-        bool ok = shown == (IsBlank(want.ch) ? U' ' : Cp437ToUnicode(want.ch)) &&
-                  Background(cell) == want.colour.bg;
+        // Reverse video shows the colours the other way round.
+        int fg = Foreground(cell), bg = Background(cell);
+        if (cell.attrs.reverse) std::swap(fg, bg);
+        bool ok =
+            shown == (IsBlank(want.ch) ? U' ' : Cp437ToUnicode(want.ch)) && bg == want.colour.bg;
         if (!IsBlank(want.ch)) {
-          ok = ok && Foreground(cell) == want.colour.fg && cell.attrs.blink == want.colour.blink &&
+          ok = ok && fg == want.colour.fg && cell.attrs.blink == want.colour.blink &&
                !cell.attrs.bold;
         }
         if (!ok) {
           ++mismatches;
           ADD_FAILURE() << "cell " << row << "," << col << ": shows U+" << std::hex
-                        << static_cast<unsigned>(shown) << std::dec << " fg " << Foreground(cell)
-                        << " bg " << Background(cell) << " blink " << cell.attrs.blink
-                        << ", wanted byte " << int{want.ch} << " fg " << int{want.colour.fg}
-                        << " bg " << int{want.colour.bg} << " blink " << want.colour.blink;
+                        << static_cast<unsigned>(shown) << std::dec << " fg " << fg << " bg " << bg
+                        << " blink " << cell.attrs.blink << ", wanted byte " << int{want.ch}
+                        << " fg " << int{want.colour.fg} << " bg " << int{want.colour.bg}
+                        << " blink " << want.colour.blink;
         }
       }
     }
