@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ std::string Ms(std::optional<double> ms) {
 
 std::string Count(std::optional<double> value) {
   if (!value) return "n/a";
-  std::string digits = std::to_string(static_cast<long long>(*value + 0.5));
+  std::string digits = std::to_string(std::llround(*value));
   for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ",");
   return digits;
 }

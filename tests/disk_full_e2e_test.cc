@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/key_script_test_support.h"
 #include "fault_support.h"
 
 namespace talwick::testing {
@@ -20,7 +21,7 @@ constexpr long kDiskPages = 64;
 constexpr std::string_view kOldLog = "an earlier entry\r\n";
 constexpr std::string_view kNewConfig = "1:2/3\r\nNew Board\r\nNew Sysop\r\n";
 // The set-up dialog's three answers and their confirmation.
-constexpr std::string_view kSetUpKeys = "1:2/3\rNew Board\rNew Sysop\rY\r";
+Keys SetUpKeys() { return Keys().Configuration("1:2/3", "New Board", "New Sysop").Confirm("Y"); }
 // 204 records fill a page but for 16 bytes: the next record needs a page more.
 constexpr int kRecordsInAPage = 204;
 
@@ -54,7 +55,7 @@ class DiskFullTest : public ::testing::Test {
 
   // Fills the disk to `free_pages`, runs talwick with `args`, types `keys` all at once
   // (each prompt takes its line) and expects the trap, which ends on the space bar.
-  void RunIntoTrap(std::vector<std::string> args, std::string_view keys, long free_pages) {
+  void RunIntoTrap(std::vector<std::string> args, const std::string& keys, long free_pages) {
     before_ = TakeSnapshot(disk_->dir());
     ASSERT_NO_FATAL_FAILURE(disk_->LeaveFree(free_pages));
     session_ = StartIn(disk_->dir(), std::move(args));
@@ -85,7 +86,7 @@ class DiskFullTest : public ::testing::Test {
 
 TEST_F(DiskFullTest, TheConfigurationStaysAsItWas) {
   Put("NODE.DAT", NumberedNodes(3));
-  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({"INSTALL"}, kSetUpKeys, 0));
+  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({"INSTALL"}, SetUpKeys(), 0));
   ExpectFilesAfterTheTrap();
 }
 
@@ -93,15 +94,17 @@ TEST_F(DiskFullTest, TheSetUpDialogsAppendLeavesTheListAsItWas) {
   std::filesystem::remove(disk_->File("TALWICK.CFG"));
   Put("NODE.DAT", NumberedNodes(kRecordsInAPage));
   // The one free page takes the new configuration; the record then finds none.
-  ASSERT_NO_FATAL_FAILURE(
-      RunIntoTrap({"INSTALL"}, std::string(kSetUpKeys) + "1:9/9\ry\rn\ry\rn\rY\r", 1));
+  ASSERT_NO_FATAL_FAILURE(RunIntoTrap(
+      {"INSTALL"}, SetUpKeys().Address("1:9/9").Holds({"y", "n", "y", "n"}).Confirm("Y"), 1));
   ExpectFilesAfterTheTrap({{"TALWICK.CFG", std::string(kNewConfig)}});
 }
 
 TEST_F(DiskFullTest, TheAddDialogsAppendLeavesTheListAsItWas) {
   // The first 16 bytes of the record still fit: the short write is taken back.
   Put("NODE.DAT", NumberedNodes(kRecordsInAPage));
-  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, "A\r1:9/9\rY\ry\rn\ry\rn\rY\r", 0));
+  ASSERT_NO_FATAL_FAILURE(RunIntoTrap(
+      {}, Keys().Choose("A").Address("1:9/9").Confirm("Y").Holds({"y", "n", "y", "n"}).Confirm("Y"),
+      0));
   ExpectFilesAfterTheTrap();
 }
 
@@ -111,7 +114,8 @@ TEST_F(DiskFullTest, ARewriteThatNeedsAPageLeavesTheRecordAsItWas) {
   std::string nodes = NumberedNodes(kRecordsInAPage + 1, "NNNN");
   Put("NODE.DAT", nodes.substr(0, SmallDisk::kPage));
   std::filesystem::resize_file(disk_->File("NODE.DAT"), nodes.size());
-  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, "E\r1:1/205\ry\rn\ry\rn\rY\r", 0));
+  ASSERT_NO_FATAL_FAILURE(RunIntoTrap(
+      {}, Keys().Choose("E").Address("1:1/205").Holds({"y", "n", "y", "n"}).Confirm("Y"), 0));
   ExpectFilesAfterTheTrap();
 }
 
@@ -125,13 +129,13 @@ TEST_F(DiskFullTest, TheRouteFileStaysAsItWasAndFitsWithOnePageMore) {
   long pages = static_cast<long>(PagesFor(new_route.size()));
   ASSERT_GT(pages, 2);
 
-  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, "M\rY\r", pages - 1));
+  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, Keys().Choose("M").Confirm("Y"), pages - 1));
   ExpectFilesAfterTheTrap();
 
   // With the one page more the same command writes it whole.
   ASSERT_NO_FATAL_FAILURE(disk_->LeaveFree(pages));
   session_ = StartIn(disk_->dir());
-  session_->Type("M\rY\rQ\r");
+  session_->Type(Keys().Choose("M").Confirm("Y").Choose("Q").bytes());
   ExitResult result = session_->WaitExit(milliseconds(20000));
   EXPECT_EQ(result.code, 0) << result.Describe() << "\n" << session_->ScreenText();
   EXPECT_TRUE(ReadFile(disk_->File("ROUTE.FD")) == new_route)
@@ -141,7 +145,9 @@ TEST_F(DiskFullTest, TheRouteFileStaysAsItWasAndFitsWithOnePageMore) {
 TEST_F(DiskFullTest, TheEditsBackupFailsAfterTheRecordWasRewritten) {
   Put("NODE.DAT", NumberedNodes(3, "NNNN"));
   // The rewrite in place needs no room; the backup needs two pages and finds one.
-  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, "E\r1:1/2\ry\rn\ry\rn\rY\rN\r", 1));
+  ASSERT_NO_FATAL_FAILURE(RunIntoTrap(
+      {}, Keys().Choose("E").Address("1:1/2").Holds({"y", "n", "y", "n"}).Confirm("Y").Another("N"),
+      1));
   ExpectFilesAfterTheTrap({{"NODE.DAT", NodeBytes("1:1/1", "NNNN") + NodeBytes("1:1/2", "ynyn") +
                                             NodeBytes("1:1/3", "NNNN")}});
 }
@@ -150,13 +156,14 @@ TEST_F(DiskFullTest, TheDropsBackupFailsAfterTheListWasRebuilt) {
   Put("NODE.DAT", NumberedNodes(3));
   // The rebuilt list takes the free page and gives the old one back; the backup
   // needs two.
-  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, "D\r1:1/2\rY\rY\r", 1));
+  ASSERT_NO_FATAL_FAILURE(
+      RunIntoTrap({}, Keys().Choose("D").Address("1:1/2").Confirm("Y").Confirm("Y"), 1));
   ExpectFilesAfterTheTrap({{"NODE.DAT", NodeBytes("1:1/1", "ynyn") + NodeBytes("1:1/3", "ynyn")}});
 }
 
 TEST_F(DiskFullTest, TheDropsRebuildLeavesTheListAsItWas) {
   Put("NODE.DAT", NumberedNodes(3));
-  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, "D\r1:1/2\rY\r", 0));
+  ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, Keys().Choose("D").Address("1:1/2").Confirm("Y"), 0));
   ExpectFilesAfterTheTrap();
 }
 

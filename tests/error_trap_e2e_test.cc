@@ -2,11 +2,14 @@
 // TALWICK.CFG logs the failure, says so in red and ends on the space bar.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
 
 #include "e2e_support.h"
+#include "prompt_steps.h"
 
 namespace talwick::testing {
 namespace {
@@ -39,6 +42,22 @@ class ErrorTrapTest : public ProgramTest {
     termios modes = s.Modes();
     EXPECT_TRUE(modes.c_lflag & ICANON);
     EXPECT_TRUE(modes.c_lflag & ECHO);
+  }
+
+  // Only the three lines of the message stand on the screen: it was cleared before.
+  static void ExpectNothingElseOnTheScreen(const PtySession& s) {
+    const std::map<int, size_t> message_length = {
+        {9, 43}, {10, kHelp.size()}, {21, kHitSpace.size()}};
+    for (int row = 1; row <= s.rows(); ++row) {
+      std::string blank(80, ' ');
+      if (auto message = message_length.find(row); message != message_length.end()) {
+        EXPECT_EQ(s.CellText(row, 1, 22), blank.substr(0, 22)) << "row " << row;
+        int after = 23 + static_cast<int>(message->second);
+        EXPECT_EQ(s.CellText(row, after, 81 - after), blank.substr(0, 81 - after)) << "row " << row;
+      } else {
+        EXPECT_EQ(s.RowText(row), blank) << "row " << row;
+      }
+    }
   }
 
   void ExpectLogEntries(size_t entries) {
@@ -74,19 +93,7 @@ TEST_P(ErrorTrapTest, WithoutAConfigurationShowsTheMessageAndLogsIt) {
   for (int col = 23; col < 23 + static_cast<int>(kHitSpace.size()); ++col) {
     EXPECT_EQ(s.CellColour(21, col), (PcColour{2, 0, false})) << "row 21 col " << col;
   }
-  // Nothing else on the cleared screen.
-  const std::map<int, size_t> message_length = {
-      {9, 43}, {10, kHelp.size()}, {21, kHitSpace.size()}};
-  for (int row = 1; row <= s.rows(); ++row) {
-    std::string blank(80, ' ');
-    if (auto message = message_length.find(row); message != message_length.end()) {
-      EXPECT_EQ(s.CellText(row, 1, 22), blank.substr(0, 22)) << "row " << row;
-      int after = 23 + static_cast<int>(message->second);
-      EXPECT_EQ(s.CellText(row, after, 81 - after), blank.substr(0, 81 - after)) << "row " << row;
-    } else {
-      EXPECT_EQ(s.RowText(row), blank) << "row " << row;
-    }
-  }
+  ExpectNothingElseOnTheScreen(s);
   ExpectLogEntries(1);
   ExpectEndsOnSpace(s);
 }
@@ -132,6 +139,49 @@ TEST_P(ErrorTrapTest, AnExistingLogIsAppendedTo) {
   EXPECT_EQ(lines[0], "earlier entry");
   EXPECT_TRUE(std::regex_match(lines[1], kLogHeadline)) << lines[1];
   EXPECT_FALSE(std::filesystem::exists(File("error.txt"))) << "the log got a second spelling";
+}
+
+// ROUTE.FD taken by a directory: the Make command and the refresh after an added node
+// clear the screen before they touch the route file, so the trap's message stands alone.
+TEST_P(ErrorTrapTest, ARouteFileThatCannotBeWrittenShowsTheMessageOnAClearedScreen) {
+  struct Path {
+    const char* name;
+    std::function<::testing::AssertionResult(PtySession&)> steps;
+  };
+  const Path paths[] = {
+      {"make",
+       [](PtySession& s) {
+         if (auto chosen = Choose(s, "m"); !chosen) return chosen;
+         return AnswerAt(s, 11, 25, "[Y] to Make The file", "y");
+       }},
+      {"add",
+       [](PtySession& s) {
+         if (auto chosen = Choose(s, "a"); !chosen) return chosen;
+         if (auto given = AnswerAt(s, 13, 25, " ", "1:234/9"); !given) return given;
+         if (auto confirmed = AnswerAt(s, 11, 20, "Is This Correct? ", "y"); !confirmed) {
+           return confirmed;
+         }
+         for (int row : {10, 12, 14, 16}) {
+           if (auto held = AnswerAt(s, row, 40, "", "n"); !held) return held;
+         }
+         return AnswerAt(s, 18, 18, "Is This Correct? ", "y");
+       }},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    std::filesystem::remove_all(File("ROUTE.FD"));
+    std::filesystem::remove(File("error.txt"));
+    WriteFile(File("TALWICK.CFG"), kConfig);
+    WriteFile(File("NODE.DAT"), "1:234/100       YNYN");
+    std::filesystem::create_directory(File("ROUTE.FD"));
+    PtySession& s = StartTalwick();
+    ASSERT_TRUE(path.steps(s));
+    ASSERT_TRUE(s.WaitForText(21, 23, kHitSpace)) << s.ScreenText();
+    SCOPED_TRACE(s.ScreenText());
+    ExpectNothingElseOnTheScreen(s);
+    ExpectLogEntries(1);
+    ExpectEndsOnSpace(s);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ErrorTrapTest, ::testing::Values(25, 24), RowsName);

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/key_script_test_support.h"
 #include "e2e_support.h"
 
 namespace talwick::testing {
@@ -211,7 +212,7 @@ class SmallDisk {
 // gives the route file it wrote: the new file a test expects.
 inline std::string MakeRouteFileIn(const fs::path& dir) {
   std::unique_ptr<PtySession> s = StartIn(dir);
-  s->Type("M\rY\rQ\r");
+  s->Type(Keys().Choose("M").Confirm("Y").Choose("Q").bytes());
   ExitResult result = s->WaitExit(milliseconds(60000));
   EXPECT_EQ(result.code, 0) << result.Describe() << "\n" << s->ScreenText();
   return ReadFile(dir / "ROUTE.FD");

@@ -9,14 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "console/key_script_test_support.h"
 #include "fault_support.h"
 
 namespace talwick::testing {
 namespace {
 
 constexpr std::string_view kOldRoute = "; the route file of yesterday\r\n";
-constexpr const char* kAdd = "A\r1:9/9\rY\ry\ry\ry\ry\rY\rn\rQ\r";
-constexpr const char* kEdit = "E\r1:1/2\ry\rn\ry\rn\rY\rN\rQ\r";
+const std::string kAdd = Keys()
+                             .Choose("A")
+                             .Address("1:9/9")
+                             .Confirm("Y")
+                             .Holds({"y", "y", "y", "y"})
+                             .Confirm("Y")
+                             .Another("n")
+                             .Choose("Q");
+const std::string kEdit = Keys()
+                              .Choose("E")
+                              .Address("1:1/2")
+                              .Holds({"y", "n", "y", "n"})
+                              .Confirm("Y")
+                              .Another("N")
+                              .Choose("Q");
 
 class FlushTest : public ::testing::Test {
  protected:
@@ -52,7 +66,7 @@ class FlushTest : public ::testing::Test {
 TEST_F(FlushTest, AStoredRecordIsOnTheDiskBeforeTheRouteFileBuiltFromIt) {
   struct Change {
     const char* what;
-    const char* keys;
+    std::string keys;
   };
   for (const Change& change : {Change{"an add", kAdd}, Change{"an edit", kEdit}}) {
     SCOPED_TRACE(change.what);
@@ -119,15 +133,16 @@ TEST_F(FlushTest, EveryFileMadeIsFollowedByAFlushOfItsDirectory) {
 TEST_F(FlushTest, AFlushThatFailsGoesToTheTrap) {
   struct Case {
     const char* what;
-    const char* keys;
+    std::string keys;
     std::string failing;
     bool route_kept;  // whether the trap comes before the route file is replaced
   };
   const Case cases[] = {
       {"the added record", kAdd, "NODE.DAT", true},
       {"the rewritten record", kEdit, "NODE.DAT", true},
-      {"the new route file", "M\rY\r", "ROUTE.FD", true},
-      {"the directory after the new route file", "M\rY\r", "<directory>", false},
+      {"the new route file", Keys().Choose("M").Confirm("Y"), "ROUTE.FD", true},
+      {"the directory after the new route file", Keys().Choose("M").Confirm("Y"), "<directory>",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -27,9 +27,9 @@ const std::string kNodes = NodeBytes("1:234/5", "yyyy") + NodeBytes("1:234/abc",
                            NodeBytes("2:3/4\x81", "NNNN") + NodeBytes("1:234/ABC", "yNyN");
 
 // The snapshot with the dated backup named MMDD.FD, whatever day either run fell on.
-FileSnapshot Undated(FileSnapshot snapshot) {
+FileSnapshot Undated(const FileSnapshot& snapshot) {
   FileSnapshot undated;
-  for (auto& [name, bytes] : snapshot) {
+  for (const auto& [name, bytes] : snapshot) {
     undated[std::regex_match(name, std::regex("[0-9]{4}\\.FD")) ? "MMDD.FD" : name] = bytes;
   }
   return undated;

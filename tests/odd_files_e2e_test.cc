@@ -125,8 +125,8 @@ class OddFilesTest : public ::testing::Test {
 TEST_F(OddFilesTest, WhatIsNotARegularFileGoesToTheTrapAndStaysAsItWas) {
   struct Name {
     std::string name;
-    const char* keys;               // what leads to the name's first use
-    std::string_view changed = "";  // the one file rightly changed before it
+    const char* keys;            // what leads to the name's first use
+    std::string_view changed{};  // the one file rightly changed before it
   };
   const Name names[] = {
       {"TALWICK.CFG", ""},                                     // read at the start

@@ -99,7 +99,7 @@ std::string ExitResult::Describe() const {
   return "exit status " + std::to_string(code);
 }
 
-PtySession::PtySession(PtyOptions options)
+PtySession::PtySession(const PtyOptions& options)
     : rows_(options.rows),
       cols_(options.cols),
       shows_cp437_(options.shows_cp437),

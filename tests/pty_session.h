@@ -72,7 +72,7 @@ class PtySession {
  public:
   // Starts the child; throws std::runtime_error when the pty or the fork fails. A
   // program that cannot be executed ends at once with status 127.
-  explicit PtySession(PtyOptions options);
+  explicit PtySession(const PtyOptions& options);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;

@@ -468,7 +468,7 @@ TEST_F(SignalTest, WithoutATerminalItSaysSoInOneLineAndTouchesNoFile) {
   for (const Case& c :
        {Case{"input from /dev/null", null_in, slave}, Case{"output to /dev/null", slave, null_out},
         Case{"neither a terminal", null_in, null_out}}) {
-    for (std::vector<std::string> args : {std::vector<std::string>{}, {"INSTALL"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"INSTALL"}}) {
       SCOPED_TRACE(std::string(c.what) + (args.empty() ? "" : " with INSTALL"));
       PlainRun run = RunWith(dir_.path(), c.in, c.out, args);
       EXPECT_EQ(run.status, 2);

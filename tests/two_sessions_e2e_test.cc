@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/dir_lock.h"
+#include "console/key_script_test_support.h"
 #include "fault_support.h"
 #include "nodes/node_record.h"
 #include "prompt_steps.h"
@@ -41,13 +42,18 @@ std::string RouteFor(std::string_view nodes) {
 // The keys of the add dialog for one node with the hold answers y, n, y, n, confirmed,
 // then the answer to "Do You Wish to Add Another Node?".
 std::string AddKeys(std::string_view address, std::string_view another) {
-  return std::string(address) + "\r\ry\rn\ry\rn\r\r" + std::string(another) + "\r";
+  return Keys()
+      .Address(address)
+      .Confirm("")
+      .Holds({"y", "n", "y", "n"})
+      .Confirm("")
+      .Another(another);
 }
 
 // The keys of one drop from the menu, "Y" to remaking the route file and "y" to the Make
 // command's confirmation; Enter ends its pause and stands for an empty menu answer.
 std::string DropKeys(std::string_view address) {
-  return "d\r" + std::string(address) + "\ry\rY\ry\r\r";
+  return Keys().Choose("d").Address(address).Confirm("y").Confirm("Y").Confirm("y").Answer("");
 }
 
 class TwoSessionsTest : public ::testing::Test {

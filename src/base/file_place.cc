@@ -115,11 +115,11 @@ bool FollowLink(FilePlace& place, const fs::path& shown) {
   return true;
 }
 
-void FlushDirectoryOf(const FilePlace& place, const fs::path& shown) {
+void FlushDirectoryOf(const FilePlace& place, const fs::path& shown, const FileSystem& disk) {
   // A descriptor opened as a path cannot be flushed: the directory is opened for it.
   UniqueFd dir(::openat(place.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) Fail("cannot open the directory of", shown);
-  if (::fsync(dir.get()) != 0) Fail("cannot flush the directory of", shown);
+  if (disk.Flush(dir.get()) != 0) Fail("cannot flush the directory of", shown);
 }
 
 }  // namespace talwick

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "base/file_system.h"
+
 namespace talwick {
 
 // A descriptor, closed when it goes out of scope.
@@ -60,6 +62,7 @@ bool FollowLink(FilePlace& place, const std::filesystem::path& shown);
 inline constexpr int kMaxLinkSteps = 40;
 
 // Flushes the directory of `place` to disk: a file made or renamed there is then on it.
-void FlushDirectoryOf(const FilePlace& place, const std::filesystem::path& shown);
+void FlushDirectoryOf(const FilePlace& place, const std::filesystem::path& shown,
+                      const FileSystem& disk = RealFileSystem());
 
 }  // namespace talwick

@@ -27,9 +27,9 @@ namespace fs = std::filesystem;
   throw RuntimeFailure(what + " " + path.string() + ": " + std::strerror(errno));
 }
 
-void WriteAll(int fd, std::string_view bytes, const fs::path& path) {
+void WriteAll(const FileSystem& disk, int fd, std::string_view bytes, const fs::path& path) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = disk.Write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -273,14 +273,16 @@ void ReadNamedFileInPieces(const fs::path& path, const ByteSink& take) {
   ReadDescriptorInPieces(fd.get(), path.string(), take);
 }
 
-void ReplaceFile(const fs::path& path, std::string_view bytes) {
-  ReplaceFileWith(path, [bytes](const ByteSink& write) { write(bytes); });
+void ReplaceFile(const fs::path& path, std::string_view bytes, const FileSystem& disk) {
+  ReplaceFileWith(
+      path, [bytes](const ByteSink& write) { write(bytes); }, disk);
 }
 
 // How much of a replacement is written before the disk is set to work on it.
 constexpr off_t kWritebackStep = 4 << 20;
 
-void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSink&)>& produce) {
+void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSink&)>& produce,
+                     const FileSystem& disk) {
   // A device, FIFO, socket or directory under the name is never replaced. Where the
   // name is a trusted link, the file it leads to is, and the temporary file goes beside
   // it; should the entry become a link meanwhile, the rename replaces the link itself.
@@ -297,16 +299,16 @@ void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSi
     // only. Only a start: the flush below still decides.
     off_t written = 0, started = 0;
     produce([&](std::string_view bytes) {
-      WriteAll(fd.get(), bytes, path);
+      WriteAll(disk, fd.get(), bytes, path);
       written += static_cast<off_t>(bytes.size());
       if (written - started >= kWritebackStep) {
         ::sync_file_range(fd.get(), started, written - started, SYNC_FILE_RANGE_WRITE);
         started = written;
       }
     });
-    if (::fsync(fd.get()) != 0) Fail("cannot flush", path);
+    if (disk.Flush(fd.get()) != 0) Fail("cannot flush", path);
     if (::close(fd.release()) != 0) Fail("cannot close", path);
-    if (::renameat(place.dir.get(), temp.c_str(), place.dir.get(), place.name.c_str()) != 0) {
+    if (disk.RenameAt(place.dir.get(), temp.c_str(), place.dir.get(), place.name.c_str()) != 0) {
       Fail("cannot rename over", path);
     }
   } catch (...) {
@@ -314,10 +316,10 @@ void ReplaceFileWith(const fs::path& path, const std::function<void(const ByteSi
     throw;
   }
   // The new name must be on the disk as well before anything built on it is written.
-  FlushDirectoryOf(place, path);
+  FlushDirectoryOf(place, path, disk);
 }
 
-void AppendToFile(const fs::path& path, std::string_view bytes) {
+void AppendToFile(const fs::path& path, std::string_view bytes, const FileSystem& disk) {
   struct stat info {};
   bool created;
   FilePlace place;
@@ -326,7 +328,7 @@ void AppendToFile(const fs::path& path, std::string_view bytes) {
   if (created) TakeNodeListOwner(fd.get(), DirectoryOf(path));
   ssize_t n;
   do {
-    n = ::write(fd.get(), bytes.data(), bytes.size());
+    n = disk.Write(fd.get(), bytes.data(), bytes.size());
   } while (n < 0 && errno == EINTR);
   int saved = errno;
   if (n >= 0 && static_cast<size_t>(n) != bytes.size()) {
@@ -342,7 +344,7 @@ void AppendToFile(const fs::path& path, std::string_view bytes) {
     errno = saved;
     Fail("cannot append to", path);
   }
-  if (created) FlushDirectoryOf(place, path);
+  if (created) FlushDirectoryOf(place, path, disk);
 }
 
 void RemoveLeftoverTemporaryFiles(const fs::path& dir, const LockWaitNotice& notice) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/dir_lock.h"
+#include "base/file_system.h"
 
 namespace talwick {
 
@@ -61,10 +62,12 @@ void ReadNamedFileInPieces(const std::filesystem::path& path, const ByteSink& ta
 // those of the directory's NODE.DAT and mode 0644. RuntimeFailure when any step fails, the flush of
 // the directory too (the temporary file is removed), and when the name is not a regular file (it
 // stays).
-void ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+void ReplaceFile(const std::filesystem::path& path, std::string_view bytes,
+                 const FileSystem& disk = RealFileSystem());
 // The same, with the new bytes given piece by piece: `produce` hands each to its sink.
 void ReplaceFileWith(const std::filesystem::path& path,
-                     const std::function<void(const ByteSink&)>& produce);
+                     const std::function<void(const ByteSink&)>& produce,
+                     const FileSystem& disk = RealFileSystem());
 
 // Removes what ReplaceFile leaves behind when a process dies in the middle: the
 // temporary files of the program's own files (".NODE.DAT.Ab12Cd" beside NODE.DAT),
@@ -75,7 +78,8 @@ void RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir, const LockWa
 // Appends the bytes in one write, creating the file when missing (owned as NODE.DAT is,
 // as ReplaceFile does; the directory flushed after the write). RuntimeFailure when the
 // name is not a regular file.
-void AppendToFile(const std::filesystem::path& path, std::string_view bytes);
+void AppendToFile(const std::filesystem::path& path, std::string_view bytes,
+                  const FileSystem& disk = RealFileSystem());
 
 // Removes the file (of a trusted link, the link itself); a missing file is no failure,
 // a name that leads to anything but a regular file is one (and stays).

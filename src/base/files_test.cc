@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "base/file_system_test_support.h"
 #include "base/lock_test_support.h"
 #include "base/runtime_failure.h"
 #include "base/scratch_dir_test_support.h"
@@ -159,6 +160,46 @@ TEST_F(FilesTest, ALoopOfLinksFailsInsteadOfHanging) {
   fs::create_symlink("error.txt", dir_ / "error.txt");
   EXPECT_THROW(AppendToFile(dir_ / "error.txt", "log"), RuntimeFailure);
   EXPECT_THROW(ReplaceFile(dir_ / "error.txt", "log"), RuntimeFailure);
+}
+
+// Whichever call of a replacement the disk fails, the old file stands byte for byte
+// (or, where only the directory's flush failed, the new one whole) and no temporary
+// file is left; an append that finds the disk full leaves the file as it was.
+TEST_F(FilesTest, AFailingDiskLeavesTheOldFileWholeAndNoTemporaryFile) {
+  using Call = FailingFileSystem::Call;
+  struct Case {
+    const char* what;
+    FailingFileSystem disk;
+    std::string after;
+  };
+  const std::string old_bytes = "the old file\r\n", new_bytes(100000, 'n');
+  const Case cases[] = {
+      {"the disk full at once", FailingFileSystem(Call::kWrite), old_bytes},
+      {"the disk full part way", FailingFileSystem(Call::kWrite, 1, true), old_bytes},
+      {"the file's flush", FailingFileSystem(Call::kFlush, 1), old_bytes},
+      {"the rename", FailingFileSystem(Call::kRename), old_bytes},
+      {"the directory's flush", FailingFileSystem(Call::kFlush, 2), new_bytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReplaceFile(dir_ / "ROUTE.FD", old_bytes);
+    EXPECT_THROW(ReplaceFile(dir_ / "ROUTE.FD", new_bytes, c.disk), RuntimeFailure);
+    EXPECT_TRUE(c.disk.failed());
+    EXPECT_EQ(ReadWholeFile(dir_ / "ROUTE.FD"), c.after);
+    EXPECT_EQ(Names(), (std::set<std::string>{"ROUTE.FD"}));
+  }
+
+  for (bool existed : {true, false}) {
+    SCOPED_TRACE(existed ? "an append to the log" : "a new log");
+    fs::remove(dir_ / "error.txt");
+    if (existed) ReplaceFile(dir_ / "error.txt", old_bytes);
+    FailingFileSystem full(Call::kWrite, 1, true);
+    EXPECT_THROW(AppendToFile(dir_ / "error.txt", "an entry\r\n", full), RuntimeFailure);
+    EXPECT_EQ(fs::exists(dir_ / "error.txt"), existed);
+    if (existed) {
+      EXPECT_EQ(ReadWholeFile(dir_ / "error.txt"), old_bytes);
+    }
+  }
 }
 
 }  // namespace

@@ -9,26 +9,18 @@
 
 #include "base/files.h"
 #include "base/runtime_failure.h"
+#include "base/scratch_dir_test_support.h"
 
 namespace talwick {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ConfigFileTest : public ::testing::Test {
+class ConfigFileTest : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "config_file_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   void WriteConfig(const std::string& bytes, const char* name = "TALWICK.CFG") {
-    ReplaceFile(dir / name, bytes);
+    ReplaceFile(dir_ / name, bytes);
   }
-
-  fs::path dir;
 };
 
 struct LoadCase {
@@ -60,7 +52,7 @@ TEST_F(ConfigFileTest, LoadsLinesOneToThree) {
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.what);
     WriteConfig(c.bytes);
-    Configuration fresh = LoadConfiguration(dir);
+    Configuration fresh = LoadConfiguration(dir_);
     EXPECT_EQ(fresh.SystemAddress, c.address);
     EXPECT_EQ(fresh.BbsName, c.bbs);
     EXPECT_EQ(fresh.SysopName, c.sysop);
@@ -70,7 +62,7 @@ TEST_F(ConfigFileTest, LoadsLinesOneToThree) {
 TEST_F(ConfigFileTest, AVeryLongFirstLineLoadsWhole) {
   std::string address(100000, 'x');
   WriteConfig(address + "\r\nBoard\r\nJane\r\n");
-  Configuration loaded = LoadConfiguration(dir);
+  Configuration loaded = LoadConfiguration(dir_);
   EXPECT_EQ(loaded.SystemAddress, address);
   EXPECT_EQ(loaded.BbsName, "Board");
 }
@@ -94,47 +86,47 @@ TEST_F(ConfigFileTest, OnlyTheThreeLinesAreReadWithinABound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteConfig(c.start);
-    ASSERT_EQ(::truncate((dir / "TALWICK.CFG").c_str(), k100GB), 0);
+    ASSERT_EQ(::truncate((dir_ / "TALWICK.CFG").c_str(), k100GB), 0);
     if (c.loads) {
-      Configuration loaded = LoadConfiguration(dir);
+      Configuration loaded = LoadConfiguration(dir_);
       EXPECT_EQ(loaded.SystemAddress, "1:2/3");
       EXPECT_EQ(loaded.SysopName, "Jane");
     } else {
-      EXPECT_THROW(LoadConfiguration(dir), RuntimeFailure);
+      EXPECT_THROW(LoadConfiguration(dir_), RuntimeFailure);
     }
   }
 }
 
 TEST_F(ConfigFileTest, FindsTheFileInAnyLetterCase) {
   WriteConfig("1:2/3\r\nBoard\r\nJane\r\n", "talwick.cfg");
-  EXPECT_EQ(LoadConfiguration(dir).SystemAddress, "1:2/3");
+  EXPECT_EQ(LoadConfiguration(dir_).SystemAddress, "1:2/3");
 }
 
 TEST_F(ConfigFileTest, MissingEmptyOrUnreadableFileFails) {
-  EXPECT_THROW(LoadConfiguration(dir), RuntimeFailure) << "missing";
+  EXPECT_THROW(LoadConfiguration(dir_), RuntimeFailure) << "missing";
   WriteConfig("");
-  EXPECT_THROW(LoadConfiguration(dir), RuntimeFailure) << "empty";
-  fs::remove(dir / "TALWICK.CFG");
-  fs::create_directory(dir / "TALWICK.CFG");
-  EXPECT_THROW(LoadConfiguration(dir), RuntimeFailure) << "a directory";
+  EXPECT_THROW(LoadConfiguration(dir_), RuntimeFailure) << "empty";
+  fs::remove(dir_ / "TALWICK.CFG");
+  fs::create_directory(dir_ / "TALWICK.CFG");
+  EXPECT_THROW(LoadConfiguration(dir_), RuntimeFailure) << "a directory";
 }
 
 TEST_F(ConfigFileTest, WritesThreeTrimmedLinesWithCrLf) {
-  WriteConfiguration(dir, "1:2/3  ", "  The Board ", "", {});
-  EXPECT_EQ(ReadWholeFile(dir / "TALWICK.CFG"), "1:2/3\r\n  The Board\r\n\r\n");
+  WriteConfiguration(dir_, "1:2/3  ", "  The Board ", "", {});
+  EXPECT_EQ(ReadWholeFile(dir_ / "TALWICK.CFG"), "1:2/3\r\n  The Board\r\n\r\n");
   // A second write replaces the file whole, under the spelling already there.
-  fs::rename(dir / "TALWICK.CFG", dir / "Talwick.Cfg");
-  WriteConfiguration(dir, "2:3/4", "B", "Jane Doe", {});
-  EXPECT_EQ(ReadWholeFile(dir / "Talwick.Cfg"), "2:3/4\r\nB\r\nJane Doe\r\n");
-  EXPECT_FALSE(fs::exists(dir / "TALWICK.CFG"));
-  EXPECT_EQ(LoadConfiguration(dir).SysopName, "Jane Doe");
+  fs::rename(dir_ / "TALWICK.CFG", dir_ / "Talwick.Cfg");
+  WriteConfiguration(dir_, "2:3/4", "B", "Jane Doe", {});
+  EXPECT_EQ(ReadWholeFile(dir_ / "Talwick.Cfg"), "2:3/4\r\nB\r\nJane Doe\r\n");
+  EXPECT_FALSE(fs::exists(dir_ / "TALWICK.CFG"));
+  EXPECT_EQ(LoadConfiguration(dir_).SysopName, "Jane Doe");
 }
 
 TEST_F(ConfigFileTest, WriteIntoAReadOnlyDirectoryFails) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
-  ::chmod(dir.c_str(), 0555);
-  EXPECT_THROW(WriteConfiguration(dir, "a", "b", "c", {}), RuntimeFailure);
-  ::chmod(dir.c_str(), 0755);
+  ::chmod(dir_.c_str(), 0555);
+  EXPECT_THROW(WriteConfiguration(dir_, "a", "b", "c", {}), RuntimeFailure);
+  ::chmod(dir_.c_str(), 0755);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(ConsoleCharsetTest, AnsweredInTimeTheTypedKeysComeFirst) {
   EXPECT_EQ(ReadAnswer(console, ""), "x\x82");
   EXPECT_EQ(ReadAnswer(console, ""), "y");
   Present(console);
-  EXPECT_EQ(terminal.output().find("\xe2"), std::string::npos) << "no UTF-8";
+  EXPECT_EQ(terminal.output().find('\xe2'), std::string::npos) << "no UTF-8";
 }
 
 TEST_F(ConsoleTest, ClearUsesTheCurrentBackground) {

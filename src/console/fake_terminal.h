@@ -1,9 +1,13 @@
-// A terminal for tests: typed bytes come from a script, what is sent is kept.
+// The terminal of the tests: typed bytes come from a script, what is sent is kept, and
+// where a test asks, so is the screen at each wait for keys and each update.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "console/screen.h"
 #include "console/terminal.h"
 
 namespace talwick {
@@ -20,8 +24,19 @@ class FakeTerminal : public Terminal {
   }
   void set_erases_in_colour(bool erases) { erases_in_colour_ = erases; }
   int timed_reads() const { return timed_reads_; }
+  int blocking_reads() const { return blocking_reads_; }
   bool released() const { return released_; }
   bool region_set() const { return region_set_; }
+
+  // Keeps `screen` (the console's) as it stands at each wait for keys and each time the
+  // console brings the terminal up to date (it asks for a redraw request first).
+  void Watch(const Screen& screen) { watched_ = &screen; }
+  std::vector<Screen> key_waits;    // at each read that waits for ever: each prompt
+  std::vector<Screen> timed_waits;  // at each read with a time limit: each pause
+  std::vector<Screen> sent;         // at each update of the terminal
+  // Called as the terminal is handed to another program and taken back.
+  std::function<void()> on_release;
+  std::function<void(bool show_own_screen)> on_reclaim;
 
   std::string Read(int timeout_ms) override;
   void Write(std::string_view bytes) override { output_.append(bytes); }
@@ -29,11 +44,8 @@ class FakeTerminal : public Terminal {
   bool ErasesInColour() const override { return erases_in_colour_; }
   bool TakeRedrawRequest() override;
   void NoteScrollRegion(bool set) override { region_set_ = set; }
-  void Release() override { released_ = true; }
-  void Reclaim(bool = true) override {
-    released_ = false;
-    redraw_ = true;
-  }
+  void Release() override;
+  void Reclaim(bool show_own_screen = true) override;
 
  private:
   std::deque<std::string> script_;
@@ -44,6 +56,8 @@ class FakeTerminal : public Terminal {
   bool region_set_ = false;
   bool erases_in_colour_ = true;
   int timed_reads_ = 0;
+  int blocking_reads_ = 0;
+  const Screen* watched_ = nullptr;
 };
 
 }  // namespace talwick

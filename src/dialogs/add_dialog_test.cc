@@ -45,21 +45,37 @@ TEST_F(AddDialogTest, EachAnswerAtEachPrompt) {
     std::string_view shown = {};
   };
   const Case cases[] = {
-      {"q\r", true, kMissing},
-      {"1:2/3\rn\r", false, kMissing, 9, 25, kEnterNode},  // editor screen again
-      {"1:2/3\rq\r", true, kMissing},
-      {"1:2/3\r\r", false, "", 18, 18, kWillYouHold},  // the empty answer goes on
-      {"1:2/3\rqq\r", false, "", 18, 18, kWillYouHold},
-      {"1:2/3\r\ry\ry\rq\r", true, ""},  // Q at the third hold question
-      {"1:2/3\r\ry\ry\ry\ry\rq\r", true, ""},
-      {"1:2/3\r\ry\ry\ry\ry\rn\r", false, "", 18, 18, kWillYouHold},
-      {"1:2/3\r\ry\ry\ry\ry\rn\rn\rN\r\r\r\r", false, Record("1:2/3", "nNnn"), 18, 18,
+      {Keys().Address("q"), true, kMissing},
+      // editor screen again
+      {Keys().Address("1:2/3").Confirm("n"), false, kMissing, 9, 25, kEnterNode},
+      {Keys().Address("1:2/3").Confirm("q"), true, kMissing},
+      // the empty answer goes on
+      {Keys().Address("1:2/3").Confirm(""), false, "", 18, 18, kWillYouHold},
+      {Keys().Address("1:2/3").Confirm("qq"), false, "", 18, 18, kWillYouHold},
+      // Q at the third hold question
+      {Keys().Address("1:2/3").Confirm("").Holds({"y", "y", "q"}), true, ""},
+      {Keys().Address("1:2/3").Confirm("").Holds({"y", "y", "y", "y"}).Confirm("q"), true, ""},
+      {Keys().Address("1:2/3").Confirm("").Holds({"y", "y", "y", "y"}).Confirm("n"), false, "", 18,
+       18, kWillYouHold},
+      {Keys()
+           .Address("1:2/3")
+           .Confirm("")
+           .Holds({"y", "y", "y", "y"})
+           .Confirm("n")
+           .Holds({"n", "N", "", ""})
+           .Confirm(""),
+       false, Record("1:2/3", "nNnn"), 18, 18,
        kAddAnother},  // only the second round's answers count
-      {"1:2/3\r\ryes\rN\rx\r\rok\r", false, Record("1:2/3", "yNxn"), 18, 18, kAddAnother},
-      {"1:2/3\r\r\r\r\r\r\ry\r", false, Record("1:2/3", "nnnn"), 9, 25, kEnterNode},
-      {"1:2/3\r\r\r\r\r\r\rn\r", true, Record("1:2/3", "nnnn")},
-      {"1:2/3\r\r\r\r\r\r\r\r", true, Record("1:2/3", "nnnn")},
-      {"1:2/3\r\r\r\r\r\r\rq\r", true, Record("1:2/3", "nnnn")},
+      {Keys().Address("1:2/3").Confirm("").Holds({"yes", "N", "x", ""}).Confirm("ok"), false,
+       Record("1:2/3", "yNxn"), 18, 18, kAddAnother},
+      {Keys().Address("1:2/3").Confirm("").EmptyHolds().Confirm("").Another("y"), false,
+       Record("1:2/3", "nnnn"), 9, 25, kEnterNode},
+      {Keys().Address("1:2/3").Confirm("").EmptyHolds().Confirm("").Another("n"), true,
+       Record("1:2/3", "nnnn")},
+      {Keys().Address("1:2/3").Confirm("").EmptyHolds().Confirm("").Another(""), true,
+       Record("1:2/3", "nnnn")},
+      {Keys().Address("1:2/3").Confirm("").EmptyHolds().Confirm("").Another("q"), true,
+       Record("1:2/3", "nnnn")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -128,7 +144,7 @@ TEST_F(AddDialogTest, WhatIsShownOverTheAnswers) {
 TEST_F(AddDialogTest, ExactDuplicateIsTurnedAwayBeforeTheHoldQuestions) {
   const std::string stored = Record("1:2/3", "yyyy");
   WriteNodes(stored);
-  Answers({"1:2/3\r", "\r", "xq\r ", "q\r"});
+  Answers({"1:2/3\r", "\r", "xq\r ", Keys().Address("q")});
   EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
   EXPECT_EQ(Nodes(), stored);
   EXPECT_FALSE(fs::exists(File("ROUTE.FD")));
@@ -146,7 +162,7 @@ TEST_F(AddDialogTest, ExactDuplicateIsTurnedAwayBeforeTheHoldQuestions) {
 TEST_F(AddDialogTest, CaseOnlyDuplicateIsTurnedAwayAfterTheHoldQuestions) {
   const std::string stored = Record("Abc/1", "yyyy");
   WriteNodes(stored);
-  Answers({"abc/1\r", "\r", "n\r", "n\r", "n\r", "n\r", "\r", " ", "q\r"});
+  Answers({"abc/1\r", "\r", "n\r", "n\r", "n\r", "n\r", "\r", " ", Keys().Address("q")});
   EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
   EXPECT_EQ(Nodes(), stored);
   EXPECT_FALSE(fs::exists(File("ROUTE.FD")));
@@ -159,17 +175,21 @@ TEST_F(AddDialogTest, CaseOnlyDuplicateIsTurnedAwayAfterTheHoldQuestions) {
 // the node it is cut to, and is stored once however often it is typed.
 TEST_F(AddDialogTest, ALongAddressIsTheNodeItIsCutTo) {
   const std::string kLong = "1:234/5678.90123";  // 16 characters
-  terminal.Type(kLong + "4\r\r\r\r\r\r\ry\r");   // stored cut, then another
-  terminal.Type(kLong + "5\r\r ");               // the exact check: the duplicate screen
-  terminal.Type("1:234/5678.90123456\r\r ");
-  terminal.Type("q\r");
+  // Stored cut, then another.
+  terminal.Type(Keys().Address(kLong + "4").Confirm("").EmptyHolds().Confirm("").Another("y"));
+  // The exact check: the duplicate screen.
+  terminal.Type(Keys().Address(kLong + "5").Confirm("").Press(" "));
+  terminal.Type(Keys().Address("1:234/5678.90123456").Confirm("").Press(" "));
+  terminal.Type(Keys().Address("q"));
   EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
   EXPECT_EQ(Nodes(), Record(kLong, "nnnn"));
 }
 
 TEST_F(AddDialogTest, TwoAddsOnOneDayRenewTheRouteFileEachTime) {
-  terminal.Type("1:2/3\r\ry\r\r\r\r\ry\r");
-  terminal.Type("1:2/4\r\r\ry\r\r\r\r\r");
+  terminal.Type(
+      Keys().Address("1:2/3").Confirm("").Holds({"y", "", "", ""}).Confirm("").Another("y"));
+  terminal.Type(
+      Keys().Address("1:2/4").Confirm("").Holds({"", "y", "", ""}).Confirm("").Another(""));
   EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
   EXPECT_EQ(Nodes(), Record("1:2/3", "ynnn") + Record("1:2/4", "nynn"));
   std::vector<NodeRecord> first = {Node("1:2/3", "ynnn")};
@@ -186,7 +206,7 @@ TEST_F(AddDialogTest, AFullListTakesNoMoreNodes) {
   std::string full;
   for (int k = 0; k < kMaxNodes; ++k) full += Record("1:1/1", "nnnn");
   WriteNodes(full);
-  Answers({"9:9/9\r\r\r\r\r\r\r", " "});
+  Answers({Keys().Address("9:9/9").Confirm("").EmptyHolds().Confirm(""), " "});
   EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, configuration, clock); }));
   EXPECT_EQ(Text(Shot(1), 6, 20, 39), "The node list is full (32,767 nodes)...");
   EXPECT_EQ(Shot(1).at(6, 20).colour, kRed);

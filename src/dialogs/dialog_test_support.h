@@ -12,29 +12,18 @@
 #include "config/config_file.h"
 #include "console/console.h"
 #include "console/fake_terminal.h"
+#include "console/key_script_test_support.h"
 #include "console/screen.h"
 #include "console/screen_test_support.h"
 #include "nodes/node_test_support.h"
 
 namespace talwick {
 
-// Keeps the screen as it stood each time the console waited for keys: with one Type()
-// per answer, shot k is the screen at the k-th prompt (counted from 0).
-class SnapshotTerminal : public FakeTerminal {
- public:
-  const Screen* screen = nullptr;
-  std::vector<Screen> shots;
-  std::string Read(int timeout_ms) override {
-    if (screen != nullptr && timeout_ms < 0) shots.push_back(*screen);
-    return FakeTerminal::Read(timeout_ms);
-  }
-};
-
 class DialogTest : public NodeFileTest {
  protected:
   void SetUp() override {
     NodeFileTest::SetUp();
-    terminal.screen = &console.screen;
+    terminal.Watch(console.screen);
   }
 
   // Runs the dialog on what was typed. True when it returned; false when it was still
@@ -55,10 +44,10 @@ class DialogTest : public NodeFileTest {
   // The screen at the k-th prompt; the last one is where the dialog still waits.
   const Screen& Shot(size_t k) const {
     static const Screen none;
-    EXPECT_LT(k, terminal.shots.size());
-    return k < terminal.shots.size() ? terminal.shots[k] : none;
+    EXPECT_LT(k, terminal.key_waits.size());
+    return k < terminal.key_waits.size() ? terminal.key_waits[k] : none;
   }
-  const Screen& LastShot() const { return Shot(terminal.shots.size() - 1); }
+  const Screen& LastShot() const { return Shot(terminal.key_waits.size() - 1); }
   // How a dialog leaves: the screen cleared, light grey on black.
   void ExpectLeftCleared() const {
     EXPECT_TRUE(Blank(console.screen));
@@ -70,7 +59,7 @@ class DialogTest : public NodeFileTest {
   static constexpr Colour kRed{4, false, 0};
   static constexpr Colour kGreen{2, false, 0};
 
-  SnapshotTerminal terminal;
+  FakeTerminal terminal;
   Console console{terminal, Charset::kUtf8};
   DateTime today{2024, 3, 5, 12, 0, 0};
   Configuration configuration{"1:234/567", "The Example Board", ""};

@@ -28,22 +28,25 @@ TEST_F(DropDialogTest, EachAnswerAtEachPrompt) {
   };
   constexpr DropOutcome kNow = DropOutcome::kMakeNow, kNotNow = DropOutcome::kNotNow;
   const Case cases[] = {
-      {kThree, "q\r", true, kNotNow, kThree},
-      {kThree, "Abc/2\rq\r", true, kNotNow, kThree},
-      {kThree, "Abc/2\r\r", false, kNotNow, kThree},  // only Y goes on
-      {kThree, "Abc/2\rn\r", false, kNotNow, kThree},
-      {kThree, "Abc/2\ryes\r", false, kNotNow, kThree},
-      {kThree, "aBC/2\ry\ry\r", true, kNow, kFirst + kLast},  // any letter case is found
-      {kThree, "Abc/2\rY\rn\r", true, kNotNow, kFirst + kLast},
-      {kThree, "Abc/2\rY\r\r", true, kNotNow, kFirst + kLast},
-      {kThree, "Abc/2\rY\rq\r", true, kNotNow, kFirst + kLast},
-      {kThree, "Abc/2\rY\rmaybe\r", true, kNotNow, kFirst + kLast},
-      {kThree, "1:1/1\ry\rY\r", true, kNow, kMiddle + kLast},
-      {kThree, "1:3/3\ry\rY\r", true, kNow, kFirst + kMiddle},
-      {kFirst, "1:1/1\ry\rY\r", true, kNow, ""},
-      {kMiddle + kFirst + Record("ABC/2", "nnnn"), "abc/2\ry\rY\r", true, kNow, kFirst},
-      {kThree, "9:9/9\ry\r", false, kNotNow, kThree},  // not found
-      {kMissing, "1:1/1\ry\r", false, kNotNow, ""},
+      {kThree, Keys().Address("q"), true, kNotNow, kThree},
+      {kThree, Keys().Address("Abc/2").Confirm("q"), true, kNotNow, kThree},
+      {kThree, Keys().Address("Abc/2").Confirm(""), false, kNotNow, kThree},  // only Y goes on
+      {kThree, Keys().Address("Abc/2").Confirm("n"), false, kNotNow, kThree},
+      {kThree, Keys().Address("Abc/2").Confirm("yes"), false, kNotNow, kThree},
+      // any letter case is found
+      {kThree, Keys().Address("aBC/2").Confirm("y").Confirm("y"), true, kNow, kFirst + kLast},
+      {kThree, Keys().Address("Abc/2").Confirm("Y").Confirm("n"), true, kNotNow, kFirst + kLast},
+      {kThree, Keys().Address("Abc/2").Confirm("Y").Confirm(""), true, kNotNow, kFirst + kLast},
+      {kThree, Keys().Address("Abc/2").Confirm("Y").Confirm("q"), true, kNotNow, kFirst + kLast},
+      {kThree, Keys().Address("Abc/2").Confirm("Y").Confirm("maybe"), true, kNotNow,
+       kFirst + kLast},
+      {kThree, Keys().Address("1:1/1").Confirm("y").Confirm("Y"), true, kNow, kMiddle + kLast},
+      {kThree, Keys().Address("1:3/3").Confirm("y").Confirm("Y"), true, kNow, kFirst + kMiddle},
+      {kFirst, Keys().Address("1:1/1").Confirm("y").Confirm("Y"), true, kNow, ""},
+      {kMiddle + kFirst + Record("ABC/2", "nnnn"),
+       Keys().Address("abc/2").Confirm("y").Confirm("Y"), true, kNow, kFirst},
+      {kThree, Keys().Address("9:9/9").Confirm("y"), false, kNotNow, kThree},  // not found
+      {kMissing, Keys().Address("1:1/1").Confirm("y"), false, kNotNow, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -96,7 +99,7 @@ TEST_F(DropDialogTest, QuestionScreenAndItsEcho) {
 
 TEST_F(DropDialogTest, NotFoundScreenWaitsForTheSpaceBar) {
   WriteNodes(kThree);
-  Answers({"9:9/9\r", "y\r", "x\r", " ", "q\r"});
+  Answers({"9:9/9\r", "y\r", "x\r", " ", Keys().Address("q")});
   DropOutcome outcome{};
   EXPECT_TRUE(Run([&] { outcome = DropNodeDialog(console, dir_); }));
   EXPECT_EQ(outcome, DropOutcome::kNotNow);

@@ -29,19 +29,34 @@ TEST_F(EditDialogTest, EachAnswerAtEachPrompt) {
     std::string_view shown = {};
   };
   const Case cases[] = {
-      {"q\r", true, kQuit, kMiddle},
-      {"abc/2\r", false, kQuit, kMiddle, 6, 20, kNotFound},             // letter case counts
-      {"\"Abc/2 \"\r", false, kQuit, kMiddle, 18, 18, kWillYouHold},    // trailing blanks
-      {"Abc/2\r\r\r\r\r\r\r", true, kEdited, Record("Abc/2", "nnnn")},  // Enter means n
-      {"Abc/2\rYes\rn\r\rx\rok\rno\r", true, kEdited, Record("Abc/2", "Ynnx")},
-      {"Abc/2\ry\rq\r", true, kQuit, kMiddle},
-      {"Abc/2\ry\ry\ry\rQ\r", true, kQuit, kMiddle},
-      {"Abc/2\ry\ry\ry\ry\rq\r", true, kQuit, kMiddle},
-      {"Abc/2\ry\ry\ry\ry\rn\r", false, kQuit, kMiddle, 10, 40, "Y"},
-      {"Abc/2\rn\rn\rn\rn\rn\rn\rn\rn\rn\r\r\r", true, kEdited, Record("Abc/2", "nnnn")},
-      {"Abc/2\rn\rn\rn\rn\r\ry\r", false, kEdited, Record("Abc/2", "nnnn"), 18, 18, kNodePrompt},
+      // letter case counts
+      {Keys().Address("q"), true, kQuit, kMiddle},
+      {Keys().Address("abc/2"), false, kQuit, kMiddle, 6, 20, kNotFound},
+      // trailing blanks
+      {Keys().Address("\"Abc/2 \""), false, kQuit, kMiddle, 18, 18, kWillYouHold},
+      // Enter means n
+      {Keys().Address("Abc/2").EmptyHolds().Confirm("").Another(""), true, kEdited,
+       Record("Abc/2", "nnnn")},
+      {Keys().Address("Abc/2").Holds({"Yes", "n", "", "x"}).Confirm("ok").Another("no"), true,
+       kEdited, Record("Abc/2", "Ynnx")},
+      {Keys().Address("Abc/2").Holds({"y", "q"}), true, kQuit, kMiddle},
+      {Keys().Address("Abc/2").Holds({"y", "y", "y", "Q"}), true, kQuit, kMiddle},
+      {Keys().Address("Abc/2").Holds({"y", "y", "y", "y"}).Confirm("q"), true, kQuit, kMiddle},
+      {Keys().Address("Abc/2").Holds({"y", "y", "y", "y"}).Confirm("n"), false, kQuit, kMiddle, 10,
+       40, "Y"},
+      {Keys()
+           .Address("Abc/2")
+           .Holds({"n", "n", "n", "n"})
+           .Confirm("n")
+           .Holds({"n", "n", "n", "n"})
+           .Confirm("")
+           .Another(""),
+       true, kEdited, Record("Abc/2", "nnnn")},
+      {Keys().Address("Abc/2").Holds({"n", "n", "n", "n"}).Confirm("").Another("y"), false, kEdited,
+       Record("Abc/2", "nnnn"), 18, 18, kNodePrompt},
       // The first rewrite stands, but quitting the next node ends as quit.
-      {"Abc/2\rn\rn\rn\rn\r\ry\rq\r", true, kQuit, Record("Abc/2", "nnnn")},
+      {Keys().Address("Abc/2").Holds({"n", "n", "n", "n"}).Confirm("").Another("y").Address("q"),
+       true, kQuit, Record("Abc/2", "nnnn")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -104,7 +119,7 @@ TEST_F(EditDialogTest, StoredFlagsAreShownUpperCasedAndShownAgainAfterN) {
 
 TEST_F(EditDialogTest, NotFoundBlinksRedAndTheQuitAfterItEndsAsQuit) {
   WriteNodes(kThree);
-  Answers({"ABC/2\r", "\r ", "q\r"});
+  Answers({"ABC/2\r", "\r ", Keys().Address("q")});
   EditOutcome outcome{};
   EXPECT_TRUE(Run([&] { outcome = EditNodeDialog(console, dir_); }));
   const Screen& not_found = Shot(1);
@@ -118,7 +133,7 @@ TEST_F(EditDialogTest, NotFoundBlinksRedAndTheQuitAfterItEndsAsQuit) {
 }
 
 TEST_F(EditDialogTest, MissingListFindsNothing) {
-  Answers({"1:1/1\r", " ", "q\r"});
+  Answers({"1:1/1\r", " ", Keys().Address("q")});
   EXPECT_TRUE(Run([&] { EditNodeDialog(console, dir_); }));
   EXPECT_EQ(Text(Shot(1), 6, 20, kNotFound.size()), kNotFound);
   EXPECT_EQ(Nodes(), "");

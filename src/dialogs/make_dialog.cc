@@ -47,8 +47,9 @@ void MakeRouteFile(Console& console, const std::filesystem::path& dir,
     SetColour(console, kWhite, kBlack);
     WriteText(console, "Processing The Info.....");
     Present(console);  // a long list takes a moment to build: say so meanwhile
-    MakeRouteFile(dir, configuration.SystemAddress, configuration.BbsName, ScreenNotice(console));
+    // Cleared before the build and write, so a failure's message stands alone.
     ClearScreen(console);
+    MakeRouteFile(dir, configuration.SystemAddress, configuration.BbsName, ScreenNotice(console));
   }
   PlaceCursor(console, 15, 25);
   SetColour(console, kWhite, kBlack);
@@ -65,9 +66,9 @@ void BackupRouteFile(Console& console, const std::filesystem::path& dir, const C
 
 void RefreshRouteFile(Console& console, const std::filesystem::path& dir,
                       const Configuration& configuration, const Clock& clock) {
+  ClearScreen(console);  // as the backup does first: a failure's message stands alone
   RefreshRouteFile(dir, configuration.SystemAddress, configuration.BbsName, clock(),
                    ScreenNotice(console));
-  ClearScreen(console);
 }
 
 }  // namespace talwick

@@ -10,6 +10,7 @@
 
 #include "base/files.h"
 #include "base/runtime_failure.h"
+#include "base/scratch_dir_test_support.h"
 #include "console/fake_terminal.h"
 #include "console/picture.h"
 #include "console/screen_test_support.h"
@@ -25,23 +26,6 @@ namespace fs = std::filesystem;
 constexpr Colour kBrightWhite{15, false, 0};
 constexpr Colour kYellow{14, false, 0};
 
-// Keeps what the screen held when the console waited with a time limit (the pause) and
-// each time it brought the terminal up to date (it asks for a redraw request first).
-class SnapshotTerminal : public FakeTerminal {
- public:
-  const Screen* screen = nullptr;
-  std::vector<Screen> timed_waits;
-  std::vector<Screen> sent;
-  std::string Read(int timeout_ms) override {
-    if (screen != nullptr && timeout_ms >= 0) timed_waits.push_back(*screen);
-    return FakeTerminal::Read(timeout_ms);
-  }
-  bool TakeRedrawRequest() override {
-    if (screen != nullptr) sent.push_back(*screen);
-    return FakeTerminal::TakeRedrawRequest();
-  }
-};
-
 // The editor screen's picture alone, as the dialog draws it under its lines.
 Screen EditorPicture() {
   Screen screen;
@@ -55,24 +39,21 @@ std::string WorkedExample() {
   return ReadWholeFile(fs::path(TALWICK_SOURCE_DIR) / "src/route/testdata/worked_example.fd");
 }
 
-class MakeCommandTest : public ::testing::Test {
+class MakeCommandTest : public ScratchDirTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "make_command_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    terminal.screen = &console.screen;
+    ScratchDirTest::SetUp();
+    terminal.Watch(console.screen);
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   void Make(MakeAnswer answer = MakeAnswer::kAsk) {
-    MakeRouteFile(console, dir, configuration, answer);
+    MakeRouteFile(console, dir_, configuration, answer);
   }
-  void Backup() { BackupRouteFile(console, dir, clock); }
-  void Refresh() { RefreshRouteFile(console, dir, configuration, clock); }
+  void Backup() { BackupRouteFile(console, dir_, clock); }
+  void Refresh() { RefreshRouteFile(console, dir_, configuration, clock); }
 
   void StoreExampleNodes() {
-    NodeList list = OpenNodeList(dir);
+    NodeList list = OpenNodeList(dir_);
     NodeRecord node;
     SetAddress(node, "1:234/100");
     node.holdA = 'Y', node.holdB = 'N', node.holdC = 'Y', node.holdD = 'N';
@@ -82,10 +63,10 @@ class MakeCommandTest : public ::testing::Test {
     AppendNode(list, node);
     CloseNodeList(list);
   }
-  fs::path File(std::string_view name) const { return dir / name; }
+  fs::path File(std::string_view name) const { return dir_ / name; }
   std::set<std::string> Files() const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
+    for (const auto& entry : fs::directory_iterator(dir_)) {
       names.insert(entry.path().filename().string());
     }
     return names;
@@ -100,10 +81,9 @@ class MakeCommandTest : public ::testing::Test {
     EXPECT_EQ(console.colour, (Colour{7, false, 0}));
   }
 
-  SnapshotTerminal terminal;
+  FakeTerminal terminal;
   Console console{terminal, Charset::kUtf8};
   DateTime today{2024, 3, 5, 12, 0, 0};
-  fs::path dir;
   Configuration configuration{"1:234/567", "The Example Board", ""};
   Clock clock = [this] { return today; };
 };
@@ -214,7 +194,7 @@ TEST_F(MakeCommandTest, BackupForm) {
 
 TEST_F(MakeCommandTest, BackupOfAWrittenRouteFileLosesOnlyTheTrailingBlanks) {
   std::string route = WorkedExample();
-  WriteRouteFile(dir, route);
+  WriteRouteFile(dir_, route);
   SetColour(console, 7, 0);
   WriteText(console, "something on the screen");
   Backup();

@@ -68,7 +68,9 @@ TEST_F(SetUpDialogTest, FromAnEmptyDirectory) {
 }
 
 TEST_F(SetUpDialogTest, QuitDuringTheConfigurationLeavesTheFileUntouched) {
-  for (std::string keys : {"q\r", "1:1/1\rQ\r", "1:1/1\rBBS\rq\r", "Q\rBBS\rJoe\r\r"}) {
+  for (std::string keys : {Keys().Answer("q"), Keys().Answer("1:1/1").Answer("Q"),
+                           Keys().Answer("1:1/1").Answer("BBS").Answer("q"),
+                           Keys().Configuration("Q", "BBS", "Joe").Confirm("")}) {
     SCOPED_TRACE(keys);
     ReplaceFile(File("TALWICK.CFG"), "old\r\n");
     console.typed.clear();
@@ -92,7 +94,7 @@ TEST_F(SetUpDialogTest, NAtTheConfirmationAsksAllThreeAgain) {
 }
 
 TEST_F(SetUpDialogTest, EachAnswerAtTheNodeEntry) {
-  const std::string kConfiguration = "1:1/1\rBBS\rSysop\r\r";
+  const std::string kConfiguration = Keys().Configuration("1:1/1", "BBS", "Sysop").Confirm("");
   struct Case {
     std::string keys;
     bool returns;  // else still asking, with `shown` at row 18, column 18
@@ -100,14 +102,27 @@ TEST_F(SetUpDialogTest, EachAnswerAtTheNodeEntry) {
     std::string_view shown = {};
   };
   const Case cases[] = {
-      {"q\r", true, "(missing)"},
-      {"1:2/3\ry\ry\rq\r", true, "(missing)"},  // Q at the third hold question
-      {"1:2/3\ry\ry\ry\ry\rq\r", true, "(missing)"},
-      {"1:2/3\ry\ry\ry\ry\rn\r", false, "(missing)", kNodeToAdd},
-      {"1:2/3\ry\ry\ry\ry\rn\r1:2/4\rn\rn\rn\rn\r\r\r", true, Record("1:2/4", "nnnn")},
-      {"1:2/3\ryes\r\r\r\rok\rn\r", true, Record("1:2/3", "y   ")},
-      {"1:2/3\r\r\r\r\r\rq\r", true, Record("1:2/3", "    ")},
-      {"1:2/3\r\r\r\r\r\ry\r", false, Record("1:2/3", "    "), kNodeToAdd},
+      {Keys().Address("q"), true, "(missing)"},
+      // Q at the third hold question
+      {Keys().Address("1:2/3").Holds({"y", "y", "q"}), true, "(missing)"},
+      {Keys().Address("1:2/3").Holds({"y", "y", "y", "y"}).Confirm("q"), true, "(missing)"},
+      {Keys().Address("1:2/3").Holds({"y", "y", "y", "y"}).Confirm("n"), false, "(missing)",
+       kNodeToAdd},
+      {Keys()
+           .Address("1:2/3")
+           .Holds({"y", "y", "y", "y"})
+           .Confirm("n")
+           .Address("1:2/4")
+           .Holds({"n", "n", "n", "n"})
+           .Confirm("")
+           .Another(""),
+       true, Record("1:2/4", "nnnn")},
+      {Keys().Address("1:2/3").Holds({"yes", "", "", ""}).Confirm("ok").Another("n"), true,
+       Record("1:2/3", "y   ")},
+      {Keys().Address("1:2/3").EmptyHolds().Confirm("").Another("q"), true,
+       Record("1:2/3", "    ")},
+      {Keys().Address("1:2/3").EmptyHolds().Confirm("").Another("y"), false,
+       Record("1:2/3", "    "), kNodeToAdd},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -143,10 +158,11 @@ TEST_F(SetUpDialogTest, AnAddressTheListHoldsIsRefused) {
 // is cut to.
 TEST_F(SetUpDialogTest, ALongAddressIsStoredOnce) {
   const std::string kLong = "1:234/5678.90123";  // 16 characters
-  terminal.Type("1:1/1\rBBS\rSysop\r\r");
-  terminal.Type(kLong + "4\r\r\r\r\r\ry\r");
-  terminal.Type(kLong + "5\r\r\r\r\r\r ");  // the duplicate screen, then the node screen
-  terminal.Type("q\r");
+  terminal.Type(Keys().Configuration("1:1/1", "BBS", "Sysop").Confirm(""));
+  terminal.Type(Keys().Address(kLong + "4").EmptyHolds().Confirm("").Another("y"));
+  // The duplicate screen, then the node screen.
+  terminal.Type(Keys().Address(kLong + "5").EmptyHolds().Confirm("").Press(" "));
+  terminal.Type(Keys().Address("q"));
   EXPECT_TRUE(Run([&] { SetUpDialog(console, dir_); }));
   EXPECT_EQ(Nodes(), Record(kLong, "    "));
 }

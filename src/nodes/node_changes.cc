@@ -50,10 +50,11 @@ bool ListExists(const fs::path& dir) {
 }  // namespace
 
 NodeUndo ReplaceWholeList(const fs::path& dir, std::optional<NodeList> old,
-                          const ListProducer& produce) {
+                          const ListProducer& produce, const FileSystem& disk) {
   fs::path path = FindFile(dir, kNodeFileName);
   // A failure here leaves the old list in place.
-  ReplaceFileWith(path, [&](const ByteSink& write) { produce(old ? &*old : nullptr, write); });
+  ReplaceFileWith(
+      path, [&](const ByteSink& write) { produce(old ? &*old : nullptr, write); }, disk);
   if (!old) return [path] { RemoveFile(path); };
   // The old list stays readable through its descriptor after the rename: the undo puts
   // its bytes back in place the same way.
@@ -64,16 +65,16 @@ NodeUndo ReplaceWholeList(const fs::path& dir, std::optional<NodeList> old,
 }
 
 StoreOutcome StoreNode(const fs::path& dir, std::string_view address, const HoldFlags& flags,
-                       const LockWaitNotice& notice) {
+                       const LockWaitNotice& notice, const FileSystem& disk) {
   DirLock lock = LockDirectory(dir, notice);
   NodeUndo undo;
-  return StoreNode(lock, dir, address, flags, undo);
+  return StoreNode(lock, dir, address, flags, undo, disk);
 }
 
 StoreOutcome StoreNode(const DirLock&, const fs::path& dir, std::string_view address,
-                       const HoldFlags& flags, NodeUndo& undo) {
+                       const HoldFlags& flags, NodeUndo& undo, const FileSystem& disk) {
   bool existed = ListExists(dir);
-  NodeList list = OpenNodeList(dir);
+  NodeList list = OpenNodeList(dir, disk);
   NodeRecord current;
   // The address as the record will hold it: a long one cut to 16 characters is the
   // same node as the stored one it was cut to.
@@ -96,13 +97,15 @@ StoreOutcome StoreNode(const DirLock&, const fs::path& dir, std::string_view add
   return StoreOutcome::kStored;
 }
 
-int RemoveNode(const fs::path& dir, std::string_view text, const LockWaitNotice& notice) {
+int RemoveNode(const fs::path& dir, std::string_view text, const LockWaitNotice& notice,
+               const FileSystem& disk) {
   DirLock lock = LockDirectory(dir, notice);
   NodeUndo undo;
-  return RemoveNode(lock, dir, text, undo);
+  return RemoveNode(lock, dir, text, undo, disk);
 }
 
-int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeUndo& undo) {
+int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeUndo& undo,
+               const FileSystem& disk) {
   NodeList list = OpenNodeList(dir);
   auto matches = [&](const NodeRecord& record) {
     return AddressMatches(record, text, MatchRule::kCaseInsensitive);
@@ -117,30 +120,34 @@ int RemoveNode(const DirLock&, const fs::path& dir, std::string_view text, NodeU
     return 0;
   }
   // The rest written piece by piece: the list is never held whole.
-  undo = ReplaceWholeList(dir, std::move(list), [&](const NodeList* old, const ByteSink& write) {
-    std::string kept;
-    ForEveryRecord(*old, [&](const NodeRecord& record) {
-      if (!matches(record)) kept += RecordBytes(record);
-      if (kept.size() >= 1 << 16) {
+  undo = ReplaceWholeList(
+      dir, std::move(list),
+      [&](const NodeList* old, const ByteSink& write) {
+        std::string kept;
+        ForEveryRecord(*old, [&](const NodeRecord& record) {
+          if (!matches(record)) kept += RecordBytes(record);
+          if (kept.size() >= 1 << 16) {
+            write(kept);
+            kept.clear();
+          }
+        });
         write(kept);
-        kept.clear();
-      }
-    });
-    write(kept);
-  });
+      },
+      disk);
   return removed;
 }
 
 RewriteOutcome RewriteNodeFlags(const fs::path& dir, std::string_view address,
-                                const HoldFlags& flags, const LockWaitNotice& notice) {
+                                const HoldFlags& flags, const LockWaitNotice& notice,
+                                const FileSystem& disk) {
   DirLock lock = LockDirectory(dir, notice);
   NodeUndo undo;
-  return RewriteNodeFlags(lock, dir, address, flags, undo);
+  return RewriteNodeFlags(lock, dir, address, flags, undo, disk);
 }
 
 RewriteOutcome RewriteNodeFlags(const DirLock&, const fs::path& dir, std::string_view address,
-                                const HoldFlags& flags, NodeUndo& undo) {
-  NodeList list = OpenNodeList(dir);
+                                const HoldFlags& flags, NodeUndo& undo, const FileSystem& disk) {
+  NodeList list = OpenNodeList(dir, disk);
   NodeRecord record;
   std::optional<int> k = FindNode(list, address, MatchRule::kExact, record);
   if (!k) {

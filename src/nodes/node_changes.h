@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/dir_lock.h"
+#include "base/file_system.h"
 #include "base/files.h"
 #include "nodes/node_list.h"
 #include "nodes/node_record.h"
@@ -36,7 +37,7 @@ using ListProducer = std::function<void(const NodeList* old, const ByteSink& wri
 // read through `old`, the list as opened before; or, where there was none, the removal
 // of the new one.
 NodeUndo ReplaceWholeList(const std::filesystem::path& dir, std::optional<NodeList> old,
-                          const ListProducer& produce);
+                          const ListProducer& produce, const FileSystem& disk = RealFileSystem());
 
 enum class StoreOutcome {
   kStored,
@@ -47,8 +48,10 @@ enum class StoreOutcome {
 // Appends the node (the address cut to 16 characters) unless the list holds the address
 // by the case-insensitive rule, compared as it will be stored (cut, trailing blanks
 // removed), or is full.
+// (The writes and flushes of each change go through `disk`.)
 StoreOutcome StoreNode(const std::filesystem::path& dir, std::string_view address,
-                       const HoldFlags& flags, const LockWaitNotice& notice);
+                       const HoldFlags& flags, const LockWaitNotice& notice,
+                       const FileSystem& disk = RealFileSystem());
 
 // Rebuilds NODE.DAT in `dir` without every record whose address matches `text` by the
 // case-insensitive rule; every other record of the file keeps its order and its own
@@ -56,7 +59,7 @@ StoreOutcome StoreNode(const std::filesystem::path& dir, std::string_view addres
 // either the old or the complete new list stands. How many records it took out; with
 // none, nothing is written.
 int RemoveNode(const std::filesystem::path& dir, std::string_view text,
-               const LockWaitNotice& notice);
+               const LockWaitNotice& notice, const FileSystem& disk = RealFileSystem());
 
 enum class RewriteOutcome {
   kRewritten,
@@ -66,16 +69,19 @@ enum class RewriteOutcome {
 // Writes the four flags over the first record whose address matches `address` by the
 // exact rule, found again now; its address and place in the list stay as they were.
 RewriteOutcome RewriteNodeFlags(const std::filesystem::path& dir, std::string_view address,
-                                const HoldFlags& flags, const LockWaitNotice& notice);
+                                const HoldFlags& flags, const LockWaitNotice& notice,
+                                const FileSystem& disk = RealFileSystem());
 
 // The same three in a step that holds the directory's lock already. Where a change may
 // have been written, even in part, `undo` is set to what takes it back; when nothing
 // was written it is left empty.
 StoreOutcome StoreNode(const DirLock& held, const std::filesystem::path& dir,
-                       std::string_view address, const HoldFlags& flags, NodeUndo& undo);
+                       std::string_view address, const HoldFlags& flags, NodeUndo& undo,
+                       const FileSystem& disk = RealFileSystem());
 int RemoveNode(const DirLock& held, const std::filesystem::path& dir, std::string_view text,
-               NodeUndo& undo);
+               NodeUndo& undo, const FileSystem& disk = RealFileSystem());
 RewriteOutcome RewriteNodeFlags(const DirLock& held, const std::filesystem::path& dir,
-                                std::string_view address, const HoldFlags& flags, NodeUndo& undo);
+                                std::string_view address, const HoldFlags& flags, NodeUndo& undo,
+                                const FileSystem& disk = RealFileSystem());
 
 }  // namespace talwick

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/file_system_test_support.h"
 #include "base/lock_test_support.h"
+#include "base/runtime_failure.h"
 #include "nodes/node_list.h"
 #include "nodes/node_test_support.h"
 
@@ -154,6 +157,41 @@ TEST_F(ListChangeTest, EveryChangeWaitsForTheLockAndWorksOnTheListAsItIsThen) {
     EXPECT_EQ(run.notices, (std::vector<bool>{true, false}));
     EXPECT_EQ(run.files_meanwhile["NODE.DAT"], a + b + added);
     EXPECT_EQ(Nodes(), c.after);
+  }
+}
+
+// Each change that finds the disk full, or whose flush fails, fails and leaves the list
+// byte for byte as it was, with no temporary file beside it.
+TEST_F(ListChangeTest, AFailingDiskLeavesTheListAsItWas) {
+  using Call = FailingFileSystem::Call;
+  const HoldFlags flags = {'y', 'n', 'y', 'n'};
+  struct Case {
+    const char* what;
+    std::function<void(const FileSystem&)> change;
+    FailingFileSystem disk;
+  };
+  const Case cases[] = {
+      {"a store, the disk full part way",
+       [&](const FileSystem& d) { StoreNode(dir_, "1:9/9", flags, {}, d); },
+       FailingFileSystem(Call::kWrite, 1, true)},
+      {"a rewrite, the disk full",
+       [&](const FileSystem& d) { RewriteNodeFlags(dir_, "1:1/2", flags, {}, d); },
+       FailingFileSystem(Call::kWrite)},
+      {"a removal, the disk full part way",
+       [&](const FileSystem& d) { RemoveNode(dir_, "1:1/2", {}, d); },
+       FailingFileSystem(Call::kWrite, 1, true)},
+      {"a removal whose flush fails",
+       [&](const FileSystem& d) { RemoveNode(dir_, "1:1/2", {}, d); },
+       FailingFileSystem(Call::kFlush)},
+  };
+  const std::string before = Record("1:1/1", "NNNN") + Record("1:1/2", "NNNN");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteNodes(before);
+    EXPECT_THROW(c.change(c.disk), RuntimeFailure);
+    EXPECT_TRUE(c.disk.failed());
+    EXPECT_EQ(Nodes(), before);
+    EXPECT_EQ(Files(), (std::set<std::string>{"NODE.DAT"}));
   }
 }
 

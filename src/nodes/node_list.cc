@@ -53,7 +53,7 @@ void ReadAt(const NodeList& list, char* buffer, size_t size, off_t offset) {
 ssize_t WriteAt(const NodeList& list, std::string_view bytes, off_t offset) {
   ssize_t n;
   do {
-    n = ::pwrite(list.fd(), bytes.data(), bytes.size(), offset);
+    n = list.disk().WriteAt(list.fd(), bytes.data(), bytes.size(), offset);
   } while (n < 0 && errno == EINTR);
   return n;
 }
@@ -61,7 +61,7 @@ ssize_t WriteAt(const NodeList& list, std::string_view bytes, off_t offset) {
 // A stored record is on the disk before the route file built from it replaces the old
 // one: after a power loss the route file never names a node the list has lost.
 void Flush(const NodeList& list) {
-  if (::fsync(list.fd()) != 0) Fail(list, "cannot flush");
+  if (list.disk().Flush(list.fd()) != 0) Fail(list, "cannot flush");
 }
 
 // The record count without the list's limit: the length over 20, half a record rounding
@@ -103,6 +103,7 @@ NodeList& NodeList::operator=(NodeList&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
+    disk_ = other.disk_;
   }
   return *this;
 }
@@ -111,11 +112,11 @@ NodeList::~NodeList() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-NodeList OpenNodeList(const std::filesystem::path& dir) {
+NodeList OpenNodeList(const std::filesystem::path& dir, const FileSystem& disk) {
   std::filesystem::path path = FindFile(dir, kNodeFileName);
   int fd = OpenRegularFile(path, O_RDWR | O_CREAT);
   if (fd < 0) Fail("cannot open " + path.string());
-  return NodeList(fd, path);
+  return NodeList(fd, path, disk);
 }
 
 int NodeCount(const NodeList& list) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_system.h"
 #include "nodes/node_record.h"
 
 namespace talwick {
@@ -27,15 +28,20 @@ enum class MatchRule {
 class NodeList {
  public:
   NodeList() = default;
-  // `path`: the file's name, for the messages of its failures.
-  explicit NodeList(int fd, std::filesystem::path path = {}) : fd_(fd), path_(std::move(path)) {}
-  NodeList(NodeList&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+  // `path`: the file's name, for the messages of its failures; `disk`: the calls its
+  // writes and flushes go through.
+  explicit NodeList(int fd, std::filesystem::path path = {},
+                    const FileSystem& disk = RealFileSystem())
+      : fd_(fd), path_(std::move(path)), disk_(&disk) {}
+  NodeList(NodeList&& other) noexcept
+      : fd_(other.fd_), path_(std::move(other.path_)), disk_(other.disk_) {
     other.fd_ = -1;
   }
   NodeList& operator=(NodeList&& other) noexcept;
   ~NodeList();
   int fd() const { return fd_; }
   const std::filesystem::path& path() const { return path_; }
+  const FileSystem& disk() const { return *disk_; }
   // Gives up the descriptor without closing it.
   int Release() {
     int fd = fd_;
@@ -46,11 +52,12 @@ class NodeList {
  private:
   int fd_ = -1;
   std::filesystem::path path_;
+  const FileSystem* disk_ = &RealFileSystem();
 };
 
 // Opens NODE.DAT in `dir` for reading and writing; a missing file is created empty.
 // RuntimeFailure when the name leads to anything but a regular file.
-NodeList OpenNodeList(const std::filesystem::path& dir);
+NodeList OpenNodeList(const std::filesystem::path& dir, const FileSystem& disk = RealFileSystem());
 // NODE.DAT in `dir` opened only to read (it may be read-only); nothing when there is no
 // such file. RuntimeFailure as OpenNodeList.
 std::optional<NodeList> OpenNodeListToRead(const std::filesystem::path& dir);

@@ -13,6 +13,7 @@
 
 #include "base/files.h"
 #include "base/runtime_failure.h"
+#include "base/scratch_dir_test_support.h"
 
 namespace talwick {
 namespace {
@@ -29,15 +30,8 @@ NodeRecord Node(std::string_view address, std::string_view flags = "YNYN") {
   return record;
 }
 
-class NodeListTest : public ::testing::Test {
+class NodeListTest : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "node_list_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path NodeFile() const { return dir_ / "NODE.DAT"; }
   void WriteNodeFile(const std::string& bytes) const { ReplaceFile(NodeFile(), bytes); }
   void AppendAll(std::initializer_list<NodeRecord> records) const {
@@ -45,8 +39,6 @@ class NodeListTest : public ::testing::Test {
     for (const NodeRecord& record : records) AppendNode(list, record);
     CloseNodeList(list);
   }
-
-  fs::path dir_;
 };
 
 TEST_F(NodeListTest, MissingFileIsCreatedEmptyAndFirstAppendIsRecordOne) {

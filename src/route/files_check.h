@@ -20,9 +20,9 @@ namespace talwick {
 // nodelist that does not match, or a nodelist that cannot be read. None when all is well.
 // RuntimeFailure when one of the program's files cannot be read.
 struct Finding {
-  std::string file;       // the file as named (a nodelist as given); empty for a node's line
-  std::string text;       // in code page 437; a node's address for a node's line
-  std::string word = "";  // a node's line: what the nodelist says of it
+  std::string file;    // the file as named (a nodelist as given); empty for a node's line
+  std::string text;    // in code page 437; a node's address for a node's line
+  std::string word{};  // a node's line: what the nodelist says of it
   friend bool operator==(const Finding&, const Finding&) = default;
 };
 

@@ -28,19 +28,23 @@ std::string BackupName(const DateTime& today) {
 }
 
 // The backup itself, the lock already held.
-BackupOutcome BackUp(const fs::path& dir, const DateTime& today) {
+BackupOutcome BackUp(const fs::path& dir, const DateTime& today,
+                     const FileSystem& disk = RealFileSystem()) {
   fs::path route = FindFile(dir, kRouteFileName);
   UniqueFd fd(OpenRegularFile(route, O_RDONLY));
   if (fd.get() < 0 && errno == ENOENT) return BackupOutcome::kNoRouteFile;
   if (fd.get() < 0) {
     throw RuntimeFailure("cannot open " + route.string() + ": " + std::strerror(errno));
   }
-  ReplaceFileWith(FindFile(dir, BackupName(today)), [&](const ByteSink& write) {
-    BackupForm form(write);
-    ReadDescriptorInPieces(fd.get(), route.string(),
-                           [&](std::string_view piece) { form.Take(piece); });
-    form.Finish();
-  });
+  ReplaceFileWith(
+      FindFile(dir, BackupName(today)),
+      [&](const ByteSink& write) {
+        BackupForm form(write);
+        ReadDescriptorInPieces(fd.get(), route.string(),
+                               [&](std::string_view piece) { form.Take(piece); });
+        form.Finish();
+      },
+      disk);
   return BackupOutcome::kBackedUp;
 }
 
@@ -55,17 +59,17 @@ std::vector<NodeRecord> ReadList(const fs::path& dir, NodeRecord* current) {
 }  // namespace
 
 void MakeRouteFile(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,
-                   const LockWaitNotice& notice, NodeRecord* current) {
+                   const LockWaitNotice& notice, NodeRecord* current, const FileSystem& disk) {
   DirLock lock = LockDirectory(dir, notice);
   // The text goes to the file as it is made: a large list never takes its whole text
   // in memory.
-  WriteRouteFile(dir, SystemAddress, BbsName, ReadList(dir, current));
+  WriteRouteFile(dir, SystemAddress, BbsName, ReadList(dir, current), disk);
 }
 
 BackupOutcome BackupRouteFile(const fs::path& dir, const DateTime& today,
-                              const LockWaitNotice& notice) {
+                              const LockWaitNotice& notice, const FileSystem& disk) {
   DirLock lock = LockDirectory(dir, notice);
-  return BackUp(dir, today);
+  return BackUp(dir, today, disk);
 }
 
 void RefreshRouteFile(const fs::path& dir, std::string_view SystemAddress, std::string_view BbsName,

@@ -11,6 +11,7 @@
 
 #include "base/clock.h"
 #include "base/dir_lock.h"
+#include "base/file_system.h"
 #include "base/files.h"
 #include "nodes/node_record.h"
 
@@ -19,9 +20,10 @@ namespace talwick {
 // Builds the route text from NODE.DAT in `dir` and replaces ROUTE.FD by it, the text
 // streamed to the file as it is made. The last record read is left in `current` where
 // one is given; an empty list leaves it as it was.
+// The route file's writes, flushes and rename go through `disk`.
 void MakeRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
                    std::string_view BbsName, const LockWaitNotice& notice,
-                   NodeRecord* current = nullptr);
+                   NodeRecord* current = nullptr, const FileSystem& disk = RealFileSystem());
 
 enum class BackupOutcome {
   kBackedUp,
@@ -31,7 +33,8 @@ enum class BackupOutcome {
 // Copies ROUTE.FD to MMDD.FD (the month and day of `today`) with each line's trailing
 // blanks removed; ROUTE.FD stays in place. The copy is streamed, never held whole.
 BackupOutcome BackupRouteFile(const std::filesystem::path& dir, const DateTime& today,
-                              const LockWaitNotice& notice);
+                              const LockWaitNotice& notice,
+                              const FileSystem& disk = RealFileSystem());
 
 // After a node was added, in one step: reads the list as it is now, backs up the old
 // route file and writes the new one from that list. The text is streamed to the file,

@@ -5,10 +5,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/file_system_test_support.h"
 #include "base/lock_test_support.h"
+#include "base/runtime_failure.h"
 #include "base/scratch_dir_test_support.h"
 #include "nodes/node_record.h"
 #include "route/route_text.h"
@@ -168,6 +171,46 @@ TEST_F(RouteChangeTest, MakeLeavesTheLastRecordReadInTheCurrentOne) {
   ReplaceFile(dir_ / "NODE.DAT", Nodes({"1:234/100", "1:234/200"}));
   MakeRouteFile(dir_, "1:2/3", "The Board", {}, &current);
   EXPECT_EQ(TrimmedAddress(current), "1:234/200");
+}
+
+// A make or a backup that finds the disk full, or whose flush fails, fails and leaves
+// the route file and the day's backup byte for byte as they were.
+TEST_F(RouteChangeTest, AFailingDiskLeavesTheRouteFileAndTheBackupAsTheyWere) {
+  using Call = FailingFileSystem::Call;
+  struct Case {
+    const char* what;
+    std::function<void(const FileSystem&)> change;
+    FailingFileSystem disk;
+  };
+  const Case cases[] = {
+      {"a make, the disk full part way",
+       [&](const FileSystem& d) { MakeRouteFile(dir_, "1:2/3", "The Board", {}, nullptr, d); },
+       FailingFileSystem(Call::kWrite, 1, true)},
+      {"a make whose flush fails",
+       [&](const FileSystem& d) { MakeRouteFile(dir_, "1:2/3", "The Board", {}, nullptr, d); },
+       FailingFileSystem(Call::kFlush)},
+      {"a backup, the disk full",
+       [&](const FileSystem& d) { BackupRouteFile(dir_, today_, {}, d); },
+       FailingFileSystem(Call::kWrite)},
+      {"a backup whose flush fails",
+       [&](const FileSystem& d) { BackupRouteFile(dir_, today_, {}, d); },
+       FailingFileSystem(Call::kFlush)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReplaceFile(dir_ / "NODE.DAT", Nodes({"1:1/1", "2:2/2"}));
+    ReplaceFile(dir_ / "ROUTE.FD", "old route  \r\n");
+    ReplaceFile(dir_ / "0305.FD", "last year's backup\r\n");
+    EXPECT_THROW(c.change(c.disk), RuntimeFailure);
+    EXPECT_TRUE(c.disk.failed());
+    EXPECT_EQ(ReadWholeFile(dir_ / "ROUTE.FD"), "old route  \r\n");
+    EXPECT_EQ(ReadWholeFile(dir_ / "0305.FD"), "last year's backup\r\n");
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"NODE.DAT", "ROUTE.FD", "0305.FD"}));
+  }
 }
 
 }  // namespace

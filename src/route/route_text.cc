@@ -356,9 +356,11 @@ void WriteRouteFile(const std::filesystem::path& dir, std::string_view text) {
 }
 
 void WriteRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
-                    std::string_view BbsName, std::span<const NodeRecord> nodes) {
-  ReplaceFileWith(FindFile(dir, kRouteFileName),
-                  [&](const ByteSink& out) { WriteRouteText(SystemAddress, BbsName, nodes, out); });
+                    std::string_view BbsName, std::span<const NodeRecord> nodes,
+                    const FileSystem& disk) {
+  ReplaceFileWith(
+      FindFile(dir, kRouteFileName),
+      [&](const ByteSink& out) { WriteRouteText(SystemAddress, BbsName, nodes, out); }, disk);
 }
 
 }  // namespace talwick

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_system.h"
 #include "base/files.h"
 #include "nodes/node_record.h"
 
@@ -29,8 +30,9 @@ std::string BuildRouteText(const std::filesystem::path& dir, std::string_view Sy
 // Replaces ROUTE.FD in `dir` by `text` in one step.
 void WriteRouteFile(const std::filesystem::path& dir, std::string_view text);
 // Replaces ROUTE.FD in `dir` in one step by the route text of these nodes, written as
-// it is made.
+// it is made; the writes, flushes and rename go through `disk`.
 void WriteRouteFile(const std::filesystem::path& dir, std::string_view SystemAddress,
-                    std::string_view BbsName, std::span<const NodeRecord> nodes);
+                    std::string_view BbsName, std::span<const NodeRecord> nodes,
+                    const FileSystem& disk = RealFileSystem());
 
 }  // namespace talwick

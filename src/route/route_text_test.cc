@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/scratch_dir_test_support.h"
 #include "nodes/node_list.h"
 
 namespace talwick {
@@ -59,22 +60,13 @@ std::vector<std::string> ReleaseLines(std::string_view text) {
   return releases;
 }
 
-class RouteTextTest : public ::testing::Test {
+class RouteTextTest : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "route_text_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void StoreNodes(const std::vector<NodeRecord>& nodes) const {
     NodeList list = OpenNodeList(dir_);
     for (const NodeRecord& node : nodes) AppendNode(list, node);
     CloseNodeList(list);
   }
-
-  fs::path dir_;
 };
 
 TEST_F(RouteTextTest, WorkedExampleByteForByte) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/files.h"
+#include "base/scratch_dir_test_support.h"
 #include "console/fake_terminal.h"
 #include "console/screen_test_support.h"
 #include "shell/menu.h"
@@ -23,41 +24,21 @@ constexpr Colour kGrey{7, false, 0};
 
 const std::string kStars(55, '*');
 
-// Counts the waits for a key, so a test sees which keys the trap read.
-class CountingTerminal : public FakeTerminal {
- public:
-  int blocking_reads = 0;
-  std::string Read(int timeout_ms) override {
-    if (timeout_ms < 0) ++blocking_reads;
-    return FakeTerminal::Read(timeout_ms);
-  }
-};
-
 std::string Entry(const std::string& when) {
   return "There was a Error On " + when + "\r\n" +
          "Possible Problem...Could Not Find all Nessary files!\r\n" + kStars + "\r\n";
 }
 
 // Started in an empty directory: no TALWICK.CFG, so start-up ends in the trap.
-class ErrorTrapTest : public ::testing::Test {
+class ErrorTrapTest : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "error_trap_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    ::chmod(dir.c_str(), 0755);
-    fs::remove_all(dir);
-  }
-  int Run() { return RunProgram(console, dir, clock, fs::path(), ""); }
-  std::string Log() const { return ReadWholeFile(dir / "error.txt"); }
+  int Run() { return RunProgram(console, dir_, clock, fs::path(), ""); }
+  std::string Log() const { return ReadWholeFile(dir_ / "error.txt"); }
 
-  CountingTerminal terminal;
+  FakeTerminal terminal;
   Console console{terminal, Charset::kUtf8};
   // Each reading of the clock is one second later than the one before.
   int ticks = 0;
-  fs::path dir;
   Clock clock = [this] { return DateTime{2024, 3, 7, 9, 5, ticks++}; };
 };
 
@@ -95,7 +76,7 @@ TEST_F(ErrorTrapTest, OnlyTheSpaceBarEndsIt) {
   terminal.Type(" ");
   terminal.Type("never read");
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(terminal.blocking_reads, 6);  // every key up to the space, nothing after
+  EXPECT_EQ(terminal.blocking_reads(), 6);  // every key up to the space, nothing after
   EXPECT_TRUE(Blank(console.screen));
   EXPECT_EQ(console.colour, kGrey);
   EXPECT_EQ(console.screen.cursor_row(), 1);
@@ -103,19 +84,19 @@ TEST_F(ErrorTrapTest, OnlyTheSpaceBarEndsIt) {
 }
 
 TEST_F(ErrorTrapTest, AnExistingLogIsAppendedTo) {
-  ReplaceFile(dir / "ERROR.TXT", "earlier\r\n");  // either spelling is the log
+  ReplaceFile(dir_ / "ERROR.TXT", "earlier\r\n");  // either spelling is the log
   for (int run = 0; run < 2; ++run) {
     terminal.Type(" ");
     EXPECT_EQ(Run(), 0);
   }
   // Each run reads the clock twice: once for the log, once for the screen.
-  EXPECT_EQ(ReadWholeFile(dir / "ERROR.TXT"),
+  EXPECT_EQ(ReadWholeFile(dir_ / "ERROR.TXT"),
             "earlier\r\n" + Entry("03-07-2024 at 09:05:00") + Entry("03-07-2024 at 09:05:02"));
-  EXPECT_FALSE(fs::exists(dir / "error.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "error.txt"));
 }
 
 TEST_F(ErrorTrapTest, UnwritableLogStillShowsTheMessageAndEnds) {
-  fs::create_directory(dir / "error.txt");  // cannot be appended to, even by root
+  fs::create_directory(dir_ / "error.txt");  // cannot be appended to, even by root
   EXPECT_THROW(Run(), TerminalLost);
   EXPECT_EQ(Text(console.screen, 9, 23, 43), "There was a Error On 03-07-2024 at 09:05:01");
   EXPECT_EQ(Text(console.screen, 21, 23, 29), "Hit Space Bar to Continue....");
@@ -127,11 +108,11 @@ TEST_F(ErrorTrapTest, UnwritableLogStillShowsTheMessageAndEnds) {
 
 TEST_F(ErrorTrapTest, WriteProtectedDirectoryStillShowsTheMessageAndEnds) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into a write-protected directory";
-  ::chmod(dir.c_str(), 0555);
+  ::chmod(dir_.c_str(), 0555);
   terminal.Type(" ");
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(terminal.blocking_reads, 1);
-  EXPECT_FALSE(fs::exists(dir / "error.txt"));
+  EXPECT_EQ(terminal.blocking_reads(), 1);
+  EXPECT_FALSE(fs::exists(dir_ / "error.txt"));
 }
 
 // Called directly, as a failure deep in a dialog reaches it: the dialog's screen stays
@@ -140,7 +121,7 @@ TEST_F(ErrorTrapTest, MessageIsWrittenOverTheScreenLeftBehind) {
   SetColour(console, 15, 1);
   ClearScreen(console);
   WriteText(console, "left by a dialog");
-  EXPECT_THROW(ErrorTrap(console, dir, clock, nullptr), TerminalLost);
+  EXPECT_THROW(ErrorTrap(console, dir_, clock, nullptr), TerminalLost);
   EXPECT_EQ(Text(console.screen, 1, 1, 16), "left by a dialog");
   EXPECT_EQ(console.screen.at(9, 1).colour, (Colour{15, false, 1}));
   EXPECT_EQ(console.screen.at(9, 23).colour, kRed);

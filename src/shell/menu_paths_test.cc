@@ -155,14 +155,14 @@ TEST_F(MenuPathsTest, DropAnsweredYesBacksUpAndMakes) {
     make_answer = c.make_answer;
     Answers({"D\r", "1:2/4\r", "Y\r", "y\r"});
     for (const std::string& typed : c.confirmation) terminal.Type(typed);
-    size_t before = terminal.shots.size() + 4;
+    size_t before = terminal.key_waits.size() + 4;
     EXPECT_TRUE(MenuPassOnce());
     EXPECT_EQ(terminal.Read(0), "");
     // The confirmation stood at every read after the drop's four.
-    for (size_t k = before; k < terminal.shots.size(); ++k) {
-      EXPECT_EQ(Text(terminal.shots[k], 11, 25, 20), "[Y] to Make The file") << k;
+    for (size_t k = before; k < terminal.key_waits.size(); ++k) {
+      EXPECT_EQ(Text(terminal.key_waits[k], 11, 25, 20), "[Y] to Make The file") << k;
     }
-    EXPECT_EQ(terminal.shots.size() - before, c.confirmation.size());
+    EXPECT_EQ(terminal.key_waits.size() - before, c.confirmation.size());
     EXPECT_EQ(Nodes(), remaining);
     EXPECT_EQ(ReadWholeFile(File(kBackup)), kOldBackup);
     EXPECT_EQ(Route(), c.remade ? RouteFor(remaining) : std::string(kOldRoute));

@@ -10,6 +10,7 @@
 
 #include "base/files.h"
 #include "base/runtime_failure.h"
+#include "base/scratch_dir_test_support.h"
 #include "console/fake_terminal.h"
 #include "console/picture.h"
 #include "console/screen_test_support.h"
@@ -55,40 +56,20 @@ bool ShowsMenu(const Screen& screen) {
   return true;
 }
 
-// Keeps the screen each time the console brings the terminal up to date (it asks for a
-// redraw request first).
-class PresentingTerminal : public FakeTerminal {
- public:
-  const Screen* screen = nullptr;
-  std::vector<Screen> sent;
-  bool TakeRedrawRequest() override {
-    if (screen != nullptr) sent.push_back(*screen);
-    return FakeTerminal::TakeRedrawRequest();
-  }
-};
-
-class MenuTest : public ::testing::Test {
+class MenuTest : public ScratchDirTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "menu_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = own_ = pattern;
-    terminal.screen = &console.screen;
+    ScratchDirTest::SetUp();
+    terminal.Watch(console.screen);
   }
-  void TearDown() override {
-    ::chmod(own_.c_str(), 0755);
-    fs::remove_all(own_);
-  }
-  bool Pass(Console& on) { return MenuPass(on, dir, {}, clock, fs::path(), make_answer); }
+  bool Pass(Console& on) { return MenuPass(on, dir_, {}, clock, fs::path(), make_answer); }
   bool Pass() { return Pass(console); }
   int Run(std::string_view command_line) {
-    return RunProgram(console, dir, clock, fs::path(), command_line);
+    return RunProgram(console, dir_, clock, fs::path(), command_line);
   }
-  fs::path File(std::string_view name) const { return dir / name; }
-  // The test's own directory, removed at the end even where a test moved `dir`.
-  fs::path own_;
+  fs::path File(std::string_view name) const { return dir_ / name; }
   void StoreNode(std::string_view address) {
-    NodeList list = OpenNodeList(dir);
+    NodeList list = OpenNodeList(dir_);
     NodeRecord node;
     SetAddress(node, address);
     node.holdA = node.holdB = node.holdC = node.holdD = 'N';
@@ -99,9 +80,8 @@ class MenuTest : public ::testing::Test {
     for (const char* line : lines) terminal.Type(line);
   }
 
-  PresentingTerminal terminal;
+  FakeTerminal terminal;
   Console console{terminal, Charset::kUtf8};
-  fs::path dir;
   Clock clock = [] { return DateTime{2024, 3, 7, 9, 5, 0}; };
   MakeAnswer make_answer = MakeAnswer::kAsk;
 };
@@ -168,7 +148,7 @@ TEST_F(MenuTest, RemovesRunitBatEveryPass) {
 
   terminal.Type("\r");
   EXPECT_TRUE(Pass());  // none there: no failure, none created
-  EXPECT_TRUE(fs::is_empty(dir));
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 TEST_F(MenuTest, RunitBatThatIsALinkIsRemovedNotFollowed) {
@@ -181,14 +161,14 @@ TEST_F(MenuTest, RunitBatThatIsALinkIsRemovedNotFollowed) {
 }
 
 TEST_F(MenuTest, DirectoryThatCannotBeWrittenFails) {
-  dir /= "gone";  // no directory at all: nothing can be created there, even by root
+  dir_ /= "gone";  // no directory at all: nothing can be created there, even by root
   terminal.Type("\r");
   EXPECT_THROW(Pass(), RuntimeFailure);
 }
 
 TEST_F(MenuTest, WriteProtectedDirectoryFails) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into a write-protected directory";
-  ::chmod(dir.c_str(), 0555);
+  ::chmod(dir_.c_str(), 0555);
   terminal.Type("\r");
   EXPECT_THROW(Pass(), RuntimeFailure);
 }

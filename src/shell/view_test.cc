@@ -14,6 +14,7 @@
 
 #include "base/files.h"
 #include "base/runtime_failure.h"
+#include "base/scratch_dir_test_support.h"
 #include "console/fake_terminal.h"
 
 namespace talwick {
@@ -30,34 +31,10 @@ std::string Slurp(const fs::path& path) {
   return bytes.str();
 }
 
-// Knows when the terminal was handed over and taken back, relative to the files the
-// View command and the viewer leave.
-class WatchedTerminal : public FakeTerminal {
- public:
-  WatchedTerminal(fs::path batch, fs::path viewer_trace)
-      : batch_(std::move(batch)), viewer_trace_(std::move(viewer_trace)) {}
-  void Release() override {
-    events.push_back(fs::exists(batch_) ? "release after batch" : "release before batch");
-    FakeTerminal::Release();
-  }
-  void Reclaim(bool show_own_screen) override {
-    events.push_back(fs::exists(viewer_trace_) ? "reclaim after viewer" : "reclaim without viewer");
-    if (!show_own_screen) events.back() += ", its text kept";
-    FakeTerminal::Reclaim(show_own_screen);
-  }
-  std::vector<std::string> events;
-
- private:
-  fs::path batch_;
-  fs::path viewer_trace_;
-};
-
-class ViewRouteFileTest : public ::testing::Test {
+class ViewRouteFileTest : public ScratchDirTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "talwick-view-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ScratchDirTest::SetUp();
     for (const fs::path& dir : {work(), path_dir(), install(), out()}) fs::create_directory(dir);
     const char* path = std::getenv("PATH");
     had_path_ = path != nullptr;
@@ -70,13 +47,13 @@ class ViewRouteFileTest : public ::testing::Test {
     } else {
       ::unsetenv("PATH");
     }
-    fs::remove_all(root_);
+    ScratchDirTest::TearDown();
   }
 
-  fs::path work() const { return root_ / "work"; }
-  fs::path path_dir() const { return root_ / "bin"; }
-  fs::path install() const { return root_ / "install"; }
-  fs::path out() const { return root_ / "out"; }
+  fs::path work() const { return dir_ / "work"; }
+  fs::path path_dir() const { return dir_ / "bin"; }
+  fs::path install() const { return dir_ / "install"; }
+  fs::path out() const { return dir_ / "out"; }
   // Where the installed viewer lies, relative to talwick's directory.
   fs::path helper() const { return (install() / TALWICK_VIEWER_DIR).lexically_normal(); }
 
@@ -100,6 +77,18 @@ class ViewRouteFileTest : public ::testing::Test {
                                             fs::perms::others_exec);
   }
 
+  // Notes when the terminal is handed over and taken back, relative to the files the
+  // View command and the viewer leave.
+  void WatchHandOver(FakeTerminal& terminal, std::vector<std::string>& events) const {
+    terminal.on_release = [&events, batch = work() / "RUNIT.BAT"] {
+      events.push_back(fs::exists(batch) ? "release after batch" : "release before batch");
+    };
+    terminal.on_reclaim = [&events, trace = out() / "which"](bool show_own_screen) {
+      events.push_back(fs::exists(trace) ? "reclaim after viewer" : "reclaim without viewer");
+      if (!show_own_screen) events.back() += ", its text kept";
+    };
+  }
+
   void View(FakeTerminal& terminal) {
     Console console(terminal, Charset::kUtf8);
     Present(console);  // the menu is on the terminal already
@@ -107,14 +96,15 @@ class ViewRouteFileTest : public ::testing::Test {
     ViewRouteFile(console, work(), install());
   }
 
-  fs::path root_;
   bool had_path_ = false;
   std::string saved_path_;
 };
 
 TEST_F(ViewRouteFileTest, ViewerSeesTheBatchFileAndOneUnchangedArgument) {
   WriteViewer(path_dir(), "path");
-  WatchedTerminal terminal(work() / "RUNIT.BAT", out() / "which");
+  FakeTerminal terminal;
+  std::vector<std::string> events;
+  WatchHandOver(terminal, events);
   View(terminal);
 
   EXPECT_EQ(Slurp(out() / "batch.copy"), kBatchBytes);
@@ -123,8 +113,7 @@ TEST_F(ViewRouteFileTest, ViewerSeesTheBatchFileAndOneUnchangedArgument) {
   EXPECT_EQ(Slurp(out() / "which"), "path\n");
   // The terminal was handed over once the batch file stood and taken back after the
   // viewer ended, with a full redraw to come.
-  EXPECT_EQ(terminal.events,
-            (std::vector<std::string>{"release after batch", "reclaim after viewer"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"release after batch", "reclaim after viewer"}));
   EXPECT_FALSE(terminal.released());
   EXPECT_TRUE(terminal.TakeRedrawRequest());
   // The screen is left as it was: nothing cleared before the viewer.
@@ -198,12 +187,14 @@ TEST_F(ViewRouteFileTest, MissingOrUnusableViewerWaitsForTheSpaceBar) {
       std::ofstream(path_dir() / "VIEWIT.EXE") << "not a program\n";
       fs::permissions(path_dir() / "VIEWIT.EXE", fs::perms::owner_read);
     }
-    WatchedTerminal terminal(work() / "RUNIT.BAT", out() / "which");
+    FakeTerminal terminal;
+    std::vector<std::string> events;
+    WatchHandOver(terminal, events);
     for (const char* typed : {"x", " ", "typed after"}) terminal.Type(typed);
     EXPECT_NO_THROW(View(terminal));
-    EXPECT_EQ(terminal.events, (std::vector<std::string>{"release after batch",
-                                                         "reclaim without viewer, its text kept",
-                                                         "reclaim without viewer"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"release after batch",
+                                                "reclaim without viewer, its text kept",
+                                                "reclaim without viewer"}));
     EXPECT_FALSE(terminal.released());
     EXPECT_EQ(terminal.output(), "Hit Space Bar to Continue....");
     EXPECT_EQ(terminal.Read(0), "typed after");
@@ -214,7 +205,7 @@ TEST_F(ViewRouteFileTest, MissingOrUnusableViewerWaitsForTheSpaceBar) {
 TEST_F(ViewRouteFileTest, BatchFileThatCannotBeWrittenIsAFailure) {
   FakeTerminal terminal;
   Console console(terminal, Charset::kUtf8);
-  EXPECT_THROW(ViewRouteFile(console, root_ / "no such directory", fs::path()), RuntimeFailure);
+  EXPECT_THROW(ViewRouteFile(console, dir_ / "no such directory", fs::path()), RuntimeFailure);
   EXPECT_FALSE(terminal.released());
 }
 

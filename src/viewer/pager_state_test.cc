@@ -178,7 +178,7 @@ TEST_F(PagerStateTest, EachKeyWithAndWithoutACount) {
 // the number before it too, and the keys it takes after it with it.
 TEST_F(PagerStateTest, WhereAndKeysTheViewerLacks) {
   file.LineCount();
-  for (Keys keys : {Chars("="), Keys{PagerKey{Kind::kControl, 0x07}}, Chars(":f")}) {
+  for (const Keys& keys : {Chars("="), Keys{PagerKey{Kind::kControl, 0x07}}, Chars(":f")}) {
     state = MakePagerState("ROUTE.FD", 25, 80);
     Apply(keys);
     // The 24 lines shown: 9 lines of 8 bytes, 15 of 9.
