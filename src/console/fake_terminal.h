@@ -27,6 +27,7 @@ class FakeTerminal : public Terminal {
   int timed_reads() const { return timed_reads_; }
   int blocking_reads() const { return blocking_reads_; }
   bool released() const { return released_; }
+  bool region_set() const { return region_set_; }
 
   // Keeps `screen` (the console's) as it stands at each wait for keys and each time the
   // console brings the terminal up to date (it asks for a redraw request first).
@@ -44,6 +45,7 @@ class FakeTerminal : public Terminal {
   bool ErasesInColour() const override { return erases_in_colour_; }
   bool DropsScreenAtEnd() const override { return drops_screen_at_end_; }
   bool TakeRedrawRequest() override;
+  void NoteScrollRegion(bool set) override { region_set_ = set; }
   void Release() override;
   void Reclaim(bool show_own_screen = true) override;
 
@@ -53,6 +55,7 @@ class FakeTerminal : public Terminal {
   TerminalSize size_{25, 80};
   bool redraw_ = false;
   bool released_ = false;
+  bool region_set_ = false;
   bool erases_in_colour_ = true;
   bool drops_screen_at_end_ = false;
   int timed_reads_ = 0;

@@ -50,6 +50,10 @@ class Terminal {
   // The character set the terminal was found to show; it decides what the terminal is
   // given back with.
   virtual void SetCharset(Charset) {}
+  // The bytes about to be written leave a scroll region set (true), or the last ones put
+  // it back to the whole screen (false). One that is set is put back wherever the
+  // terminal is given back: the shell's screen scrolls whole.
+  virtual void NoteScrollRegion(bool /*set*/) {}
 };
 
 }  // namespace talwick
