@@ -50,6 +50,8 @@ TEST_P(CharsetProbeTest, ThePictureIsRightAndTheTypedKeysReachTheFirstPrompt) {
   ASSERT_TRUE(s.WaitUntil([&] {
     return s.CellText(11, 20, 17) == "Is This Correct? " && s.CellText(1, 3, 8) == "░▒▓██▓▒░";
   })) << s.ScreenText();
+  // The prompt's row may come before the rest of its screen: the whole screen first.
+  ASSERT_TRUE(s.WaitForQuiet(milliseconds(100))) << s.ScreenText();
   EXPECT_EQ(s.CellText(13, 20, 14), "  1:2/3       ") << "the address alone, no answer in it";
   EXPECT_EQ(s.Output().find(kQuestion) != std::string::npos, c.asked);
   s.Type("q\r");

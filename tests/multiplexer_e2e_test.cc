@@ -46,6 +46,66 @@ std::string Visible(const std::string& text) {
   return out;
 }
 
+// What a row of `capture-pane -e` looks like, cell by cell: each character with its
+// colours, where a blank shows its background alone (the foreground of a blank cannot be
+// seen, and the two multiplexers keep it differently).
+std::vector<std::string> Looks(const std::string& row) {
+  std::vector<std::string> cells;
+  std::string fg = "39", bg = "49";
+  bool bold = false, reverse = false;
+  for (size_t i = 0; i < row.size();) {
+    if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
+      size_t end = row.find('m', i);
+      if (end == std::string::npos) break;
+      std::stringstream codes(row.substr(i + 2, end - i - 2));
+      std::vector<std::string> parts;
+      for (std::string code; std::getline(codes, code, ';');) parts.push_back(code);
+      if (parts.empty()) parts.push_back("0");
+      for (size_t k = 0; k < parts.size(); ++k) {
+        const std::string& code = parts[k];
+        int n = code.empty() ? 0 : std::atoi(code.c_str());
+        if ((n == 38 || n == 48) && k + 2 < parts.size() && parts[k + 1] == "5") {
+          (n == 38 ? fg : bg) = "5;" + parts[k + 2];
+          k += 2;
+        } else if (n == 0) {
+          fg = "39", bg = "49", bold = reverse = false;
+        } else if (n == 1) {
+          bold = true;
+        } else if (n == 22) {
+          bold = false;
+        } else if (n == 7) {
+          reverse = true;
+        } else if (n == 27) {
+          reverse = false;
+        } else if ((n >= 30 && n <= 39) || (n >= 90 && n <= 97)) {
+          fg = code;
+        } else if ((n >= 40 && n <= 49) || (n >= 100 && n <= 107)) {
+          bg = code;
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    size_t length = 1;
+    while (i + length < row.size() &&
+           (static_cast<unsigned char>(row[i + length]) & 0xC0) == 0x80) {
+      ++length;
+    }
+    std::string glyph = row.substr(i, length);
+    i += length;
+    const std::string& shown_bg = reverse ? fg : bg;
+    if (glyph == " ") {
+      cells.push_back("blank on " + shown_bg);
+    } else {
+      cells.push_back(glyph + " in " + (reverse ? bg : fg) + (bold ? " bold" : "") + " on " +
+                      shown_bg);
+    }
+  }
+  // Blanks at the end that tmux leaves out are blanks in the default background.
+  while (!cells.empty() && cells.back() == "blank on 49") cells.pop_back();
+  return cells;
+}
+
 // A tmux server of the test's own: its socket, configuration, home and screen's
 // directory all in the test's directory, so nothing of the machine's is read or touched.
 class MultiplexerTest : public ::testing::Test {
@@ -155,13 +215,13 @@ TEST_F(MultiplexerTest, ScreenWithoutBackColourEraseShowsEveryCellAsTmuxDoes) {
     })) << Visible(alone)
         << "\n"
         << Visible(in_screen);
-    if (alone == in_screen) continue;
     std::stringstream a(alone), b(in_screen);
     std::string row_a, row_b;
     for (int row = 1; std::getline(a, row_a) && std::getline(b, row_b); ++row) {
-      EXPECT_EQ(Visible(row_a), Visible(row_b)) << "row " << row << ", tmux alone first";
+      EXPECT_EQ(Looks(row_a), Looks(row_b)) << "row " << row << ", tmux alone first:\n"
+                                            << Visible(row_a) << "\n"
+                                            << Visible(row_b);
     }
-    ADD_FAILURE() << "the screens differ";
   }
   for (const char* pane : {"alone", "screen"}) Type(pane, "q");
 }

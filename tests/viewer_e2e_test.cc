@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "console/terminal_capabilities.h"
@@ -63,8 +64,11 @@ class ViewerTest : public ::testing::Test {
     EXPECT_TRUE(modes.c_iflag & ICRNL);
     EXPECT_TRUE(session_->CursorVisible());
     const std::string& output = session_->Output();
-    // The shell's screen comes back: the viewer kept its own apart.
-    EXPECT_TRUE(output.ends_with("\x1b[0m\x1b[?25h" + CapabilitiesOf("xterm").leave_own_screen))
+    // The shell's screen comes back, scrolling whole again where the viewer's lines had a
+    // scroll region: the viewer kept its own screen apart.
+    bool region = std::regex_search(output, std::regex("\x1b\\[1;[0-9]+r"));
+    EXPECT_TRUE(output.ends_with("\x1b[0m\x1b[?25h" + std::string(region ? "\x1b[r" : "") +
+                                 CapabilitiesOf("xterm").leave_own_screen))
         << output.substr(output.size() > 40 ? output.size() - 40 : 0);
     EXPECT_FALSE(session_->AltScreen());
     for (int row = 1; row <= session_->rows(); ++row) {

@@ -23,9 +23,11 @@ class FakeTerminal : public Terminal {
     redraw_ = true;
   }
   void set_erases_in_colour(bool erases) { erases_in_colour_ = erases; }
+  void set_drops_screen_at_end(bool drops) { drops_screen_at_end_ = drops; }
   int timed_reads() const { return timed_reads_; }
   int blocking_reads() const { return blocking_reads_; }
   bool released() const { return released_; }
+  bool region_set() const { return region_set_; }
 
   // Keeps `screen` (the console's) as it stands at each wait for keys and each time the
   // console brings the terminal up to date (it asks for a redraw request first).
@@ -41,7 +43,9 @@ class FakeTerminal : public Terminal {
   void Write(std::string_view bytes) override { output_.append(bytes); }
   TerminalSize Size() override { return size_; }
   bool ErasesInColour() const override { return erases_in_colour_; }
+  bool DropsScreenAtEnd() const override { return drops_screen_at_end_; }
   bool TakeRedrawRequest() override;
+  void NoteScrollRegion(bool set) override { region_set_ = set; }
   void Release() override;
   void Reclaim(bool show_own_screen = true) override;
 
@@ -51,7 +55,9 @@ class FakeTerminal : public Terminal {
   TerminalSize size_{25, 80};
   bool redraw_ = false;
   bool released_ = false;
+  bool region_set_ = false;
   bool erases_in_colour_ = true;
+  bool drops_screen_at_end_ = false;
   int timed_reads_ = 0;
   int blocking_reads_ = 0;
   const Screen* watched_ = nullptr;

@@ -27,6 +27,13 @@ constexpr Cell kErasedPlain{' ', Colour{7, false, 8}};
 // The whole display erased, with a black background set first; the rest of a line.
 constexpr std::string_view kEraseAllBytes = "\x1b[0;40m\x1b[2J";
 constexpr std::string_view kEraseLineBytes = "\x1b[K";
+// Index and reverse index: the cursor a row down, or up, the region scrolling at its edge.
+constexpr std::string_view kIndexBytes =
+    "\x1b"
+    "D";
+constexpr std::string_view kReverseIndexBytes =
+    "\x1b"
+    "M";
 
 bool IsBlank(const Cell& cell) { return cell.ch == ' '; }
 
@@ -115,13 +122,21 @@ void Renderer::Present(const Screen& screen) {
     }
   }
   known_ = true;
+  // The terminal hears of a region before the bytes set it, and of the whole screen
+  // again only once they have put it back.
+  bool region_set = best.region_bottom != 0;
+  if (KeepsRegion() && (region_set || shown_.region_bottom != 0)) {
+    terminal_.NoteScrollRegion(true);
+  }
   if (!best.out.empty()) terminal_.Write(best.out);
+  if (KeepsRegion() && !region_set) terminal_.NoteScrollRegion(false);
   best.out.clear();
   shown_ = std::move(best);
 }
 
 Renderer::Draft Renderer::FromScratch(const Screen& screen) const {
-  Draft d{{}, shown_.cells, shown_.pen, 0, 0};
+  Draft d{{}, shown_.cells, shown_.pen, 0, 0, known_ ? shown_.region_bottom : kRegionUnknown};
+  if (KeepsRegion()) SetRegion(d, KeptRegionBottom());
   EraseAll(d);
   SendRows(d, screen, /*erase=*/false);  // everything is erased already
   return d;
@@ -192,12 +207,14 @@ class Renderer::RowTrial {
   std::vector<Cell> before_;
 };
 
-// Row by row, each the cheapest way; then the cursor to where the screen has it.
-void Renderer::SendRows(Draft& d, const Screen& screen, bool erase) const {
+// Row by row, each the cheapest way; then, when sent to the last row, the cursor to where
+// the screen has it.
+void Renderer::SendRows(Draft& d, const Screen& screen, bool erase, int from, int to) const {
   int rows = std::min(rows_, size_.rows);
+  int last = to == kToTheLastRow ? rows : std::min(to, rows);
   RowTrial trial(cols_);
   RowTrial::Result best, other;  // kept for every row: their buffers are reused
-  for (int row = 1; row <= rows; ++row) {
+  for (int row = from; row <= last; ++row) {
     if (!erase) {
       SendRow(d, screen, row, 1, cols_, false);
       continue;
@@ -226,7 +243,7 @@ void Renderer::SendRows(Draft& d, const Screen& screen, bool erase) const {
     }
     trial.Apply(d, best);
   }
-  MoveTo(d, std::min(screen.cursor_row(), rows), screen.cursor_col());
+  if (to == kToTheLastRow) MoveTo(d, std::min(screen.cursor_row(), rows), screen.cursor_col());
 }
 
 // The cells of `row` from `from` to `to` that differ. With `erase`, a run of new blanks
@@ -323,17 +340,101 @@ std::optional<Renderer::Draft> Renderer::Scrolled(const Screen& screen) const {
   Draft d = shown_;
   ScrollRows(d, top, bottom, best_by);
   SendRows(d, screen, /*erase=*/true);
+  if (std::optional<Draft> in_region = ScrolledInRegion(screen, top, bottom, best_by)) {
+    if (in_region->out.size() < d.out.size()) return in_region;
+  }
   return d;
+}
+
+// Rows that move all together through the kept region, scrolled by indexes at its edge.
+// The rows below it are sent before or after, whichever is cheaper: before, they are
+// written with the pen and cursor the last screen left.
+std::optional<Renderer::Draft> Renderer::ScrolledInRegion(const Screen& screen, int top, int bottom,
+                                                          int by) const {
+  int region_bottom = KeptRegionBottom();
+  if (region_bottom == 0 || top != 1 || bottom != region_bottom) return std::nullopt;
+  std::optional<Draft> best;
+  for (bool below_first : {false, true}) {
+    Draft d = shown_;
+    if (below_first) SendRows(d, screen, /*erase=*/true, region_bottom + 1, rows_);
+    ScrollInRegion(d, screen, by);
+    SendRows(d, screen, /*erase=*/true);
+    if (!best || d.out.size() < best->out.size()) best = std::move(d);
+  }
+  return best;
+}
+
+// The region's rows move up by `by` rows (down when negative), the rows that open up as
+// an erase leaves them.
+void Renderer::ScrollInRegion(Draft& d, const Screen& screen, int by) const {
+  int bottom = KeptRegionBottom();
+  int count = std::abs(by);
+  SetRegion(d, bottom);
+  if (erased_ == kErasedInColour) {
+    // The rows put in take the background set: black, and where the first thing they
+    // show is on black, its pen at once.
+    int first_new = by > 0 ? bottom - count + 1 : 1;
+    Cell pen = erased_;
+    for (int row = first_new; row < first_new + count && IsBlank(pen); ++row) {
+      for (int col = 1; col <= cols_ && IsBlank(pen); ++col) {
+        Cell cell = AsShown(screen.at(row, col));
+        if (cell.colour.bg == erased_.colour.bg) pen = cell;
+        if (!IsBlank(cell)) break;
+      }
+    }
+    SetPen(d, pen, /*erasing=*/true);
+  }
+  int edge = by > 0 ? bottom : 1;
+  if (d.cursor_row != edge) MoveTo(d, edge, 1);
+  for (int i = 0; i < count; ++i) d.out += by > 0 ? kIndexBytes : kReverseIndexBytes;
+  auto row_cells = [&](int row) { return d.cells.begin() + Index(row, 1); };
+  if (by > 0) {
+    std::copy(row_cells(1 + count), row_cells(bottom + 1), row_cells(1));
+    std::fill(row_cells(bottom - count + 1), row_cells(bottom + 1), erased_);
+  } else {
+    std::copy_backward(row_cells(1), row_cells(bottom - count + 1), row_cells(bottom + 1));
+    std::fill(row_cells(1), row_cells(1 + count), erased_);
+  }
+}
+
+// The last row of the region kept where rows scroll above the last one: 0 where none is
+// (not asked for, a PC-ANSI terminal, a screen of two rows, a terminal that does not show
+// the last row).
+int Renderer::KeptRegionBottom() const {
+  if (!KeepsRegion()) return 0;
+  int bottom = rows_ - 1;
+  return bottom >= 2 && bottom < size_.rows ? bottom : 0;
+}
+
+// Sets the scroll region from the first row to `bottom` (0: the whole screen). Where the
+// cursor then stands differs between terminals: it counts as unknown.
+void Renderer::SetRegion(Draft& d, int bottom) const {
+  if (d.region_bottom == bottom) return;
+  d.out += "\x1b[";
+  if (bottom != 0) {
+    d.out += "1;";
+    AppendNumber(d.out, bottom);
+  }
+  d.out += 'r';
+  d.region_bottom = bottom;
+  d.cursor_row = d.cursor_col = 0;
 }
 
 // Rows `top` to `bottom` move up by `by` rows (down when negative); the rows that open up
 // are as an erase leaves them, the rows outside stay. Deleting lines moves up every row below,
 // inserting them moves those rows down again.
 void Renderer::ScrollRows(Draft& d, int top, int bottom, int by) const {
+  // Lines are deleted and inserted within the region kept: rows below it need the whole
+  // screen again.
+  if (KeepsRegion() &&
+      (d.region_bottom == kRegionUnknown || (d.region_bottom > 0 && bottom > d.region_bottom))) {
+    SetRegion(d, 0);
+  }
+  int last_row = d.region_bottom > 0 ? d.region_bottom : size_.rows;
   // The lines put in take the background set, where the terminal erases in colour.
-  if (erased_ == kErasedInColour) SetPen(d, erased_);
+  if (erased_ == kErasedInColour) SetPen(d, erased_, /*erasing=*/true);
   int count = std::abs(by);
-  bool to_the_last_row = bottom >= size_.rows;
+  bool to_the_last_row = bottom >= last_row;
   auto at = [&](int row, const std::string& sequence) {
     MoveTo(d, row, 1);
     d.out += sequence;  // the cursor stays in column 1 of the row
@@ -374,14 +475,14 @@ void Renderer::EraseAll(Draft& d) const {
 // The cursor stays where it is.
 void Renderer::EraseLine(Draft& d, int row, int col) const {
   MoveTo(d, row, col);
-  SetPen(d, erased_);
+  SetPen(d, erased_, /*erasing=*/true);
   d.out += kEraseLineBytes;
   std::fill(d.cells.begin() + Index(row, col), d.cells.begin() + Index(row, cols_) + 1, erased_);
 }
 
 void Renderer::EraseChars(Draft& d, int row, int col, int count) const {
   MoveTo(d, row, col);
-  SetPen(d, erased_);
+  SetPen(d, erased_, /*erasing=*/true);
   d.out += CountSequence(count, 'X');
   std::fill(d.cells.begin() + Index(row, col), d.cells.begin() + Index(row, col + count - 1) + 1,
             erased_);
@@ -406,6 +507,22 @@ void Renderer::MoveTo(Draft& d, int row, int col) const {
   if (d.cursor_row == row && d.cursor_col == col) return;
   std::string move;
   AppendCup(move, row, col);
+  if (KeepsRegion() && d.cursor_row == row && d.cursor_col > col) {
+    std::string back = CountSequence(d.cursor_col - col, 'D');
+    if (back.size() < move.size()) move = std::move(back);
+  }
+  if (KeepsRegion() && col == 1 && d.cursor_row > 0 && d.region_bottom != kRegionUnknown) {
+    // Up, or down unless that would pass the region's last row (where a move down stops
+    // from within it), then a carriage return.
+    bool stops = d.region_bottom > 0 && d.cursor_row <= d.region_bottom && row > d.region_bottom;
+    std::string relative;
+    if (row < d.cursor_row) relative = CountSequence(d.cursor_row - row, 'A');
+    if (row > d.cursor_row && !stops) relative = CountSequence(row - d.cursor_row, 'B');
+    if (row == d.cursor_row || !relative.empty()) {
+      relative += '\r';
+      if (relative.size() < move.size()) move = std::move(relative);
+    }
+  }
   if (d.cursor_row == row && d.cursor_col > 0 && d.cursor_col < col) {
     std::string forward = CountSequence(col - d.cursor_col, 'C');
     if (forward.size() < move.size()) move = std::move(forward);
@@ -431,15 +548,32 @@ Renderer::Pen Renderer::PenFor(const Cell& cell) const {
   return Pen{colour.fg, 0, colour.blink ? 1 : 0, colour.bg};
 }
 
+// Reverse video shows the pen's background as the foreground and the other way round.
 bool Renderer::PenFits(const Pen& pen, const Cell& cell) const {
-  if (IsBlank(cell)) return pen.bg == cell.colour.bg;
-  return pen == PenFor(cell);
+  Pen shown = pen;
+  if (pen.reverse == 1) std::swap(shown.fg, shown.bg);
+  shown.reverse = 0;
+  if (IsBlank(cell)) return shown.bg == cell.colour.bg;
+  return shown == PenFor(cell);
 }
 
 // The fewest parameters that take the pen to the cell's colours. Bold and blink can only
 // be turned off by a reset (PC-ANSI terminals know no other way), which forgets the rest.
-void Renderer::SetPen(Draft& d, const Cell& cell) const {
-  if (PenFits(d.pen, cell)) return;
+// Where rows scroll in a region, reverse video turned on or off is taken where it is
+// shorter: a status line in the text's colours swapped costs a parameter. `erasing`: the
+// pen is for an erase, which fills in the background set, with reverse video off (what
+// a terminal erases in while it is on differs between terminals).
+void Renderer::SetPen(Draft& d, const Cell& cell, bool erasing) const {
+  if (PenFits(d.pen, cell) && !(erasing && d.pen.reverse == 1)) return;
+  if (KeepsRegion() && d.pen.fg >= 0 && d.pen.bg >= 0) {
+    Pen toggled = d.pen;
+    toggled.reverse = d.pen.reverse == 1 ? 0 : 1;
+    if (PenFits(toggled, cell) && !(erasing && toggled.reverse == 1)) {
+      d.pen = toggled;
+      d.out += toggled.reverse == 1 ? "\x1b[7m" : "\x1b[27m";
+      return;
+    }
+  }
   Pen want = PenFor(cell);
   if (IsBlank(cell)) {
     // A blank needs its background only; it keeps whatever foreground is set.
@@ -456,6 +590,7 @@ void Renderer::SetPen(Draft& d, const Cell& cell) const {
     add(0);
     d.pen = Pen{-1, 0, 0, -1};
   }
+  if (d.pen.reverse == 1) add(27);
   if (want.bold == 1 && d.pen.bold != 1) add(1);
   if (want.blink == 1 && d.pen.blink != 1) add(5);
   if (want.fg != d.pen.fg && want.fg >= 0) {

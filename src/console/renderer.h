@@ -37,6 +37,15 @@ class Renderer {
   // all of it but its last row (which the program's 80x25 screens leave to the cursor);
   // a smaller one is asked to be enlarged until it is.
   void Present(const Screen& screen);
+  // On a UTF-8 terminal that keeps a scroll region, all rows of the screen but its last
+  // scroll in a region of their own, set with the first screen sent and kept: a pager's
+  // lines then move all together by an index or a reverse index at the region's edge,
+  // and its status line stays where it is. Where it pays, the rows that stay are sent
+  // before the others are moved, and the cursor moves back along a row. Off at first.
+  void ScrollAboveLastRow(bool on) {
+    if (on != region_above_last_) known_ = false;
+    region_above_last_ = on;
+  }
   // The terminal's content is unknown: the next Present sends everything.
   void Invalidate() { known_ = false; }
   // The terminal turned out to show another character set: the next Present sends
@@ -55,6 +64,7 @@ class Renderer {
     int bold = -1;
     int blink = -1;
     int bg = -1;
+    int reverse = 0;  // reverse video: only ever turned on where rows scroll in a region
     friend bool operator==(const Pen&, const Pen&) = default;
   };
   // What the terminal shows, with its pen and cursor (row 0 when unknown), and the bytes
@@ -65,7 +75,12 @@ class Renderer {
     Pen pen;
     int cursor_row = 0;
     int cursor_col = 0;
+    // The last row of the scroll region, which starts at the first row: 0 for the whole
+    // screen, kRegionUnknown when it is not known.
+    int region_bottom = kRegionUnknown;
   };
+  static constexpr int kRegionUnknown = -1;
+  static constexpr int kToTheLastRow = 0;  // SendRows: every row from `from` on, the cursor placed
 
   class RowTrial;
 
@@ -73,7 +88,14 @@ class Renderer {
   Draft Diff(const Screen& screen, bool erase) const;
   std::optional<Draft> Scrolled(const Screen& screen) const;
   void ScrollRows(Draft& d, int top, int bottom, int by) const;
-  void SendRows(Draft& d, const Screen& screen, bool erase) const;
+  std::optional<Draft> ScrolledInRegion(const Screen& screen, int top, int bottom, int by) const;
+  void ScrollInRegion(Draft& d, const Screen& screen, int by) const;
+  // Rows scroll above the last one on this terminal: asked for, and a UTF-8 one.
+  bool KeepsRegion() const { return region_above_last_ && charset_ == Charset::kUtf8; }
+  int KeptRegionBottom() const;
+  void SetRegion(Draft& d, int bottom) const;
+  void SendRows(Draft& d, const Screen& screen, bool erase, int from = 1,
+                int to = kToTheLastRow) const;
   void SendRow(Draft& d, const Screen& screen, int row, int from, int to, bool erase) const;
   void SendRowErasingFrom(Draft& d, const Screen& screen, int row, int col) const;
   void AskToEnlarge(std::string& out, const Screen& screen);
@@ -82,7 +104,7 @@ class Renderer {
   void EraseChars(Draft& d, int row, int col, int count) const;
   void SendCell(Draft& d, int row, int col, const Cell& cell) const;
   void MoveTo(Draft& d, int row, int col) const;
-  void SetPen(Draft& d, const Cell& cell) const;
+  void SetPen(Draft& d, const Cell& cell, bool erasing = false) const;
   Pen PenFor(const Cell& cell) const;
   bool PenFits(const Pen& pen, const Cell& cell) const;
   void AppendGlyph(std::string& out, std::uint8_t ch) const;
@@ -92,6 +114,7 @@ class Renderer {
   Terminal& terminal_;
   Charset charset_;
   Method method_;
+  bool region_above_last_ = false;
   bool known_ = false;
   bool asking_ = false;  // the terminal shows the request to enlarge it
   TerminalSize size_{};

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/cp437.h"
@@ -128,6 +129,14 @@ class VtermView {
   void Feed(const std::string& bytes) {
     size_t from = 0;
     for (size_t i = 0; i + 1 < bytes.size() && !erases_in_colour_; ++i) {
+      if (bytes[i] == '\x1b' && (bytes[i + 1] == 'D' || bytes[i + 1] == 'M')) {
+        // An index or reverse index that scrolls fills the row put in.
+        Write(bytes.substr(from, i - from));
+        WithOwnBackground(bytes.substr(i, 2));
+        from = i + 2;
+        ++i;
+        continue;
+      }
       if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
       size_t end = i + 2;
       while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
@@ -135,12 +144,7 @@ class VtermView {
       // Erase display, line, characters; insert and delete line.
       if (std::string_view("JKXLM").find(bytes[end]) != std::string_view::npos) {
         Write(bytes.substr(from, i - from));
-        VTermValue pen;
-        vterm_state_get_penattr(vterm_obtain_state(vt_.get()), VTERM_ATTR_BACKGROUND, &pen);
-        Write("\x1b[49m" + bytes.substr(i, end + 1 - i));
-        if (VTERM_COLOR_IS_INDEXED(&pen.color)) {
-          Write("\x1b[4" + std::to_string(pen.color.indexed.idx & 7) + "m");
-        }
+        WithOwnBackground(bytes.substr(i, end + 1 - i));
         from = end + 1;
       }
       i = end;
@@ -164,19 +168,22 @@ class VtermView {
         vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
         const Cell& want = screen.at(row, col);
         char32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-        bool ok = shown == (IsBlank(want.ch) ? U' ' : Cp437ToUnicode(want.ch)) &&
-                  Background(cell) == want.colour.bg;
+        // Reverse video shows the colours the other way round.
+        int fg = Foreground(cell), bg = Background(cell);
+        if (cell.attrs.reverse) std::swap(fg, bg);
+        bool ok =
+            shown == (IsBlank(want.ch) ? U' ' : Cp437ToUnicode(want.ch)) && bg == want.colour.bg;
         if (!IsBlank(want.ch)) {
-          ok = ok && Foreground(cell) == want.colour.fg && cell.attrs.blink == want.colour.blink &&
+          ok = ok && fg == want.colour.fg && cell.attrs.blink == want.colour.blink &&
                !cell.attrs.bold;
         }
         if (!ok) {
           ++mismatches;
           ADD_FAILURE() << "cell " << row << "," << col << ": shows U+" << std::hex
-                        << static_cast<unsigned>(shown) << std::dec << " fg " << Foreground(cell)
-                        << " bg " << Background(cell) << " blink " << cell.attrs.blink
-                        << ", wanted byte " << int{want.ch} << " fg " << int{want.colour.fg}
-                        << " bg " << int{want.colour.bg} << " blink " << want.colour.blink;
+                        << static_cast<unsigned>(shown) << std::dec << " fg " << fg << " bg " << bg
+                        << " blink " << cell.attrs.blink << ", wanted byte " << int{want.ch}
+                        << " fg " << int{want.colour.fg} << " bg " << int{want.colour.bg}
+                        << " blink " << want.colour.blink;
         }
       }
     }
@@ -196,6 +203,15 @@ class VtermView {
   }
 
   void Write(const std::string& bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+  // `bytes` with the terminal's own background set, the pen's again after them.
+  void WithOwnBackground(const std::string& bytes) {
+    VTermValue pen;
+    vterm_state_get_penattr(vterm_obtain_state(vt_.get()), VTERM_ATTR_BACKGROUND, &pen);
+    Write("\x1b[49m" + bytes);
+    if (VTERM_COLOR_IS_INDEXED(&pen.color)) {
+      Write("\x1b[4" + std::to_string(pen.color.indexed.idx & 7) + "m");
+    }
+  }
 
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
   VTermScreen* screen_;
@@ -725,6 +741,100 @@ TEST(RendererTest, RowsMovedTogetherAreScrolledWhereThatIsCheaper) {
   }
 }
 
+// A pager's lines on every row but the last, which is its status line.
+Screen PagerWithStatus(int first) {
+  Screen screen = Cleared();
+  for (int row = 1; row <= 24; ++row) {
+    int line = first + row - 1;
+    Write(screen, row, 1, "Send-to 1:" + std::to_string(100 + line) + "/" + std::to_string(line));
+  }
+  Write(screen, 25, 1, "ROUTE.FD  lines " + std::to_string(first) + std::string(60, ' '),
+        Colour{0, false, 7});
+  screen.MoveTo(25, 26);  // after the status text
+  return screen;
+}
+
+// With the rows above the last kept in a scroll region of their own, the pager's lines move
+// by an index or a reverse index and the status line stays: no line is deleted or inserted
+// around it. The region is set with the first screen, kept, set again whenever the terminal
+// is drawn anew, and never on a PC-ANSI terminal.
+TEST(RendererTest, RowsAboveTheLastScrollInARegionOfTheirOwn) {
+  struct Case {
+    const char* name;
+    int from;
+    int to;
+    size_t at_most;
+  };
+  const Case cases[] = {
+      {"one line down", 1, 2, 48},
+      {"one line up", 5, 4, 48},
+      {"three lines down", 1, 4, 100},
+      {"two lines up", 5, 3, 80},
+  };
+  for (const Case& c : cases) {
+    for (bool erases_in_colour : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (erases_in_colour ? "" : ", no back colour erase"));
+      Rig rig;
+      rig.terminal.set_erases_in_colour(erases_in_colour);
+      rig.renderer.ScrollAboveLastRow(true);
+      VtermView view(25, 80, erases_in_colour);
+      std::string first = rig.Present(PagerWithStatus(c.from));
+      EXPECT_EQ(first.rfind("\x1b[1;24r", 0), 0u) << "set with the first screen";
+      EXPECT_TRUE(rig.terminal.region_set());
+      view.Feed(first);
+      std::string sent = rig.Present(PagerWithStatus(c.to));
+      view.Feed(sent);
+      view.ExpectShows(PagerWithStatus(c.to));
+      EXPECT_EQ(view.Cursor().row, 24);
+      EXPECT_EQ(view.Cursor().col, 25);
+      EXPECT_EQ(sent.find('r'), std::string::npos) << "kept: " << ::testing::PrintToString(sent);
+      EXPECT_EQ(sent.find("\x1b[M"), std::string::npos) << ::testing::PrintToString(sent);
+      EXPECT_EQ(sent.find("\x1b[L"), std::string::npos) << ::testing::PrintToString(sent);
+      if (erases_in_colour) {
+        EXPECT_LE(sent.size(), c.at_most) << ::testing::PrintToString(sent);
+      }
+      rig.terminal.set_size({25, 80});  // a resize: what the terminal keeps is unknown
+      std::string again = rig.Present(PagerWithStatus(c.to));
+      EXPECT_EQ(again.rfind("\x1b[1;24r", 0), 0u);
+      view.Feed(again);
+      view.ExpectShows(PagerWithStatus(c.to));
+    }
+  }
+  // Rows that move within the region, not all of it, still go by deleting and inserting
+  // lines: the status line stays all the same.
+  {
+    Rig rig;
+    rig.renderer.ScrollAboveLastRow(true);
+    VtermView view(25, 80);
+    Screen before = Pager(1, 5, 24), after = Pager(2, 5, 24);
+    view.Feed(rig.Present(before));
+    std::string sent = rig.Present(after);
+    view.Feed(sent);
+    view.ExpectShows(after);
+    EXPECT_NE(sent.find("\x1b[M"), std::string::npos) << ::testing::PrintToString(sent);
+  }
+  // Rows that move down to the last one need the whole screen to scroll again.
+  {
+    Rig rig;
+    rig.renderer.ScrollAboveLastRow(true);
+    VtermView view(25, 80);
+    Screen before = Pager(1, 2, 25), after = Pager(2, 2, 25);
+    view.Feed(rig.Present(before));
+    std::string sent = rig.Present(after);
+    view.Feed(sent);
+    view.ExpectShows(after);
+    EXPECT_EQ(sent.rfind("\x1b[r", 0), 0u) << ::testing::PrintToString(sent);
+    EXPECT_FALSE(rig.terminal.region_set());
+  }
+  {
+    Rig rig(Charset::kCp437);
+    rig.renderer.ScrollAboveLastRow(true);
+    std::string sent = rig.Present(PagerWithStatus(1)) + rig.Present(PagerWithStatus(2));
+    EXPECT_EQ(sent.find("\x1b[1;24r"), std::string::npos);
+    EXPECT_FALSE(rig.terminal.region_set());
+  }
+}
+
 // Random screens with runs of blanks and cleared rows, each after the one before: what
 // the terminal shows is the screen, and the bytes stay within both plain ways.
 TEST(RendererTest, ErasingNeverCostsMoreThanEitherPlainWayAndShowsTheScreen) {
@@ -766,10 +876,30 @@ TEST(RendererTest, ErasingNeverCostsMoreThanEitherPlainWayAndShowsTheScreen) {
 
 // The next of a run of random frames: a few changes of the kinds the program's screens
 // make (blanks over text, a cleared screen with a line, rows moved as a pager moves them,
-// a picture, text in any colour), the cursor anywhere.
-Screen NextFrame(const Screen& before, std::mt19937& random) {
+// a picture, text in any colour), the cursor anywhere. With `pager_moves`, every other
+// frame has all rows but the last moved up or down a few, and a few cells of the last
+// changed, as a pager moves its lines and changes its status line.
+Screen NextFrame(const Screen& before, std::mt19937& random, bool pager_moves = false) {
   Screen screen = before;
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  if (pager_moves && pick(2) == 0) {
+    int by = (1 + pick(3)) * (pick(2) == 0 ? 1 : -1);
+    for (int r = 1; r < kScreenRows; ++r) {
+      int from = r + by;
+      for (int c = 1; c <= kScreenCols; ++c) {
+        screen.at(r, c) = from >= 1 && from < kScreenRows ? before.at(from, c) : Cell{' ', kGrey};
+      }
+    }
+    int row = by > 0 ? kScreenRows - by : 1;  // a new row with text
+    for (int c = 1; c <= 1 + pick(kScreenCols); ++c) {
+      Put(screen, row, c, static_cast<std::uint8_t>(0x21 + pick(0x5E)), kGrey);
+    }
+    for (int c = 10 + pick(10), end = c + pick(6); c <= end; ++c) {
+      Put(screen, kScreenRows, c, static_cast<std::uint8_t>('0' + pick(10)), Colour{0, false, 7});
+    }
+    screen.MoveTo(kScreenRows, 1 + pick(kScreenCols));
+    return screen;
+  }
   auto colour = [&] {
     return Colour{static_cast<std::uint8_t>(pick(16)), pick(6) == 0,
                   static_cast<std::uint8_t>(pick(3) == 0 ? pick(8) : 0)};
@@ -841,25 +971,34 @@ Screen NextFrame(const Screen& before, std::mt19937& random) {
 // renderer believes the terminal shows surfaces only frames later, when a cell it takes
 // for shown is wanted again.
 TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
-  for (Charset charset : {Charset::kUtf8, Charset::kCp437}) {
+  struct Kind {
+    Charset charset;
+    bool region;  // the rows above the last scroll in a region of their own
+  };
+  for (Kind kind :
+       {Kind{Charset::kUtf8, false}, Kind{Charset::kCp437, false}, Kind{Charset::kUtf8, true}}) {
+    Charset charset = kind.charset;
     for (bool erases_in_colour : {true, false}) {
       for (unsigned seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(std::string(charset == Charset::kUtf8 ? "UTF-8" : "CP437") +
+                     (kind.region ? ", scroll region" : "") +
                      (erases_in_colour ? ", back colour erase" : ", no back colour erase") +
                      ", seed " + std::to_string(seed));
         std::mt19937 random(seed);
         Rig rig(charset);
         rig.terminal.set_erases_in_colour(erases_in_colour);
+        rig.renderer.ScrollAboveLastRow(kind.region);
         VtermView utf8_view(kScreenRows, kScreenCols, erases_in_colour);
         PcAnsiView cp437_view(kScreenRows, kScreenCols, erases_in_colour);
         Screen screen = Panel();
         std::vector<Screen> shown;  // a screen comes back, as the menu does after a dialog
+        int indexed = 0;            // frames scrolled in the region
         for (int frame = 0; frame < 60 && !::testing::Test::HasFailure(); ++frame) {
           SCOPED_TRACE("frame " + std::to_string(frame));
           if (frame > 0) {
             size_t back = std::min<size_t>(shown.size(), 2);
             screen = random() % 2 == 0 ? shown[shown.size() - 1 - random() % back]
-                                       : NextFrame(screen, random);
+                                       : NextFrame(screen, random, kind.region);
           }
           shown.push_back(screen);
           rig.terminal.output().clear();
@@ -868,9 +1007,16 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
           cells_only.Present(screen);
           size_t plain = rig.terminal.output().size();
           std::string sent = rig.Present(screen);
+          indexed += sent.find(
+                         "\x1b"
+                         "D") != std::string::npos ||
+                     sent.find(
+                         "\x1b"
+                         "M") != std::string::npos;
           FakeTerminal scratch_terminal;
           scratch_terminal.set_erases_in_colour(erases_in_colour);
           Renderer fresh(scratch_terminal, charset);
+          fresh.ScrollAboveLastRow(kind.region);
           fresh.Present(screen);
           EXPECT_LE(sent.size(), scratch_terminal.output().size());
           if (frame > 0) {
@@ -879,11 +1025,14 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
           if (charset == Charset::kUtf8) {
             utf8_view.Feed(sent);
             utf8_view.ExpectShows(screen);
+            EXPECT_EQ(utf8_view.Cursor().row, screen.cursor_row() - 1);
+            EXPECT_EQ(utf8_view.Cursor().col, screen.cursor_col() - 1);
           } else {
             cp437_view.Feed(sent);
             cp437_view.ExpectShows(screen, /*skip_bottom_right=*/true);
           }
         }
+        EXPECT_EQ(indexed > 0, kind.region) << "the region's own scrolls were tried";
       }
     }
   }

@@ -44,9 +44,16 @@ class Terminal {
   // Whether an erase leaves cells in the background colour set (back colour erase);
   // without it they show the terminal's own background.
   virtual bool ErasesInColour() const { return true; }
+  // Whether the program's screen goes away when the terminal is given back (an alternate
+  // screen): a last picture sent then would never be seen.
+  virtual bool DropsScreenAtEnd() const { return false; }
   // The character set the terminal was found to show; it decides what the terminal is
   // given back with.
   virtual void SetCharset(Charset) {}
+  // The bytes about to be written leave a scroll region set (true), or the last ones put
+  // it back to the whole screen (false). One that is set is put back wherever the
+  // terminal is given back: the shell's screen scrolls whole.
+  virtual void NoteScrollRegion(bool /*set*/) {}
 };
 
 }  // namespace talwick

@@ -47,6 +47,7 @@ TerminalCapabilities CapabilitiesOf(const char* term) {
   }
   caps.shows_screens = caps.shows_screens && !Flag("hc") && !StringCapability("cup").empty();
   caps.erases_in_colour = Flag("bce");
+  caps.scroll_region = !StringCapability("csr").empty();
   std::string enter = StringCapability("smcup");
   std::string leave = StringCapability("rmcup");
   if (!enter.empty() && !leave.empty()) {

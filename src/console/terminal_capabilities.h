@@ -12,6 +12,9 @@ struct TerminalCapabilities {
   // Erasing leaves cells in the background colour set (back colour erase). Without it they
   // take the terminal's own background, whatever colour is set.
   bool erases_in_colour = true;
+  // A band of rows can be set to scroll on its own (change scroll region), the rows
+  // outside it staying where they are.
+  bool scroll_region = false;
   // The sequences that enter and leave the alternate screen, both or neither; the shell's
   // lines stand on the normal screen meanwhile.
   std::string enter_own_screen;

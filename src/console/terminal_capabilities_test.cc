@@ -22,12 +22,14 @@ TEST(TerminalCapabilitiesTest, TheDatabaseDecides) {
     bool shows_screens;
     bool erases_in_colour;
     bool own_screen;
+    bool scroll_region;
   };
   const Case cases[] = {
-      {"xterm-256color", true, true, true},
-      {"screen", true, false, true},  // GNU screen erases in the terminal's own background
-      {"linux", true, true, false},
-      {"dumb", false, false, false},
+      {"xterm-256color", true, true, true, true},
+      {"screen", true, false, true, true},  // GNU screen erases in the terminal's own background
+      {"linux", true, true, false, true},
+      {"ansi", true, false, false, false},
+      {"dumb", false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
@@ -36,6 +38,7 @@ TEST(TerminalCapabilitiesTest, TheDatabaseDecides) {
     EXPECT_EQ(caps.erases_in_colour, c.erases_in_colour);
     EXPECT_EQ(!caps.enter_own_screen.empty(), c.own_screen);
     EXPECT_EQ(!caps.leave_own_screen.empty(), c.own_screen);
+    EXPECT_EQ(caps.scroll_region, c.scroll_region);
   }
   EXPECT_EQ(CapabilitiesOf("screen").enter_own_screen, "\x1b[?1049h");
   EXPECT_EQ(CapabilitiesOf("screen").leave_own_screen, "\x1b[?1049l");

@@ -39,12 +39,14 @@ struct SavedTerminal {
 SavedTerminal saved_terminal;
 volatile std::sig_atomic_t raw_wanted = 0;     // off while an outside program has the tty
 volatile std::sig_atomic_t on_own_screen = 0;  // the alternate screen is shown
+volatile std::sig_atomic_t region_set = 0;     // a scroll region may be set
 std::atomic<bool> redraw_requested{false};
 std::atomic<unsigned> redraw_count{0};  // each request cuts one wait short
 
 constexpr char kNormalLook[] = "\x1b[0m\x1b[?25h";
 constexpr char kPcAnsiNormalLook[] = "\x1b[0m";
 constexpr char kClearInOwnColours[] = "\x1b[2J\x1b[H";
+constexpr char kWholeScreenScrolls[] = "\x1b[r";
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // The terminal as the shell had it, through `write` (one of the signal-safe writes): the
@@ -53,6 +55,8 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // terminal's own colours. Async-signal-safe.
 void GiveBack(void (*write)(int, std::string_view)) {
   write(saved_terminal.out_fd, saved_terminal.normal_look);
+  if (region_set) write(saved_terminal.out_fd, kWholeScreenScrolls);
+  region_set = 0;
   if (on_own_screen) {
     write(saved_terminal.out_fd, saved_terminal.leave_own_screen);
   } else if (saved_terminal.enter_own_screen[0] == '\0') {
@@ -170,6 +174,7 @@ TtyTerminal::TtyTerminal(int in_fd, int out_fd, Charset charset, bool interrupt_
   saved_terminal.wake_read = wake[0];
   saved_terminal.wake_write = wake[1];
   on_own_screen = 0;
+  region_set = 0;
   SetCharset(charset);
   redraw_requested = false;
   for (int sig : kEndingSignals) Arm(sig, OnEndingSignal, true);
@@ -257,6 +262,8 @@ void TtyTerminal::Release() {
   raw_ = false;
   ::tcsetattr(in_fd_, TCSADRAIN, &saved_terminal.normal);
   std::string look(saved_terminal.normal_look);
+  if (region_set) look += kWholeScreenScrolls;
+  region_set = 0;
   if (on_own_screen) look += saved_terminal.leave_own_screen;
   on_own_screen = 0;
   Write(look);
@@ -274,6 +281,8 @@ void TtyTerminal::Reclaim(bool show_own_screen) {
 }
 
 bool TtyTerminal::ErasesInColour() const { return caps_.erases_in_colour; }
+
+bool TtyTerminal::DropsScreenAtEnd() const { return saved_terminal.leave_own_screen[0] != '\0'; }
 
 void TtyTerminal::SetCharset(Charset charset) {
   // The handlers read the looks: none may run while they change.
@@ -302,6 +311,8 @@ void TtyTerminal::SetCharset(Charset charset) {
   // A terminal found to show UTF-8 after all takes its own screen now, when it has the keys.
   if (own_screen && raw_ && !on_own_screen) Reclaim();
 }
+
+void TtyTerminal::NoteScrollRegion(bool set) { region_set = set ? 1 : 0; }
 
 void TtyTerminal::Restore() {
   if (restored_) return;

@@ -32,7 +32,9 @@ class TtyTerminal : public Terminal {
   void Release() override;
   void Reclaim(bool show_own_screen = true) override;
   bool ErasesInColour() const override;
+  bool DropsScreenAtEnd() const override;
   void SetCharset(Charset charset) override;
+  void NoteScrollRegion(bool set) override;
 
   // Back to the normal mode with colours reset and the cursor shown, the shell's screen
   // back (or, without an alternate screen, the screen cleared in the terminal's own

@@ -174,6 +174,29 @@ TEST(TtyTerminalTest, ReleaseGivesTheNormalModeAndReclaimTakesItBack) {
   EXPECT_TRUE(terminal.TakeRedrawRequest()) << "the outside program drew over the screen";
 }
 
+// A scroll region left set would keep the shell's screen from scrolling whole: every way
+// the terminal is given back puts it back, once it was set and until the program put it
+// back itself.
+TEST(TtyTerminalTest, AScrollRegionSetIsPutBackWhereverTheTerminalIsGivenBack) {
+  Pty pty;
+  TtyTerminal terminal(pty.slave, pty.slave);
+  terminal.NoteScrollRegion(true);
+  terminal.Release();
+  EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h\x1b[r");
+  terminal.Reclaim();
+  terminal.Release();
+  EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h") << "put back already";
+  terminal.Reclaim();
+  terminal.NoteScrollRegion(true);
+  terminal.NoteScrollRegion(false);
+  terminal.Release();
+  EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h") << "the program put it back";
+  terminal.Reclaim();
+  terminal.NoteScrollRegion(true);
+  terminal.Restore();
+  EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h\x1b[r\x1b[2J\x1b[H");
+}
+
 // The character set the terminal turned out to show decides how it is given back: a
 // PC-ANSI terminal knows no sequence to show the cursor.
 TEST(TtyTerminalTest, TheCharsetFoundDecidesHowTheTerminalIsGivenBack) {
@@ -272,6 +295,7 @@ TEST(TtyTerminalTest, EndingSignalsRestoreTheTerminalAndExitWith128PlusTheSignal
     Pty pty;
     int status = InChild(pty, [&] {
       TtyTerminal terminal(pty.slave, pty.slave);
+      terminal.NoteScrollRegion(true);
       ::raise(sig);
     });
     ASSERT_TRUE(WIFEXITED(status));
@@ -280,6 +304,7 @@ TEST(TtyTerminalTest, EndingSignalsRestoreTheTerminalAndExitWith128PlusTheSignal
     std::string shown = pty.Shown();
     EXPECT_NE(shown.find("\x1b[0m"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\x1b[r"), std::string::npos) << "the whole screen scrolls: " << shown;
   }
 }
 

@@ -119,11 +119,14 @@ class KeyQueue {
 
 class Pager {
  public:
-  Pager(TtyTerminal& terminal, const CharsetChoice& choice, std::string name, int fd)
+  Pager(TtyTerminal& terminal, const CharsetChoice& choice, bool scroll_region, std::string name,
+        int fd)
       : terminal_(terminal),
         renderer_(terminal, choice.charset),
         keys_(terminal, choice),
         file_(fd) {
+    // The lines scroll on their own above the status line.
+    renderer_.ScrollAboveLastRow(scroll_region);
     TerminalSize size = terminal_.Size();
     state_ = MakePagerState(std::move(name), size.rows, size.cols);
   }
@@ -190,8 +193,8 @@ void ShowMessage(Terminal& terminal, const std::string& message) {
 
 int RunPager(int in_fd, int out_fd) {
   try {
-    TtyTerminal terminal(in_fd, out_fd, CharsetFromEnvironment(), /*interrupt_as_key=*/true,
-                         CapabilitiesFromEnvironment());
+    TerminalCapabilities caps = CapabilitiesFromEnvironment();
+    TtyTerminal terminal(in_fd, out_fd, CharsetFromEnvironment(), /*interrupt_as_key=*/true, caps);
     CharsetChoice choice = ChooseTerminalCharset(terminal);
     terminal.SetCharset(choice.charset);
     std::optional<std::string> name = FindRouteFile();
@@ -203,7 +206,7 @@ int RunPager(int in_fd, int out_fd) {
       ShowMessage(terminal, "Cannot read " + *name + ": " + why + ".");
     } else {
       try {
-        Pager(terminal, choice, *name, fd).Run();
+        Pager(terminal, choice, caps.scroll_region, *name, fd).Run();
       } catch (const RuntimeFailure& failure) {
         ShowMessage(terminal, "Cannot read " + *name + ": " + failure.what() + ".");
       }
