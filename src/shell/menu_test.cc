@@ -259,7 +259,7 @@ TEST_F(MenuTest, RunLoadsTheConfigurationAndQuitEndsCleared) {
 // The alternate screen goes away at the end: the cleared screen is never sent, which on a
 // terminal without back colour erase would cost a blank for every cell.
 TEST_F(MenuTest, QuitSendsNoClearedScreenWhereTheScreenGoesAway) {
-  ReplaceFile(File("TALWICK.CFG"), "1:2/3\r\nThe Board\r\nJane Doe\r\n");
+  ReplaceFile(File("TALWICK.CFG"), disk_, "1:2/3\r\nThe Board\r\nJane Doe\r\n");
   terminal.set_drops_screen_at_end(true);
   terminal.set_erases_in_colour(false);
   TypeEach({"q\r"});
