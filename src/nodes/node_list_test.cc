@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/file_system_test_support.h"
 #include "base/files.h"
 #include "base/runtime_failure.h"
 #include "base/scratch_dir_test_support.h"
@@ -233,11 +234,11 @@ TEST_F(NodeListTest, AppendStopsAtTheLastRecordTheListHolds) {
 }
 
 TEST_F(NodeListTest, FullDiskFailsTheAppend) {
-  int fd = ::open("/dev/full", O_RDWR | O_CLOEXEC);
-  if (fd < 0) GTEST_SKIP() << "no /dev/full";
-  NodeList list(fd, {}, disk_);
-  EXPECT_THROW(AppendNode(list, Node("1:1/1")), RuntimeFailure);
-  EXPECT_THROW(RewriteNode(list, 1, Node("1:1/1")), RuntimeFailure);
+  AppendAll({Node("1:1/1")});
+  FailingFileSystem full(FailingFileSystem::Call::kWrite);
+  NodeList list = OpenNodeList(dir_, full);
+  EXPECT_THROW(AppendNode(list, Node("2:2/2")), RuntimeFailure);
+  EXPECT_THROW(RewriteNode(list, 1, Node("3:3/3")), RuntimeFailure);
 }
 
 // A write cut short by the file size limit leaves no partial record behind.
