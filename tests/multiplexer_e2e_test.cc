@@ -201,12 +201,13 @@ TEST_F(MultiplexerTest, ScreenWithoutBackColourEraseShowsEveryCellAsTmuxDoes) {
     for (const char* pane : {"alone", "screen"}) {
       ASSERT_TRUE(WaitForText(pane, step.shows)) << pane << ":\n" << Capture(pane, false);
     }
-    // Both panes showing the step and quiet: alike in two captures a moment apart.
+    // Both panes showing the step and quiet: alike in two captures a moment apart (long
+    // enough for screen, which passes its output on to tmux a little later, on a busy machine).
     std::string alone, in_screen;
     ASSERT_TRUE(WaitFor([&] {
       std::string alone_before = Capture("alone");
       std::string screen_before = Capture("screen");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       alone = Capture("alone");
       in_screen = Capture("screen");
       return alone == alone_before && in_screen == screen_before &&
