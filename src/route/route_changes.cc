@@ -44,22 +44,14 @@ BackupOutcome BackUp(const fs::path& dir, const FileSystem& disk, const DateTime
   return BackupOutcome::kBackedUp;
 }
 
-// The list as it is now; the last record read is left in `current` where one is given
-// (with none read, it stays as it was, as when the text is built from the file).
-std::vector<NodeRecord> ReadList(const fs::path& dir, const FileSystem& disk, NodeRecord* current) {
-  std::vector<NodeRecord> nodes = ReadNodeList(dir, disk);
-  if (current && !nodes.empty()) *current = nodes.back();
-  return nodes;
-}
-
 }  // namespace
 
 void MakeRouteFile(const fs::path& dir, const FileSystem& disk, std::string_view SystemAddress,
-                   std::string_view BbsName, const LockWaitNotice& notice, NodeRecord* current) {
+                   std::string_view BbsName, const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
   // The text goes to the file as it is made: a large list never takes its whole text
   // in memory.
-  WriteRouteFile(dir, disk, SystemAddress, BbsName, ReadList(dir, disk, current));
+  WriteRouteFile(dir, disk, SystemAddress, BbsName, ReadNodeList(dir, disk));
 }
 
 BackupOutcome BackupRouteFile(const fs::path& dir, const FileSystem& disk, const DateTime& today,
@@ -78,7 +70,7 @@ void RefreshRouteFile(const fs::path& dir, const FileSystem& disk, std::string_v
 void RefreshRouteFile(const DirLock&, const fs::path& dir, const FileSystem& disk,
                       std::string_view SystemAddress, std::string_view BbsName,
                       const DateTime& today) {
-  std::vector<NodeRecord> nodes = ReadList(dir, disk, nullptr);
+  std::vector<NodeRecord> nodes = ReadNodeList(dir, disk);
   BackUp(dir, disk, today);
   WriteRouteFile(dir, disk, SystemAddress, BbsName, nodes);
 }
@@ -87,7 +79,7 @@ void BackUpAndMakeRouteFile(const DirLock&, const fs::path& dir, const FileSyste
                             std::string_view SystemAddress, std::string_view BbsName,
                             const DateTime& today) {
   BackUp(dir, disk, today);
-  WriteRouteFile(dir, disk, SystemAddress, BbsName, ReadList(dir, disk, nullptr));
+  WriteRouteFile(dir, disk, SystemAddress, BbsName, ReadNodeList(dir, disk));
 }
 
 void BackupForm::Take(std::string_view piece) {

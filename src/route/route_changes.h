@@ -13,17 +13,15 @@
 #include "base/dir_lock.h"
 #include "base/file_system.h"
 #include "base/files.h"
-#include "nodes/node_record.h"
 
 namespace talwick {
 
 // Builds the route text from NODE.DAT in `dir` and replaces ROUTE.FD by it, the text
-// streamed to the file as it is made. The last record read is left in `current` where
-// one is given; an empty list leaves it as it was.
+// streamed to the file as it is made.
 // The writes, flushes and renames of each change here go through `disk`.
 void MakeRouteFile(const std::filesystem::path& dir, const FileSystem& disk,
                    std::string_view SystemAddress, std::string_view BbsName,
-                   const LockWaitNotice& notice, NodeRecord* current = nullptr);
+                   const LockWaitNotice& notice);
 
 enum class BackupOutcome {
   kBackedUp,

@@ -159,21 +159,6 @@ TEST_F(RouteChangeTest, BackupSaysWhetherThereWasARouteFile) {
   EXPECT_EQ(ReadWholeFile(dir_ / "0305.FD"), "x\r\n");
 }
 
-// The last record read is left in the current one; an empty list leaves it as it was.
-TEST_F(RouteChangeTest, MakeLeavesTheLastRecordReadInTheCurrentOne) {
-  NodeRecord current;
-  SetAddress(current, "1:9/9");
-  current.holdA = 'x';
-  const NodeRecord before = current;
-  MakeRouteFile(dir_, disk_, "1:2/3", "The Board", {}, &current);
-  EXPECT_TRUE(fs::exists(dir_ / "ROUTE.FD"));
-  EXPECT_EQ(current, before);
-
-  ReplaceFile(dir_ / "NODE.DAT", disk_, Nodes({"1:234/100", "1:234/200"}));
-  MakeRouteFile(dir_, disk_, "1:2/3", "The Board", {}, &current);
-  EXPECT_EQ(TrimmedAddress(current), "1:234/200");
-}
-
 // A make or a backup that finds the disk full, or whose flush fails, fails and leaves
 // the route file and the day's backup byte for byte as they were.
 TEST_F(RouteChangeTest, AFailingDiskLeavesTheRouteFileAndTheBackupAsTheyWere) {
@@ -185,10 +170,10 @@ TEST_F(RouteChangeTest, AFailingDiskLeavesTheRouteFileAndTheBackupAsTheyWere) {
   };
   const Case cases[] = {
       {"a make, the disk full part way",
-       [&](const FileSystem& d) { MakeRouteFile(dir_, d, "1:2/3", "The Board", {}, nullptr); },
+       [&](const FileSystem& d) { MakeRouteFile(dir_, d, "1:2/3", "The Board", {}); },
        FailingFileSystem(Call::kWrite, 1, true)},
       {"a make whose flush fails",
-       [&](const FileSystem& d) { MakeRouteFile(dir_, d, "1:2/3", "The Board", {}, nullptr); },
+       [&](const FileSystem& d) { MakeRouteFile(dir_, d, "1:2/3", "The Board", {}); },
        FailingFileSystem(Call::kFlush)},
       {"a backup, the disk full",
        [&](const FileSystem& d) { BackupRouteFile(dir_, d, today_, {}); },
