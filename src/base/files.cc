@@ -233,6 +233,11 @@ fs::path FindFile(const fs::path& dir, std::string_view name) {
   return exact;
 }
 
+bool NameExists(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
 int OpenRegularFile(const fs::path& path, int flags) {
   struct stat info {};
   bool created;

@@ -23,6 +23,9 @@ inline constexpr std::string_view kBatchFileName = "RUNIT.BAT";
 // as given.
 std::filesystem::path FindFile(const std::filesystem::path& dir, std::string_view name);
 
+// Whether anything stands at `path`: a file of any kind, or a link, even one to nothing.
+bool NameExists(const std::filesystem::path& path);
+
 // Symbolic links at the program's names are followed only when their owner is trusted
 // (TrustedLinkOwner): any other link, dangling or not, is an UntrustedLink failure of
 // every function here, and nothing is read, written or made through it.

@@ -42,11 +42,6 @@ NodeUndo UndoInPlace(const fs::path& dir, const FileSystem& disk, bool existed, 
   };
 }
 
-bool ListExists(const fs::path& dir) {
-  std::error_code ec;
-  return fs::symlink_status(FindFile(dir, kNodeFileName), ec).type() != fs::file_type::not_found;
-}
-
 }  // namespace
 
 NodeUndo ReplaceWholeList(const fs::path& dir, const FileSystem& disk, std::optional<NodeList> old,
@@ -73,7 +68,7 @@ StoreOutcome StoreNode(const fs::path& dir, const FileSystem& disk, std::string_
 
 StoreOutcome StoreNode(const DirLock&, const fs::path& dir, const FileSystem& disk,
                        std::string_view address, const HoldFlags& flags, NodeUndo& undo) {
-  bool existed = ListExists(dir);
+  bool existed = NodeListExists(dir);
   NodeList list = OpenNodeList(dir, disk);
   NodeRecord current;
   // The address as the record will hold it: a long one cut to 16 characters is the

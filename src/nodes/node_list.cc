@@ -263,6 +263,10 @@ std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir) {
   return records;
 }
 
+bool NodeListExists(const std::filesystem::path& dir) {
+  return NameExists(FindFile(dir, kNodeFileName));
+}
+
 std::optional<off_t> NodeListFileLength(const std::filesystem::path& dir) {
   std::optional<NodeList> list = OpenNodeListToRead(dir);
   if (!list) return std::nullopt;

@@ -113,6 +113,9 @@ std::vector<NodeRecord> ReadNodeList(const std::filesystem::path& dir, const Fil
 // there is no such file.
 std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir);
 
+// Whether `dir` has a NODE.DAT under any spelling, a link to nothing included.
+bool NodeListExists(const std::filesystem::path& dir);
+
 // NODE.DAT's length in bytes; nothing when there is no such file.
 std::optional<off_t> NodeListFileLength(const std::filesystem::path& dir);
 

@@ -1,7 +1,6 @@
 #include "route/files_check.h"
 
 #include <string_view>
-#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,11 +16,6 @@ namespace talwick {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool Exists(const fs::path& path) {
-  std::error_code ec;
-  return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
-}
 
 // What the files hold, read under the lock.
 struct Files {
@@ -53,7 +47,7 @@ void CheckNodeList(const Files& files, std::vector<Finding>& findings) {
 void CheckRouteFile(const fs::path& dir, const Files& files, std::vector<Finding>& findings) {
   const std::string file(kRouteFileName);
   fs::path route = FindFile(dir, kRouteFileName);
-  if (!Exists(route)) {
+  if (!NameExists(route)) {
     findings.push_back({file, "missing"});
     return;
   }
@@ -129,7 +123,7 @@ std::vector<Finding> CheckFiles(const fs::path& dir, const std::optional<fs::pat
   {
     DirLock lock = LockDirectory(dir, notice);
     fs::path config = FindFile(dir, kConfigFileName);
-    if (Exists(config)) {
+    if (NameExists(config)) {
       files.config = ConfigurationValues(ReadConfigurationBytes(config));
       if (files.config->size() < 3) {
         findings.push_back(

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "base/files.h"
@@ -84,11 +83,6 @@ class RouteReading {
   std::vector<NodeRecord> nodes_;
   std::string system_address_, bbs_name_;
 };
-
-bool NodeListExists(const fs::path& dir) {
-  std::error_code ec;
-  return fs::symlink_status(FindFile(dir, kNodeFileName), ec).type() != fs::file_type::not_found;
-}
 
 }  // namespace
 

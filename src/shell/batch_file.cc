@@ -21,10 +21,7 @@ void RemoveBatchFile(const std::filesystem::path& dir, const FileSystem& disk,
                      const LockWaitNotice& notice) {
   DirLock lock = LockDirectory(dir, notice);
   std::filesystem::path batch = FindFile(dir, kBatchFileName);
-  std::error_code ec;
-  if (std::filesystem::symlink_status(batch, ec).type() == std::filesystem::file_type::not_found) {
-    AppendToFile(batch, disk, "");
-  }
+  if (!NameExists(batch)) AppendToFile(batch, disk, "");
   RemoveFile(batch);
 }
 

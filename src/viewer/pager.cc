@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -37,10 +36,7 @@ constexpr char kClearScreen[] = "\x1b[0m\x1b[2J\x1b[H";
 // The route file of the current directory under any spelling, the exact one first.
 std::optional<std::string> FindRouteFile() {
   std::filesystem::path path = FindFile(".", kRouteFileName);
-  std::error_code ec;
-  if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
-    return std::nullopt;
-  }
+  if (!NameExists(path)) return std::nullopt;
   return path.filename().string();
 }
 
