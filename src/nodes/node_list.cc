@@ -28,12 +28,6 @@ namespace {
   throw RuntimeFailure(what + " " + name + ": " + std::strerror(errno));
 }
 
-off_t FileLength(const NodeList& list) {
-  struct stat info {};
-  if (::fstat(list.fd(), &info) != 0) Fail(list, "cannot take the length of");
-  return info.st_size;
-}
-
 off_t RecordOffset(int k) { return static_cast<off_t>(k - 1) * kNodeRecordSize; }
 
 // Reads up to `size` bytes at `offset`; bytes past the end of the file stay as they were.
@@ -95,6 +89,12 @@ std::vector<NodeRecord> ReadRecords(const NodeList& list, size_t count) {
 }
 
 }  // namespace
+
+off_t FileLength(const NodeList& list) {
+  struct stat info {};
+  if (::fstat(list.fd(), &info) != 0) Fail(list, "cannot take the length of");
+  return info.st_size;
+}
 
 std::optional<NodeList> OpenNodeListToRead(const std::filesystem::path& dir) {
   std::filesystem::path path = FindFile(dir, kNodeFileName);
@@ -265,14 +265,6 @@ std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir) {
 
 bool NodeListExists(const std::filesystem::path& dir) {
   return NameExists(FindFile(dir, kNodeFileName));
-}
-
-std::optional<off_t> NodeListFileLength(const std::filesystem::path& dir) {
-  std::optional<NodeList> list = OpenNodeListToRead(dir);
-  if (!list) return std::nullopt;
-  off_t length = FileLength(*list);
-  CloseNodeList(*list);
-  return length;
 }
 
 bool AddressMatches(const NodeRecord& record, std::string_view text, MatchRule rule) {

@@ -64,6 +64,8 @@ NodeList OpenNodeList(const std::filesystem::path& dir, const FileSystem& disk);
 // NODE.DAT in `dir` opened only to read (it may be read-only); nothing when there is no
 // such file. RuntimeFailure as OpenNodeList.
 std::optional<NodeList> OpenNodeListToRead(const std::filesystem::path& dir);
+// The file's length in bytes, a part record at its end included.
+off_t FileLength(const NodeList& list);
 // The record count: the file length over 20, rounded half to even, at most kMaxNodes.
 int NodeCount(const NodeList& list);
 // Reads record k (from 1) into `current`; bytes past the end of a damaged file read as blanks.
@@ -115,9 +117,6 @@ std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir);
 
 // Whether `dir` has a NODE.DAT under any spelling, a link to nothing included.
 bool NodeListExists(const std::filesystem::path& dir);
-
-// NODE.DAT's length in bytes; nothing when there is no such file.
-std::optional<off_t> NodeListFileLength(const std::filesystem::path& dir);
 
 // Whether the address `text` matches the stored record by `rule`.
 bool AddressMatches(const NodeRecord& record, std::string_view text, MatchRule rule);

@@ -1,5 +1,6 @@
 #include "route/files_check.h"
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -134,8 +135,11 @@ std::vector<Finding> CheckFiles(const fs::path& dir, const std::optional<fs::pat
     } else {
       findings.push_back({std::string(kConfigFileName), "missing"});
     }
-    files.nodes = ReadNodeListFile(dir);
-    files.list_length = NodeListFileLength(dir);
+    if (std::optional<NodeList> list = OpenNodeListToRead(dir)) {
+      files.nodes = ReadAllNodes(*list);
+      files.list_length = FileLength(*list);
+      CloseNodeList(*list);
+    }
     CheckNodeList(files, findings);
     CheckRouteFile(dir, files, findings);
   }
