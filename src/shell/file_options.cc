@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "config/config_file.h"
 #include "nodes/node_import.h"
 #include "route/files_check.h"
 #include "route/node_and_route.h"
@@ -22,8 +23,9 @@ OptionOutcome Import(const CommandLine& line, const fs::path& dir, const FileSys
   ImportLines lines = ReadImportLines(line.file, locale);
   if (!lines.wrong.empty()) return {1, "", lines.wrong};
   RemoveLeftoverTemporaryFiles(dir, {});
-  RouteHeader header = ReadRouteHeader(dir);
-  ImportResult result = ImportNodesAndRoute(dir, disk, header.heading(), lines.nodes, clock(), {});
+  const Configuration configuration = LoadConfiguration(dir);
+  const RouteHeading heading{configuration.SystemAddress, configuration.BbsName};
+  ImportResult result = ImportNodesAndRoute(dir, disk, heading, lines.nodes, clock(), {});
   if (result.outcome == ImportOutcome::kListFull) {
     return {1, "",
             MessageLine(FindFile(dir, kNodeFileName).string() +

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "base/files.h"
 #include "base/runtime_failure.h"
@@ -49,12 +48,14 @@ std::string ListText(const fs::path& dir, const LocaleText& locale) {
 
 OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, const fs::path& dir,
                          const FileSystem& disk, const Clock& clock) {
-  RouteHeader header = ReadRouteHeader(dir);
+  // Read before anything changes: a directory without its configuration is left as it is.
+  const Configuration configuration = LoadConfiguration(dir);
+  const RouteHeading heading{configuration.SystemAddress, configuration.BbsName};
   const std::string address(WithoutBlanksAround(line.address));
   const std::string list = FindFile(dir, kNodeFileName).string() + ": ";
   switch (line.command) {
     case Command::kAdd:
-      switch (AddNodeAndRoute(dir, disk, header.heading(), node.address, node.flags, clock(), {})) {
+      switch (AddNodeAndRoute(dir, disk, heading, node.address, node.flags, clock(), {})) {
         case StoreOutcome::kDuplicate:
           return Refused(list + address + " is in the list already");
         case StoreOutcome::kListFull:
@@ -64,12 +65,12 @@ OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, con
       }
       break;
     case Command::kDrop:
-      if (DropNodeAndRoute(dir, disk, header.heading(), node.address, clock(), {}) == 0) {
+      if (DropNodeAndRoute(dir, disk, heading, node.address, clock(), {}) == 0) {
         return Refused(list + "no node " + address + " in any letter case");
       }
       break;
     default:  // Command::kEdit
-      if (EditNodeAndRoute(dir, disk, header.heading(), node.address, node.flags, clock(), {}) ==
+      if (EditNodeAndRoute(dir, disk, heading, node.address, node.flags, clock(), {}) ==
           RewriteOutcome::kNotFound) {
         return Refused(list + "no node " + address + " in this letter case");
       }
@@ -81,12 +82,6 @@ OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, con
 }  // namespace
 
 std::string MessageLine(std::string_view text) { return "talwick: " + std::string(text) + "\n"; }
-
-RouteHeader ReadRouteHeader(const fs::path& dir) {
-  std::vector<std::string> config = ReadConfiguration(dir);
-  config.resize(2);
-  return {config[0], config[1]};
-}
 
 fs::path WhereFilesAre(const std::string& dir) {
   std::error_code ec;
@@ -137,8 +132,8 @@ OptionOutcome RunOption(const CommandLine& line, const FileSystem& disk, const L
         CheckDirectory(dir);
         RemoveLeftoverTemporaryFiles(dir, {});
         // Under the directory's lock, as every change is: a session at work there is waited for.
-        RouteHeader header = ReadRouteHeader(dir);
-        MakeRouteFile(dir, disk, header.SystemAddress, header.BbsName, {});
+        Configuration configuration = LoadConfiguration(dir);
+        MakeRouteFile(dir, disk, configuration.SystemAddress, configuration.BbsName, {});
         break;
       }
       case Command::kImport:

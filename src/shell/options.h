@@ -24,14 +24,6 @@ struct OptionOutcome {
 // One line for standard error: the program's name and `text`.
 std::string MessageLine(std::string_view text);
 
-// SystemAddress and BbsName, read before anything changes: a directory without its
-// configuration is left as it is.
-struct RouteHeader {
-  std::string SystemAddress, BbsName;
-  RouteHeading heading() const { return {SystemAddress, BbsName}; }
-};
-RouteHeader ReadRouteHeader(const std::filesystem::path& dir);
-
 // The directory of -C (the current one when empty) made absolute, so that every message
 // names its files in a way the sysop can find them from anywhere.
 std::filesystem::path WhereFilesAre(const std::string& dir);
