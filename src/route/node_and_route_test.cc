@@ -10,22 +10,12 @@
 
 #include "base/runtime_failure.h"
 #include "base/scratch_dir_test_support.h"
-#include "nodes/node_record.h"
+#include "nodes/node_test_support.h"
 
 namespace talwick {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Record(std::string_view address, std::string_view flags) {
-  NodeRecord record;
-  SetAddress(record, address);
-  record.holdA = flags[0];
-  record.holdB = flags[1];
-  record.holdC = flags[2];
-  record.holdD = flags[3];
-  return RecordBytes(record);
-}
 
 constexpr DateTime kToday{2026, 3, 5, 12, 0, 0};
 constexpr RouteHeading kHeading{"1:1/1", "The Board"};
