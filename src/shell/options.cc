@@ -27,13 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Line(std::string_view text) { return MessageLine(text); }
-
 OptionOutcome WrongCommandLine(std::string_view reason) {
-  return {2, "", Line(reason) + std::string(kTryHelp)};
+  return {2, "", MessageLine(reason) + std::string(kTryHelp)};
 }
 
-OptionOutcome Refused(std::string_view reason) { return {1, "", Line(reason)}; }
+OptionOutcome Refused(std::string_view reason) { return {1, "", MessageLine(reason)}; }
 
 std::string ListText(const fs::path& dir, const LocaleText& locale) {
   std::string out;
@@ -155,9 +153,9 @@ OptionOutcome RunOption(const CommandLine& line, const FileSystem& disk, const L
       }
     }
   } catch (const RuntimeFailure& failure) {
-    return {1, "", Line(failure.what())};
+    return {1, "", MessageLine(failure.what())};
   } catch (const std::bad_alloc&) {
-    return {1, "", Line("out of memory")};
+    return {1, "", MessageLine("out of memory")};
   }
   return outcome;
 }
