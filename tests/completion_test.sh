@@ -59,6 +59,9 @@ expect "talwick -C a-"
 expect "talwick -Cfi" -Cfiles -Cfido
 expect "talwick --directory=fi" files fido
 expect "talwick --directory fi" files fido
+expect "talwick --dir fi" files fido
+expect "talwick --di fido --dr 2" 2:345/6 '2:345/7\ x'
+expect "talwick --imp fi" files fido
 # Addresses of the chosen directory's NODE.DAT; bash splits words at ':', so the reply
 # is what follows the last ':' of the word.
 expect "talwick --drop " 1:234/5 1:234/50
