@@ -44,11 +44,11 @@ TEST_F(NodeAndRouteTest, AFailedRouteFilePutsTheListBackByteForByte) {
     std::function<void()> change;
   };
   HoldFlags flags = {'N', 'y', 'N', 'y'};
-  auto add = [&] { AddNodeAndRoute(dir_, disk_, kHeading, "9:9/9", flags, kToday, {}); };
-  auto edit = [&] { EditNodeAndRoute(dir_, disk_, kHeading, "1:2/4", flags, kToday, {}); };
-  auto drop = [&] { DropNodeAndRoute(dir_, disk_, kHeading, "1:2/3", kToday, {}); };
+  auto add = [&] { AddNodeAndRoute(disk_, kHeading, "9:9/9", flags, kToday, {}); };
+  auto edit = [&] { EditNodeAndRoute(disk_, kHeading, "1:2/4", flags, kToday, {}); };
+  auto drop = [&] { DropNodeAndRoute(disk_, kHeading, "1:2/3", kToday, {}); };
   const ImportedNode imported[] = {{"1:2/3", {'N', 'N', 'N', 'N'}}, {"9:9/9", flags}};
-  auto import = [&] { ImportNodesAndRoute(dir_, disk_, kHeading, imported, kToday, {}); };
+  auto import = [&] { ImportNodesAndRoute(disk_, kHeading, imported, kToday, {}); };
   const Case cases[] = {
       {"add to no list", std::nullopt, add},
       {"add to an empty list", "", add},
@@ -89,13 +89,12 @@ TEST_F(NodeAndRouteTest, ARefusedChangeWritesNothing) {
   Write("NODE.DAT", a);
   fs::create_directory(File("ROUTE.FD"));
   HoldFlags flags = {'n', 'n', 'n', 'n'};
-  EXPECT_EQ(AddNodeAndRoute(dir_, disk_, kHeading, "1:2/3", flags, kToday, {}),
-            StoreOutcome::kDuplicate);
-  EXPECT_EQ(DropNodeAndRoute(dir_, disk_, kHeading, "7:7/7", kToday, {}), 0);
-  EXPECT_EQ(EditNodeAndRoute(dir_, disk_, kHeading, "1:2/33", flags, kToday, {}),
+  EXPECT_EQ(AddNodeAndRoute(disk_, kHeading, "1:2/3", flags, kToday, {}), StoreOutcome::kDuplicate);
+  EXPECT_EQ(DropNodeAndRoute(disk_, kHeading, "7:7/7", kToday, {}), 0);
+  EXPECT_EQ(EditNodeAndRoute(disk_, kHeading, "1:2/33", flags, kToday, {}),
             RewriteOutcome::kNotFound);
   const ImportedNode same[] = {{"1:2/3", {'y', 'y', 'y', 'y'}}};
-  EXPECT_EQ(ImportNodesAndRoute(dir_, disk_, kHeading, same, kToday, {}).outcome,
+  EXPECT_EQ(ImportNodesAndRoute(disk_, kHeading, same, kToday, {}).outcome,
             ImportOutcome::kUnchanged);
   EXPECT_EQ(Nodes(), a);
 }
