@@ -147,7 +147,7 @@ class MemoryDisk final : public Disk {
  private:
   class MemoryFile final : public ReadFile {
    public:
-    explicit MemoryFile(std::shared_ptr<std::string> bytes) : bytes_(*bytes) {}
+    explicit MemoryFile(const std::shared_ptr<std::string>& bytes) : bytes_(*bytes) {}
     off_t Size() const override { return static_cast<off_t>(bytes_.size()); }
     size_t ReadAt(char* to, size_t size, off_t offset) const override {
       if (static_cast<size_t>(offset) >= bytes_.size()) return 0;

@@ -99,8 +99,8 @@ std::unique_ptr<ReadFile> ReadFileOf(UniqueFd fd, std::string shown) {
   return std::make_unique<SystemReadFile>(std::move(fd), info.st_size, std::move(shown));
 }
 
-SystemDisk::SystemDisk(const fs::path& path, fs::path shown)
-    : Disk(shown.empty() ? path : std::move(shown)), new_mode_(0666 & ~CurrentUmask()) {
+SystemDisk::SystemDisk(const fs::path& path, const fs::path& shown)
+    : Disk(shown.empty() ? path : shown), new_mode_(0666 & ~CurrentUmask()) {
   UniqueFd walked =
       WalkToDirectory(AT_FDCWD, path.empty() ? fs::path(".") : path, where().string());
   dir_ = UniqueFd(::openat(walked.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -374,14 +374,14 @@ void SystemDisk::Remove(std::string_view name) const {
   }
 }
 
-int SystemDisk::OpenLockFile(bool& made) const {
+int SystemDisk::OpenLockFile(bool& making) const {
   const char* name = kLockFileName.data();
-  made = false;
+  making = false;
   int fd = ::openat(dir_.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0 || errno != ENOENT) return fd;
+  making = true;
   fd = ::openat(dir_.get(), name, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errno == EEXIST ? OpenLockFile(made) : -1;
-  made = true;
+  if (fd < 0) return errno == EEXIST ? OpenLockFile(making) : -1;
   // Those who share NODE.DAT's group may take it too; nobody else can open it.
   uid_t uid;
   gid_t gid;
@@ -393,44 +393,48 @@ DirLock SystemDisk::Lock(const LockWaitNotice& notice) const {
   const std::string shown = Shown(kLockFileName);
   const auto start = std::chrono::steady_clock::now();
   bool told = false;
-  for (;;) {
-    bool made;
-    UniqueFd fd(OpenLockFile(made));
-    if (fd.get() < 0 && errno == ELOOP)
-      throw RuntimeFailure(shown + " is a link: not talwick's lock");
-    if (fd.get() < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-      // A directory this user may not write in holds no lock file of his: the directory
-      // itself is locked then. Nothing can be changed in it, and other talwicks that may
-      // do so hold the lock file, so only reads take this lock.
-      fd = UniqueFd(::openat(dir_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX) != 0) FailWithErrno("cannot lock", shown);
-      int held = fd.release();
-      return DirLock([held] { ::close(held); });
-    }
-    if (fd.get() < 0) FailWithErrno("cannot open the lock", shown);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) FailWithErrno("cannot look at", shown);
-    if (info.st_nlink == 0) continue;  // taken away by its holder meanwhile
-    if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
-      throw RuntimeFailure(shown + " is not a lock file of talwick's");
-    }
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-      // The holder before takes its file away when it is done: a lock on a file no longer
-      // under the name is no lock.
-      struct stat named {};
-      if (::fstatat(dir_.get(), kLockFileName.data(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-          named.st_ino != info.st_ino || named.st_dev != info.st_dev) {
-        continue;
+  for (;; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    bool making;
+    UniqueFd fd(OpenLockFile(making));
+    if (fd.get() < 0) {
+      if (errno == ELOOP) throw RuntimeFailure(shown + " is a link: not talwick's lock");
+      if (making && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        // A directory this user may not write in takes no lock file of his: the directory
+        // itself is locked then. Nothing can be changed in it by him, and the talwicks
+        // that can change it hold the lock file, so only reads take this lock.
+        fd = UniqueFd(::openat(dir_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX) != 0) FailWithErrno("cannot lock", shown);
+        int held = fd.release();
+        return DirLock([held] { ::close(held); });
       }
-      if (told && notice) notice(false);
-      int dir = dir_.get();
-      int held = fd.release();
-      return DirLock([dir, held] {
-        ::unlinkat(dir, kLockFileName.data(), 0);
-        ::close(held);  // the lock goes with the descriptor
-      });
+      // Another user's talwick holds a lock file this user may not open: it is waited for.
+      if (making || errno != EACCES) FailWithErrno("cannot open the lock", shown);
+    } else {
+      struct stat info {};
+      if (::fstat(fd.get(), &info) != 0) FailWithErrno("cannot look at", shown);
+      if (info.st_nlink == 0) continue;  // taken away by its holder meanwhile
+      if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
+        throw RuntimeFailure(shown + " is not a lock file of talwick's");
+      }
+      if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+        // The holder before takes its file away when it is done: a lock on a file no
+        // longer under the name is no lock.
+        struct stat named {};
+        if (::fstatat(dir_.get(), kLockFileName.data(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            named.st_ino != info.st_ino || named.st_dev != info.st_dev) {
+          continue;
+        }
+        if (told && notice) notice(false);
+        int dir = dir_.get();
+        int held = fd.release();
+        return DirLock([dir, held] {
+          ::unlinkat(dir, kLockFileName.data(), 0);
+          ::close(held);  // the lock goes with the descriptor
+        });
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) FailWithErrno("cannot lock", shown);
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) FailWithErrno("cannot lock", shown);
+    // Held by another talwick: waited for.
     if (!told) {
       told = true;
       if (notice) notice(true);
@@ -439,7 +443,6 @@ DirLock SystemDisk::Lock(const LockWaitNotice& notice) const {
       throw RuntimeFailure("another talwick has held the lock of " + where().string() + " for " +
                            std::to_string(lock_wait_.count()) + " seconds: gave up");
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 

@@ -23,7 +23,7 @@ class SystemDisk final : public Disk {
   // Opens the directory `path` (walked as WalkToDirectory walks it, from the current
   // directory when relative); `shown` names it in messages (`path` when empty).
   // RuntimeFailure when it cannot be opened or read.
-  explicit SystemDisk(const std::filesystem::path& path, std::filesystem::path shown = {});
+  explicit SystemDisk(const std::filesystem::path& path, const std::filesystem::path& shown = {});
 
   // A new file takes the owner and group of the file `name` of the directory where the
   // process may give them (root may), so that one node's files stay one user's whoever
@@ -52,8 +52,9 @@ class SystemDisk final : public Disk {
   // The owner model's owner and group; false when there is no regular file to ask.
   bool ModelOwner(uid_t& uid, gid_t& gid) const;
   void SetLooks(int fd, const struct stat* old) const;
-  // The lock file opened, or -1 (errno set); `made` when this call made it.
-  int OpenLockFile(bool& made) const;
+  // The lock file opened, or -1 (errno set); `making` when the failure came as it was
+  // made.
+  int OpenLockFile(bool& making) const;
 
   UniqueFd dir_;
   std::string owner_model_;

@@ -65,6 +65,14 @@ TEST_F(ConfigFileTest, AVeryLongFirstLineLoadsWhole) {
   Configuration loaded = LoadConfiguration(disk_);
   EXPECT_EQ(loaded.SystemAddress, address);
   EXPECT_EQ(loaded.BbsName, "Board");
+
+  // The file is read 64 KiB at a time: a CR LF split between two reads ends one line.
+  address.assign(65535, 'y');
+  WriteConfig(address + "\r\nBoard\r\nJane\r\n");
+  loaded = LoadConfiguration(disk_);
+  EXPECT_EQ(loaded.SystemAddress, address);
+  EXPECT_EQ(loaded.BbsName, "Board");
+  EXPECT_EQ(loaded.SysopName, "Jane");
 }
 
 // A file of any size takes no more memory than its three lines: a sparse file of
