@@ -81,9 +81,10 @@ class Disk {
   // a replacement or a new file gets, and flushes it. RuntimeFailure when any step fails;
   // the temporary file is then gone again.
   virtual StagedFile Stage(std::string_view name, const ByteProducer& produce) const = 0;
-  // Keeps the file the name leads to under a second name (nothing is copied), then renames
-  // the staged file over the name.
-  virtual PlacedFile Place(const StagedFile& staged) const = 0;
+  // Keeps the file the name leads to under a second name (nothing is copied) when `keep`,
+  // then renames the staged file over the name. Unkept, the old file goes with the rename
+  // and the placing cannot be taken back: for the last file of a change.
+  virtual PlacedFile Place(const StagedFile& staged, bool keep) const = 0;
   // Takes a placed file back: the kept file gets its name again, or the name goes where
   // there was none.
   virtual void Unplace(const PlacedFile& placed) const = 0;

@@ -16,8 +16,11 @@ void FileChange::Commit() {
   std::vector<PlacedFile> placed;
   try {
     for (const StagedFile& staged : staged_) {
-      placed.push_back(disk_.Place(staged));
+      // The last file's old one is not kept: nothing follows that could take it back.
+      bool last = &staged == &staged_.back();
+      placed.push_back(disk_.Place(staged, !last));
       ++placed_;
+      if (last) break;
       // Each new name is on the disk before the next file, built on it, takes its own:
       // after a power loss the route file never names a node the list has lost.
       disk_.FlushDirectory();
@@ -36,6 +39,12 @@ void FileChange::Commit() {
     throw;
   }
   for (const PlacedFile& file : placed) disk_.Forget(file);
+  try {
+    disk_.FlushDirectory();
+  } catch (const RuntimeFailure& failure) {
+    throw PartlyChanged(std::string(failure.what()) +
+                        "; the change is made, but may not be on the disk yet");
+  }
 }
 
 }  // namespace talwick

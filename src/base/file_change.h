@@ -31,9 +31,10 @@ class FileChange {
   // nothing the names show; the change is then given up.
   void Write(std::string_view name, const ByteProducer& produce);
   // Puts every file written in place, in the order written, the directory flushed after
-  // each. When one cannot be put in place (or its name flushed), those placed are taken
-  // back (by renames) and the failure is raised: nothing was changed. A PartlyChanged when
-  // the taking back fails.
+  // each. When one cannot be put in place (or a name before the last flushed), those
+  // placed are taken back (by renames) and the failure is raised: nothing was changed. A
+  // PartlyChanged when the taking back fails, or when only the last flush fails (every
+  // file is new then).
   void Commit();
   bool empty() const { return staged_.empty(); }
 

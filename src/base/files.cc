@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "base/file_place.h"
@@ -69,13 +70,48 @@ void ReadDescriptorInPieces(int fd, std::string_view name, const ByteSink& take)
   }
 }
 
-void ReadNamedFileInPieces(const fs::path& path, const ByteSink& take) {
+namespace {
+
+// A file the sysop names, opened to read: a regular file only, since a FIFO or a device
+// under the name would keep a cron job waiting or reading for ever (O_NONBLOCK: the open
+// of a FIFO does not wait either). Empty, `reason` set, when it cannot be; `opened` says
+// whether the open itself went.
+UniqueFd OpenNamedFile(const fs::path& path, std::string& reason, bool& opened) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) FailWithErrno("cannot open", path.string());
+  opened = fd.get() >= 0;
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    throw RuntimeFailure(path.string() + " is not a regular file");
+  if (!opened) {
+    reason = std::strerror(errno);
+  } else if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    reason = "not a regular file";
+    fd = UniqueFd();
   }
+  return fd;
+}
+
+}  // namespace
+
+bool TryReadNamedFile(const fs::path& path, const ByteSink& take, std::string& why) {
+  bool opened;
+  UniqueFd fd = OpenNamedFile(path, why, opened);
+  if (fd.get() < 0) return false;
+  try {
+    ReadDescriptorInPieces(fd.get(), path.string(), take);
+  } catch (const RuntimeFailure& failure) {
+    // "cannot read FILE: reason": the reason alone.
+    std::string_view said(failure.what());
+    why = said.substr(said.rfind(": ") + 2);
+    return false;
+  }
+  return true;
+}
+
+void ReadNamedFileInPieces(const fs::path& path, const ByteSink& take) {
+  std::string reason;
+  bool opened;
+  UniqueFd fd = OpenNamedFile(path, reason, opened);
+  if (!opened) throw RuntimeFailure("cannot open " + path.string() + ": " + reason);
+  if (fd.get() < 0) throw RuntimeFailure(path.string() + " is not a regular file");
   ReadDescriptorInPieces(fd.get(), path.string(), take);
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "base/disk.h"
@@ -34,5 +35,8 @@ void ReadDescriptorInPieces(int fd, std::string_view name, const ByteSink& take)
 // in pieces, its links followed as any program follows them. RuntimeFailure when it
 // cannot be read or is not a regular file.
 void ReadNamedFileInPieces(const std::filesystem::path& path, const ByteSink& take);
+// The same without a failure raised: false, `why` set ("not a regular file", or the
+// system's reason), when it cannot be opened or read to its end.
+bool TryReadNamedFile(const std::filesystem::path& path, const ByteSink& take, std::string& why);
 
 }  // namespace talwick

@@ -98,10 +98,10 @@ class MemoryDisk final : public Disk {
     }
     return {std::string(name), temp, nullptr};
   }
-  PlacedFile Place(const StagedFile& staged) const override {
+  PlacedFile Place(const StagedFile& staged, bool keep) const override {
     PlacedFile placed{staged, ""};
     auto old = names_.find(staged.name);
-    if (old != names_.end()) {
+    if (keep && old != names_.end()) {
       Call("cannot keep the old", staged.name);
       placed.kept = TemporaryName(staged.name) + Letters(++temps_);
       names_[placed.kept] = old->second;

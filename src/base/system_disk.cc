@@ -250,12 +250,12 @@ StagedFile SystemDisk::Stage(std::string_view name, const ByteProducer& produce)
   return {std::string(name), temp, place};
 }
 
-PlacedFile SystemDisk::Place(const StagedFile& staged) const {
+PlacedFile SystemDisk::Place(const StagedFile& staged, bool keep) const {
   const auto& place = *static_cast<const StagePlace*>(staged.place.get());
   const std::string shown = Shown(staged.name);
   PlacedFile placed{staged, ""};
   bool moved_away = false;
-  if (place.old) {
+  if (keep && place.old) {
     // A second name for the old file, so that the undo is a rename and needs no room.
     // Where the system allows no hard link of it (another user's file), it is renamed
     // away instead, and its name stands empty for a moment.

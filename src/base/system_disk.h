@@ -39,7 +39,7 @@ class SystemDisk final : public Disk {
   std::vector<std::string> RegularFiles() const override;
   std::unique_ptr<ReadFile> OpenForReading(std::string_view name) const override;
   StagedFile Stage(std::string_view name, const ByteProducer& produce) const override;
-  PlacedFile Place(const StagedFile& staged) const override;
+  PlacedFile Place(const StagedFile& staged, bool keep) const override;
   void Unplace(const PlacedFile& placed) const override;
   void Discard(const StagedFile& staged) const noexcept override;
   void Forget(const PlacedFile& placed) const noexcept override;

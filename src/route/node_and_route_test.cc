@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "base/file_change.h"
 #include "base/memory_disk_test_support.h"
 #include "base/runtime_failure.h"
 #include "base/scratch_dir_test_support.h"
@@ -159,6 +160,8 @@ TEST(NodeAndRouteFaultTest, EveryChangeIsDoneWholeOrNotAtAllAndARetryWorks) {
       try {
         change.run(disk);
         ++completed;
+      } catch (const PartlyChanged&) {
+        ++completed;  // only the last flush of the directory failed: every file is new
       } catch (const RuntimeFailure& failure) {
         ++failed;
         EXPECT_TRUE(std::string(failure.what()).ends_with("; nothing was changed"))

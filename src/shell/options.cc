@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -83,8 +84,11 @@ LockWaitNotice WaitLine(const Disk& disk, int seconds) {
       MessageLine("waiting for another talwick to finish with " + disk.where().string() +
                   (seconds == 0 ? std::string(" (for as long as it takes)")
                                 : " (at most " + std::to_string(seconds) + " seconds)"));
-  return [text](bool waiting) {
-    if (waiting) std::fwrite(text.data(), 1, text.size(), stderr);
+  // Said once a run, however many of its steps wait.
+  auto said = std::make_shared<bool>(false);
+  return [text, said](bool waiting) {
+    if (waiting && !*said) std::fwrite(text.data(), 1, text.size(), stderr);
+    *said = *said || waiting;
   };
 }
 
