@@ -267,6 +267,21 @@ TEST_F(SystemDiskTest, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode) {
   }
 }
 
+// A node directory of the mailer's group, set-group-id (2775, as /srv/fido is set up):
+// a new file is the group's, as every file made there.
+TEST_F(SystemDiskTest, NewFilesInASetGroupIdDirectoryTakeItsGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give the directory away";
+  ASSERT_EQ(::chown(dir_.c_str(), 0, kStranger), 0);
+  ASSERT_EQ(::chmod(dir_.c_str(), 02775), 0);
+  disk_.Replace("ROUTE.FD", "new\r\n");
+  disk_.Append("error.txt", "entry\r\n");
+  struct stat info {};
+  for (const char* name : {"ROUTE.FD", "error.txt"}) {
+    ASSERT_EQ(::lstat((dir_ / name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, kStranger) << name;
+  }
+}
+
 // The lock is a file of the program's own, 0600, there only while it is held: another
 // user who may read the directory can neither open it nor hold up a change by locking the
 // directory itself. A link at its name is no lock.
