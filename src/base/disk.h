@@ -21,10 +21,6 @@ using ByteSink = std::function<void(std::string_view)>;
 // Hands the bytes of a new file, piece by piece, to its sink.
 using ByteProducer = std::function<void(const ByteSink&)>;
 
-// The largest NODE.DAT or ROUTE.FD the program reads: the fullest list's route file is
-// 23.7 MB, its NODE.DAT 655,340 bytes. A larger file is refused at once, never read.
-inline constexpr off_t kLargestFile = off_t{64} << 20;
-
 // A file of the directory opened to read: its bytes as they were when it was opened,
 // whatever is renamed meanwhile.
 class ReadFile {
@@ -114,9 +110,9 @@ class Disk {
   // The file's bytes in pieces of at most 64 KiB, in order, at most `bound` of them (more
   // is a RuntimeFailure naming the size, raised before anything is read). Nothing when it
   // is missing.
-  bool ReadInPieces(std::string_view name, const ByteSink& take, off_t bound = kLargestFile) const;
-  // Everything in a small file; empty when it is missing.
-  std::string ReadWhole(std::string_view name, off_t bound = kLargestFile) const;
+  bool ReadInPieces(std::string_view name, const ByteSink& take, off_t bound) const;
+  // Everything in a small file (at most 1 MiB, or `bound`); empty when it is missing.
+  std::string ReadWhole(std::string_view name, off_t bound = off_t{1} << 20) const;
 
   // Removes what a change killed midway leaves behind: the temporary and kept files of
   // the names `own` says are the program's (".NODE.DAT.Ab12Cd" beside NODE.DAT), regular

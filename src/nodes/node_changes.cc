@@ -1,5 +1,6 @@
 #include "nodes/node_changes.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string>
@@ -47,19 +48,23 @@ StoreOutcome StoreNode(const Disk& disk, std::string_view address, const HoldFla
 StoreOutcome StoreNode(const DirLock&, const Disk& disk, FileChange& change,
                        std::string_view address, const HoldFlags& flags, NodesAfter& after) {
   NodeList list = OpenNodeList(disk);
-  NodeRecord current;
+  // One read of the list serves the search and the route file built after.
+  std::vector<NodeRecord> records = ReadAllNodes(list);
   // The address as the record will hold it: a long one cut to 16 characters is the
   // same node as the stored one it was cut to.
-  if (FindNode(list, StoredAddress(address), MatchRule::kCaseInsensitive, current)) {
-    return StoreOutcome::kDuplicate;
+  const std::string stored = StoredAddress(address);
+  for (const NodeRecord& record : records) {
+    if (AddressMatches(record, stored, MatchRule::kCaseInsensitive)) {
+      return StoreOutcome::kDuplicate;
+    }
   }
-  if (NodeCount(list) >= kMaxNodes) return StoreOutcome::kListFull;
+  if (records.size() >= static_cast<size_t>(kMaxNodes)) return StoreOutcome::kListFull;
   NodeRecord record;
   SetAddress(record, TrimTrailingBlanks(address));
   SetFlags(record, flags);
   AppendNode(change, list, record);
-  after = ReadAllNodes(list);
-  after.push_back(record);
+  records.push_back(record);
+  after = std::move(records);
   return StoreOutcome::kStored;
 }
 
@@ -109,13 +114,14 @@ RewriteOutcome RewriteNodeFlags(const DirLock&, const Disk& disk, FileChange& ch
                                 std::string_view address, const HoldFlags& flags,
                                 NodesAfter& after) {
   NodeList list = OpenNodeList(disk);
-  NodeRecord record;
-  std::optional<int> k = FindNode(list, address, MatchRule::kExact, record);
-  if (!k) return RewriteOutcome::kNotFound;
-  SetFlags(record, flags);
-  RewriteNode(change, list, *k, record);
-  after = ReadAllNodes(list);
-  after[static_cast<size_t>(*k - 1)] = record;
+  std::vector<NodeRecord> records = ReadAllNodes(list);
+  auto found = std::find_if(records.begin(), records.end(), [&](const NodeRecord& record) {
+    return AddressMatches(record, address, MatchRule::kExact);
+  });
+  if (found == records.end()) return RewriteOutcome::kNotFound;
+  SetFlags(*found, flags);
+  RewriteNode(change, list, static_cast<int>(found - records.begin()) + 1, *found);
+  after = std::move(records);
   return RewriteOutcome::kRewritten;
 }
 

@@ -69,7 +69,7 @@ void CopyHead(const NodeList& list, off_t length, const ByteSink& write) {
 NodeList OpenNodeList(const Disk& disk) {
   std::string name = disk.Find(kNodeFileName);
   std::unique_ptr<ReadFile> file = disk.OpenForReading(name);
-  if (file) CheckSize(*file, kLargestFile, disk.Shown(name));
+  if (file) CheckSize(*file, kLargestListFile, disk.Shown(name));
   return NodeList(std::move(file), name);
 }
 

@@ -21,6 +21,10 @@ inline constexpr std::string_view kNodeFileName = "NODE.DAT";
 // The list holds at most this many records.
 inline constexpr int kMaxNodes = 32767;
 
+// The largest NODE.DAT or ROUTE.FD the program reads or copies: the fullest list is
+// 655,340 bytes, its route file 23.7 MB. A larger file is refused at once, never read.
+inline constexpr off_t kLargestListFile = off_t{64} << 20;
+
 enum class MatchRule {
   kExact,            // trailing blanks removed on both sides, letter case significant
   kCaseInsensitive,  // both sides upper-cased, then the same
@@ -45,7 +49,7 @@ class NodeList {
 
 // Opens NODE.DAT of the disk (in any spelling) to read; an empty list when there is none.
 // RuntimeFailure when the name leads to anything but a regular file, or to one over
-// kLargestFile.
+// kLargestListFile.
 NodeList OpenNodeList(const Disk& disk);
 // The file's length in bytes, a part record at its end included.
 off_t FileLength(const NodeList& list);

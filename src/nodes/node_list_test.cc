@@ -297,7 +297,7 @@ TEST_F(NodeListTest, AListFileOverTheBoundIsRefusedAtOnce) {
     EXPECT_NE(std::string(failure.what()).find("107374182400 bytes"), std::string::npos)
         << failure.what();
   }
-  fs::resize_file(NodeFile(), kLargestFile);
+  fs::resize_file(NodeFile(), kLargestListFile);
   EXPECT_EQ(NodeCount(OpenNodeList(disk_)), kMaxNodes);
 }
 

@@ -21,7 +21,7 @@ BackupOutcome BackUp(const Disk& disk, FileChange& change, const DateTime& today
   std::unique_ptr<ReadFile> file = disk.OpenForReading(route);
   if (!file) return BackupOutcome::kNoRouteFile;
   // A route file larger than any this program writes is refused before a byte is read.
-  CheckSize(*file, kLargestFile, disk.Shown(route));
+  CheckSize(*file, kLargestListFile, disk.Shown(route));
   change.Write(disk.Find(BackupName(today)), [&](const ByteSink& write) {
     BackupForm form(write);
     ReadPieces(*file, [&](std::string_view piece) { form.Take(piece); });

@@ -92,7 +92,7 @@ Recovery RecoverNodeList(const Disk& disk, const fs::path& route_file,
   if (NodeListExists(disk)) return {RecoverOutcome::kNodeListExists};
 
   std::unique_ptr<ReadFile> file = OpenFileToRead(route_file);
-  CheckSize(*file, kLargestFile, route_file.string());
+  CheckSize(*file, kLargestListFile, route_file.string());
   RouteReading reading;
   LineSplitter lines(kLongestLine, [&](std::string_view line) { reading.Line(line); });
   ReadPieces(*file, [&](std::string_view piece) { lines.Take(piece); });
