@@ -17,8 +17,9 @@
 #include "console/console.h"
 #include "console/fake_terminal.h"
 #include "console/renderer.h"
-#include "console/screens.h"
 #include "fixtures.h"
+#include "pictures/picture.h"
+#include "pictures/screens.h"
 #include "shell/menu.h"
 
 namespace talwick::bench {

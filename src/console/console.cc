@@ -99,10 +99,6 @@ void WriteText(Console& console, std::string_view text, bool line_end) {
   if (line_end) console.screen.NewLine();
 }
 
-void WritePicture(Console& console, std::string_view picture) {
-  InterpretPicture(console.screen, console.picture, picture);
-}
-
 std::string ReadAnswer(Console& console, std::string_view prompt) {
   for (;;) {
     WriteText(console, prompt, false);

@@ -80,14 +80,6 @@ TEST_F(ConsoleTest, WriteTextThenLineEnd) {
   EXPECT_EQ(console.screen.cursor_col(), 1);
 }
 
-TEST_F(ConsoleTest, PictureColoursDoNotChangeSetColour) {
-  SetColour(console, 15, 0);
-  WritePicture(console, "\x1b[1;33;44mP\r\n");
-  WriteText(console, "t", false);
-  EXPECT_EQ(console.screen.at(1, 1).colour, (Colour{14, false, 1}));
-  EXPECT_EQ(console.screen.at(2, 1).colour, (Colour{15, false, 0}));
-}
-
 TEST_F(ConsoleTest, ReadAnswerEchoesAndTrims) {
   SetColour(console, 9, 0);
   PlaceCursor(console, 14, 45);

@@ -11,9 +11,8 @@
 
 #include "console/cp437.h"
 #include "console/fake_terminal.h"
-#include "console/picture.h"
+#include "console/kept_screens_test_support.h"
 #include "console/screen.h"
-#include "console/screens.h"
 
 namespace talwick {
 namespace {
@@ -556,10 +555,8 @@ TEST(RendererTest, Cp437OutputDecodesByteForByteIntoTheSameCells) {
 
 // Each of the program's pictures, drawn as the dialogs draw it, on both kinds of terminal.
 TEST(RendererTest, ThePicturesShowTheSameOnBothKindsOfTerminal) {
-  for (const std::string& picture : {SCR1(), SCR3(), SCR4(), SCR5()}) {
-    Screen screen = Cleared();
-    PictureState state;
-    InterpretPicture(screen, state, picture + "\r\n");
+  for (int picture : {1, 3, 4, 5}) {
+    Screen screen = KeptPicture(picture);
     for (int rows : {25, 24}) {
       SCOPED_TRACE(rows);
       Rig utf8(Charset::kUtf8, {rows, 80});
@@ -595,10 +592,8 @@ Screen WithText(int row, int col, std::string_view text, int cursor_row, int cur
 }
 
 // Any picture with the cursor left where a dialog leaves it.
-Screen PictureScreen(const std::string& picture) {
-  Screen screen = Cleared();
-  PictureState state;
-  InterpretPicture(screen, state, picture + "\r\n");
+Screen PictureScreen(int picture) {
+  Screen screen = KeptPicture(picture);
   screen.MoveTo(13, 26);
   return screen;
 }
@@ -640,11 +635,10 @@ TEST(RendererTest, TransitionsCostTheCheapestBytes) {
       {"a cleared screen with one line", Panel(), WithText(15, 25, "Done!.....", 16, 1, kWhite),
        "\x1b[0;40m\x1b[2J\x1b[15;25H\x1b[97mDone!.....\x1b[16H",
        "\x1b[0;40m\x1b[2J\x1b[15;25H\x1b[1;37mDone!.....\x1b[16H", 120},
-      {"a message after a picture", PictureScreen(SCR3()), MessageScreen(), nullptr, nullptr, 200},
-      {"a picture after a message", MessageScreen(), PictureScreen(SCR5()), nullptr, nullptr, 6000},
-      {"one picture after another", PictureScreen(SCR3()), PictureScreen(SCR5()), nullptr, nullptr,
-       6000},
-      {"the menu after a picture", PictureScreen(SCR5()), Panel(), nullptr, nullptr, 6000},
+      {"a message after a picture", PictureScreen(3), MessageScreen(), nullptr, nullptr, 200},
+      {"a picture after a message", MessageScreen(), PictureScreen(5), nullptr, nullptr, 6000},
+      {"one picture after another", PictureScreen(3), PictureScreen(5), nullptr, nullptr, 6000},
+      {"the menu after a picture", PictureScreen(5), Panel(), nullptr, nullptr, 6000},
   };
   for (const Case& c : cases) {
     for (Charset charset : {Charset::kUtf8, Charset::kCp437}) {
@@ -949,7 +943,7 @@ Screen NextFrame(const Screen& before, std::mt19937& random, bool pager_moves = 
         screen = WithText(row, std::min(col, kScreenCols - 9), "Done!.....", 1, 1, colour());
         break;
       case 5: {
-        const std::string pictures[] = {SCR1(), SCR3(), SCR4(), SCR5()};
+        const int pictures[] = {1, 3, 4, 5};
         screen = PictureScreen(pictures[pick(4)]);
         break;
       }

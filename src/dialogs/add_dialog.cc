@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "console/screens.h"
 #include "dialogs/dialog_steps.h"
 #include "dialogs/make_dialog.h"
 #include "nodes/node_list.h"
+#include "pictures/screens.h"
 
 namespace talwick {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "pictures/picture.h"
+
 namespace talwick {
 namespace {
 

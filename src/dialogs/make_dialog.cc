@@ -5,8 +5,9 @@
 
 #include "base/text.h"
 #include "console/palette.h"
-#include "console/screens.h"
 #include "dialogs/dialog_steps.h"
+#include "pictures/picture.h"
+#include "pictures/screens.h"
 #include "route/route_changes.h"
 
 namespace talwick {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "config/config_file.h"
-#include "console/screens.h"
 #include "dialogs/dialog_steps.h"
+#include "pictures/screens.h"
 
 namespace talwick {
 namespace {

@@ -12,10 +12,10 @@
 #include "base/runtime_failure.h"
 #include "base/scratch_dir_test_support.h"
 #include "console/fake_terminal.h"
-#include "console/picture.h"
 #include "console/screen_test_support.h"
-#include "console/screens.h"
 #include "nodes/node_list.h"
+#include "pictures/picture.h"
+#include "pictures/screens.h"
 #include "route/route_text.h"
 
 namespace talwick {

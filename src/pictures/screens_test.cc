@@ -1,4 +1,4 @@
-#include "console/screens.h"
+#include "pictures/screens.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/picture.h"
 #include "console/screen.h"
+#include "pictures/picture.h"
 
 namespace talwick {
 namespace {

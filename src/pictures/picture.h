@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
 #include "console/screen.h"
 
 namespace talwick {
@@ -24,5 +25,10 @@ struct PictureState {
 // down a row (scrolling on row 25), other bytes are characters. Unknown or malformed
 // sequences are dropped.
 void InterpretPicture(Screen& screen, PictureState& state, std::string_view bytes);
+
+// One whole picture onto the console's screen, past the positioned text layer; it leaves
+// Set colour as it was. Every picture starts from the plain rendition and ends on it
+// (ESC [0m), so no rendition or cut-off sequence outlives the write.
+void WritePicture(Console& console, std::string_view picture);
 
 }  // namespace talwick

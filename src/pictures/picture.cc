@@ -1,4 +1,4 @@
-#include "console/picture.h"
+#include "pictures/picture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -99,6 +99,11 @@ void InterpretPicture(Screen& screen, PictureState& state, std::string_view byte
     }
     ++i;
   }
+}
+
+void WritePicture(Console& console, std::string_view picture) {
+  PictureState state;
+  InterpretPicture(console.screen, state, picture);
 }
 
 }  // namespace talwick

@@ -1,4 +1,4 @@
-#include "console/screens.h"
+#include "pictures/screens.h"
 
 #include <array>
 #include <cstdint>
