@@ -151,6 +151,9 @@ struct ScreenCase {
   std::vector<RowBelow> below;
 };
 
+// Names the case in the test's output, rather than its bytes.
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<RowBelow> kBelowMenu = {
     {21, {{1, "\xB2\xB1\xB0"}, {11, "\xB0"}}},
     {22, {}, true},
