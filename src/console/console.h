@@ -31,8 +31,8 @@ struct Console {
 // Blanks every cell in the current background; cursor to row 1, column 1.
 void ClearScreen(Console& console);
 void PlaceCursor(Console& console, int row, int col);
-// Foreground 0-15, or 16-31 for the same colour blinking; background 0-7.
-void SetColour(Console& console, int fg, int bg);
+// The colour the text written next is in (console/palette.h names them).
+void SetColour(Console& console, Colour colour);
 // Code page 437 text at the cursor in the current colours, then a line end if asked.
 void WriteText(Console& console, std::string_view text, bool line_end = true);
 // Shows the prompt, takes one line and returns it by the line input rules; a refused

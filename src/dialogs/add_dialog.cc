@@ -78,7 +78,7 @@ void AddNodesDialog(Console& console, const std::filesystem::path& dir, const Fi
     if (!AnswerIs(another, 'Y')) break;
   }
   ClearScreen(console);
-  SetColour(console, kLightGrey, kBlack);
+  SetColour(console, kLightGrey);
 }
 
 }  // namespace talwick

@@ -86,7 +86,7 @@ EditOutcome EditNodeDialog(Console& console, const std::filesystem::path& dir,
     if (!AnswerIs(another, 'Y')) break;
   }
   ClearScreen(console);
-  SetColour(console, kLightGrey, kBlack);
+  SetColour(console, kLightGrey);
   return outcome;
 }
 

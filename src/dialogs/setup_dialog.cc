@@ -73,7 +73,7 @@ void SetUpDialog(Console& console, const std::filesystem::path& dir, const FileS
     while (EnterNode(console, dir, disk)) {
     }
   }
-  SetColour(console, kLightGrey, kBlack);
+  SetColour(console, kLightGrey);
   WriteText(console, " ");
   ClearScreen(console);
 }

@@ -10,6 +10,13 @@
 
 namespace talwick {
 
+// ANSI numbers its eight colours red first, the PC blue first: gives a colour's number in
+// the other's order. Swapping twice gives the number back.
+constexpr int OtherColourOrder(int colour) {
+  constexpr int kSwapped[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kSwapped[colour & 7];
+}
+
 // The rendition state of the picture stream. It is the console's own and lasts
 // across writes, as an ANSI console driver's does; it never touches Set colour.
 struct PictureState {

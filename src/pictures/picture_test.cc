@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/fake_terminal.h"
+#include "console/palette.h"
 
 namespace talwick {
 namespace {
@@ -12,11 +13,11 @@ TEST(PictureTest, RenditionAndCursorForward) {
   PictureState state;
   InterpretPicture(screen, state, "\x1b[1;34;44mA\x1b[3CB\x1b[0m\r\nC");
   EXPECT_EQ(screen.at(1, 1).ch, 'A');
-  EXPECT_EQ(screen.at(1, 1).colour, (Colour{9, false, 1}));
+  EXPECT_EQ(screen.at(1, 1).colour, kLightBlueOnBlue);
   EXPECT_EQ(screen.at(1, 2).ch, ' ');  // skipped, not written
   EXPECT_EQ(screen.at(1, 5).ch, 'B');
   EXPECT_EQ(screen.at(2, 1).ch, 'C');
-  EXPECT_EQ(screen.at(2, 1).colour, (Colour{7, false, 0}));
+  EXPECT_EQ(screen.at(2, 1).colour, kLightGrey);
 }
 
 TEST(PictureTest, SequenceSplitAcrossWritesAndHighBytes) {
@@ -31,11 +32,11 @@ TEST(PictureTest, SequenceSplitAcrossWritesAndHighBytes) {
 TEST(PictureTest, PictureColoursDoNotChangeSetColour) {
   FakeTerminal terminal;
   Console console{terminal, Charset::kUtf8};
-  SetColour(console, 15, 0);
+  SetColour(console, kWhite);
   WritePicture(console, "\x1b[1;33;44mP\r\n");
   WriteText(console, "t", false);
-  EXPECT_EQ(console.screen.at(1, 1).colour, (Colour{14, false, 1}));
-  EXPECT_EQ(console.screen.at(2, 1).colour, (Colour{15, false, 0}));
+  EXPECT_EQ(console.screen.at(1, 1).colour, On(kYellow, kBlue));
+  EXPECT_EQ(console.screen.at(2, 1).colour, kWhite);
 }
 
 }  // namespace

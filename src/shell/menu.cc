@@ -27,11 +27,11 @@ namespace {
 // "{" and "}" in bright white around the yellow key letter, then the rest of the item.
 void WriteMenuItem(Console& console, int row, std::string_view letter, std::string_view rest) {
   PlaceCursor(console, row, 35);
-  SetColour(console, kWhite, kBlack);
+  SetColour(console, kWhite);
   WriteText(console, "{", false);
-  SetColour(console, kYellow, kBlack);
+  SetColour(console, kYellow);
   WriteText(console, letter, false);
-  SetColour(console, kWhite, kBlack);
+  SetColour(console, kWhite);
   WriteText(console, rest);
 }
 
@@ -80,7 +80,7 @@ bool MenuPass(Console& console, const std::filesystem::path& dir, const FileSyst
   WriteMenuItem(console, 8, "E", "}dit Nodes");
   WriteMenuItem(console, 9, "V", "}iew ROUTE.FD");
   PlaceCursor(console, 14, 45);
-  SetColour(console, kLightBlue, kBlack);
+  SetColour(console, kLightBlue);
   std::string choice = UpperCase(ReadAnswer(console, ""));
 
   if (choice == "A") {
@@ -98,7 +98,7 @@ bool MenuPass(Console& console, const std::filesystem::path& dir, const FileSyst
       MakeStep(console, dir, disk, configuration, make_answer);
     } else {
       ClearScreen(console);
-      SetColour(console, kLightGrey, kBlack);
+      SetColour(console, kLightGrey);
     }
   } else if (choice == "E") {
     // Draws over the menu: no clear first.
@@ -116,7 +116,7 @@ bool MenuPass(Console& console, const std::filesystem::path& dir, const FileSyst
 
 void EndOfProgram(Console& console) {
   ClearScreen(console);
-  SetColour(console, kLightGrey, kBlack);
+  SetColour(console, kLightGrey);
   WriteText(console, " ");
   ClearScreen(console);
   // On an alternate screen the shell's lines come back at once: sending the cleared screen
