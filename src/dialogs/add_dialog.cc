@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "console/screens.h"
 #include "dialogs/dialog_steps.h"
 #include "dialogs/make_dialog.h"
 #include "nodes/node_list.h"
+#include "pictures/screens.h"
 
 namespace talwick {
 namespace {
@@ -73,7 +73,7 @@ void AddNodesDialog(Console& console, const Disk& disk, const Configuration& con
     if (!AnswerIs(another, 'Y')) break;
   }
   ClearScreen(console);
-  SetColour(console, kLightGrey, kBlack);
+  SetColour(console, kLightGrey);
 }
 
 }  // namespace talwick

@@ -3,8 +3,8 @@
 
 #include "base/clock.h"
 #include "base/disk.h"
-#include "console/locale_text.h"
 #include "shell/command_line.h"
+#include "shell/locale_text.h"
 #include "shell/options.h"
 
 namespace talwick {
