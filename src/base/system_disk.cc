@@ -389,6 +389,28 @@ int SystemDisk::OpenLockFile(bool& making) const {
   return fd;
 }
 
+void RemoveUnderLockNow(int dir, const char* name) {
+  const char* lock = kLockFileName.data();
+  for (int tries = 0; tries < 100; ++tries) {
+    // The lock file's own lock, held only while it is still the file under its name.
+    int fd = ::openat(dir, lock, O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    struct stat held {
+    }, named{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+        ::fstatat(dir, lock, &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev) {
+      ::unlinkat(dir, name, 0);
+      ::unlinkat(dir, lock, 0);
+      ::close(fd);  // the lock goes with the descriptor
+      return;
+    }
+    ::close(fd);
+    timespec step{0, 10'000'000};
+    ::nanosleep(&step, nullptr);
+  }
+}
+
 DirLock SystemDisk::Lock(const LockWaitNotice& notice) const {
   const std::string shown = Shown(kLockFileName);
   const auto start = std::chrono::steady_clock::now();

@@ -18,6 +18,11 @@ namespace talwick {
 // runs.
 inline constexpr std::string_view kLockFileName = ".talwick.lock";
 
+// Removes the file `name` of the directory open as `dir` under the directory's lock, as
+// SystemDisk::Lock takes it; when the lock does not come within a second, the file stays.
+// Async-signal-safe: for a signal handler.
+void RemoveUnderLockNow(int dir, const char* name);
+
 class SystemDisk final : public Disk {
  public:
   // Opens the directory `path` (walked as WalkToDirectory walks it, from the current

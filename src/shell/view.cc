@@ -1,10 +1,7 @@
 #include "shell/view.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,27 +109,7 @@ bool ViewerEnded(pid_t viewer, int ms) {
 // does not come within a second, the file is left for the next menu pass.
 // Async-signal-safe.
 void RemoveBatchFileNow() {
-  if (batch_name[0] == '\0' || batch_dir < 0) return;
-  const char* lock = kLockFileName.data();
-  for (int tries = 0; tries < 100; ++tries) {
-    // The lock as SystemDisk::Lock takes it: the lock file's own, held only while it is
-    // still the file under its name.
-    int fd = ::openat(batch_dir, lock, O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    struct stat held {
-    }, named{};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
-        ::fstatat(batch_dir, lock, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
-      ::unlinkat(batch_dir, batch_name, 0);
-      ::unlinkat(batch_dir, lock, 0);
-      ::close(fd);  // the lock goes with the descriptor
-      return;
-    }
-    ::close(fd);
-    timespec step{0, 10'000'000};
-    ::nanosleep(&step, nullptr);
-  }
+  if (batch_name[0] != '\0' && batch_dir >= 0) RemoveUnderLockNow(batch_dir, batch_name);
 }
 
 // Terminate or hang-up while the viewer runs: the viewer ends first (killed if it does not
