@@ -411,52 +411,63 @@ void RemoveUnderLockNow(int dir, const char* name) {
   }
 }
 
+std::optional<DirLock> SystemDisk::TryLock(const std::string& shown) const {
+  bool making;
+  UniqueFd fd(OpenLockFile(making));
+  if (fd.get() < 0) {
+    if (errno == ELOOP) throw RuntimeFailure(shown + " is a link: not talwick's lock");
+    // Another user's talwick holds a lock file this user may not open: it is waited for.
+    if (!making && errno == EACCES) return std::nullopt;
+    if (!making || (errno != EACCES && errno != EROFS && errno != EPERM)) {
+      FailWithErrno("cannot open the lock", shown);
+    }
+    // A directory this user may not write in takes no lock file of his: the directory
+    // itself is locked then. Nothing can be changed in it by him, and the talwicks that
+    // can change it hold the lock file, so only reads take this lock.
+    fd = UniqueFd(::openat(dir_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) FailWithErrno("cannot lock", shown);
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) FailWithErrno("cannot lock", shown);
+      return std::nullopt;
+    }
+    int held = fd.release();
+    return DirLock([held] { ::close(held); });
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) FailWithErrno("cannot look at", shown);
+  if (info.st_nlink == 0) return std::nullopt;  // taken away by its holder meanwhile
+  if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
+    throw RuntimeFailure(shown + " is not a lock file of talwick's");
+  }
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) FailWithErrno("cannot lock", shown);
+    return std::nullopt;
+  }
+  // The holder before takes its file away when it is done: a lock on a file no longer
+  // under the name is no lock.
+  struct stat named {};
+  if (::fstatat(dir_.get(), kLockFileName.data(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      named.st_ino != info.st_ino || named.st_dev != info.st_dev) {
+    return std::nullopt;
+  }
+  int dir = dir_.get();
+  int held = fd.release();
+  return DirLock([dir, held] {
+    ::unlinkat(dir, kLockFileName.data(), 0);
+    ::close(held);  // the lock goes with the descriptor
+  });
+}
+
 DirLock SystemDisk::Lock(const LockWaitNotice& notice) const {
   const std::string shown = Shown(kLockFileName);
   const auto start = std::chrono::steady_clock::now();
   bool told = false;
   for (;; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-    bool making;
-    UniqueFd fd(OpenLockFile(making));
-    if (fd.get() < 0) {
-      if (errno == ELOOP) throw RuntimeFailure(shown + " is a link: not talwick's lock");
-      if (making && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        // A directory this user may not write in takes no lock file of his: the directory
-        // itself is locked then. Nothing can be changed in it by him, and the talwicks
-        // that can change it hold the lock file, so only reads take this lock.
-        fd = UniqueFd(::openat(dir_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX) != 0) FailWithErrno("cannot lock", shown);
-        int held = fd.release();
-        return DirLock([held] { ::close(held); });
-      }
-      // Another user's talwick holds a lock file this user may not open: it is waited for.
-      if (making || errno != EACCES) FailWithErrno("cannot open the lock", shown);
-    } else {
-      struct stat info {};
-      if (::fstat(fd.get(), &info) != 0) FailWithErrno("cannot look at", shown);
-      if (info.st_nlink == 0) continue;  // taken away by its holder meanwhile
-      if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
-        throw RuntimeFailure(shown + " is not a lock file of talwick's");
-      }
-      if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-        // The holder before takes its file away when it is done: a lock on a file no
-        // longer under the name is no lock.
-        struct stat named {};
-        if (::fstatat(dir_.get(), kLockFileName.data(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-            named.st_ino != info.st_ino || named.st_dev != info.st_dev) {
-          continue;
-        }
-        if (told && notice) notice(false);
-        int dir = dir_.get();
-        int held = fd.release();
-        return DirLock([dir, held] {
-          ::unlinkat(dir, kLockFileName.data(), 0);
-          ::close(held);  // the lock goes with the descriptor
-        });
-      }
-      if (errno != EWOULDBLOCK && errno != EINTR) FailWithErrno("cannot lock", shown);
+    if (std::optional<DirLock> lock = TryLock(shown)) {
+      if (told && notice) notice(false);
+      return std::move(*lock);
     }
-    // Held by another talwick: waited for.
+    // Held by another talwick (or let go just now): waited for.
     if (!told) {
       told = true;
       if (notice) notice(true);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/disk.h"
@@ -57,6 +58,8 @@ class SystemDisk final : public Disk {
   // The owner model's owner and group; false when there is no regular file to ask.
   bool ModelOwner(uid_t& uid, gid_t& gid) const;
   void SetLooks(int fd, const struct stat* old) const;
+  // One try at the lock: nothing while another talwick holds it.
+  std::optional<DirLock> TryLock(const std::string& shown) const;
   // The lock file opened, or -1 (errno set); `making` when the failure came as it was
   // made.
   int OpenLockFile(bool& making) const;
