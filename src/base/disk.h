@@ -41,7 +41,8 @@ struct StagedFile {
 };
 
 // A staged file renamed over its name. `kept` is a second name of the file that stood
-// there (at the same place), so that the undo is a rename again; empty when there was none.
+// there (at the same place), so that the undo is a rename again; empty when there was none,
+// or when it was not kept (the last file of a change, which is never taken back).
 struct PlacedFile {
   StagedFile staged;
   std::string kept;
@@ -131,7 +132,8 @@ void CheckSize(const ReadFile& file, off_t bound, const std::string& shown);
 
 // The name of which `name` is a temporary or kept file; empty when it is none.
 std::string_view LeftoverOf(std::string_view name);
-// The name a temporary or kept file of `name` gets: ".NAME.Ab12Cd".
+// How the name of a temporary or kept file of `name` begins: ".NAME.", to which the disk
+// adds six letters or digits (".NAME.Ab12Cd").
 std::string TemporaryName(std::string_view name);
 
 }  // namespace talwick
