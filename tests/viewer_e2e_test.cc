@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -206,8 +207,7 @@ TEST_F(ViewerTest, SearchBringsTheHitIntoViewAndNextGoesOn) {
   s.Type("n");
   ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 90-113 of 174")) << s.ScreenText();
   s.Type("n");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 90-113 of 174  Not found: Files-to"))
-      << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 90-113 of 174  Pattern not found")) << s.ScreenText();
   ExpectCleanExit("q");
 }
 
@@ -249,8 +249,8 @@ TEST_F(ViewerTest, KeysMoveSearchAndShowHelp) {
   WriteFile(dir_.path() / "ROUTE.FD", text);
   PtySession& s = StartViewer();
   auto lines = [](int first) {
-    return "ROUTE.FD  lines " + std::to_string(first) + "-" + std::to_string(first + 23) +
-           " of 175";
+    return "ROUTE.FD  lines " + std::to_string(first) + "-" +
+           std::to_string(std::min(first + 23, 175)) + " of 175";
   };
   struct Step {
     const char* keys;
@@ -270,7 +270,7 @@ TEST_F(ViewerTest, KeysMoveSearchAndShowHelp) {
       {" ", lines(26)},
       {"\x1b[6~", lines(50)},
       {"\x1b[5~", lines(26)},
-      {"d", lines(38)},
+      {"d", lines(39)},  // half of 25 rows, rounded up
       {"u", lines(26)},
       {"G", lines(152)},
       {"g", lines(1)},
@@ -285,22 +285,22 @@ TEST_F(ViewerTest, KeysMoveSearchAndShowHelp) {
       // Line N reads "line N-1 Send-to 2:250/N-1": the long line came first.
       {"g/line 17 s", "/line 17 s"},
       {"\r", lines(18)},
-      {"n", lines(18) + "  Not found: line 17 s"},
+      {"n", lines(18) + "  Pattern not found"},
       {"/250/17\r", lines(18)},  // a new search starts on the first line shown
-      {"n", lines(152)},         // 2:250/170 on line 171, the window at the end
+      {"n", lines(171)},         // 2:250/170 on line 171, put on the top row
       {"N", lines(18)},
       {"?250/2\r", lines(30)},  // a new backward search starts on the last line shown
-      {"N", lines(30) + "  Not found: 250/2"},
+      {"N", lines(30) + "  Pattern not found"},
       {"n", lines(29)},
       {"g\x1b[C", lines(1) + "  columns 41-120"},
       {"\x1b[C", lines(1) + "  columns 81-160"},
       {"\x1b[C", lines(1) + "  columns 81-160"},
       {"\x1b[D\x1b[D", lines(1)},
-      {"h", "Help  lines 1-24 of 36  q leaves the help"},
-      {"G", "Help  lines 13-36 of 36  q leaves the help"},
+      {"h", "Help  lines 1-24 of 41  q leaves the help"},
+      {"G", "Help  lines 18-41 of 41  q leaves the help"},
       {"q", lines(1)},
       // Ctrl-C, Escape and a cancelled search change nothing; the keys after them count.
-      // ESC with a key at once is one key (Alt-j), which the viewer does not know.
+      // ESC and a key, at once or after a pause, is ESC j, which the viewer does not know.
       {"\x03j", lines(2)},
       {"\x1bj", lines(2) + "  no such key"},
       {"/x\x1b", lines(2)},
@@ -370,7 +370,7 @@ TEST_F(ViewerTest, ANarrowScreenShowsEveryMessageAndAllTheHelp) {
   PtySession& s = StartViewer(10, 40);
   ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-9 of 174")) << s.ScreenText();
   s.Type("/zzz\r");
-  ASSERT_TRUE(WaitForStatus("lines 1-9 of 174  Not found: zzz")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("lines 1-9 of 174  Pattern not found")) << s.ScreenText();
   s.Type("h");
   ASSERT_TRUE(s.WaitUntil([&] { return Status().starts_with("Help  lines 1-9 of "); }))
       << s.ScreenText();
@@ -403,8 +403,7 @@ TEST_F(ViewerTest, CtrlCCancelsARunningSearch) {
   ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 2-25 of 400000")) << s.ScreenText();
   EXPECT_NE(s.Output().find("Search cancelled"), std::string::npos);
   s.Type("/Files-to\r");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 2-25 of 400000  Not found: Files-to"))
-      << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 2-25 of 400000  Pattern not found")) << s.ScreenText();
   ExpectCleanExit("q");
 }
 

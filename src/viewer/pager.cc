@@ -120,7 +120,10 @@ class Pager {
       : terminal_(terminal),
         renderer_(terminal, choice.charset),
         keys_(terminal, choice),
-        file_(fd) {
+        file_(fd, [name] {
+          std::string why;
+          return OpenRouteFile(name, why);
+        }) {
     // The lines scroll on their own above the status line.
     renderer_.ScrollAboveLastRow(scroll_region);
     TerminalSize size = terminal_.Size();

@@ -1,0 +1,435 @@
+#include "viewer/pager_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+
+#include "viewer/page_text.h"
+#include "viewer/pager_search.h"
+
+namespace talwick {
+namespace {
+
+using Kind = PagerKey::Kind;
+using Mode = PagerState::Mode;
+using C = Command;
+using R = CountRule;
+
+// More digits than any file has lines; keeps the count clear of overflow.
+constexpr size_t kMaxCountDigits = 15;
+constexpr size_t kFarAway = std::numeric_limits<size_t>::max() / 4;
+constexpr char kNoSuchKey[] = "no such key";
+constexpr char kMarkNotSet[] = "Mark not set";
+// The options of less that take a value after their letter, up to Enter.
+constexpr std::string_view kOptionsWithValue = "bhjkoOpPtTxyz#D";
+
+// As less names its keys; the help screen shows them so.
+constexpr std::array kTable = {
+    Binding{"j e ^E ^N Enter Down", C::kForward, R::kLinesOrOne, "one line down, or N lines"},
+    Binding{"k y ^Y ^P ^K K Y Up", C::kBackward, R::kLinesOrOne, "one line up, or N lines"},
+    Binding{"J", C::kForwardPastEnd, R::kLinesOrOne, "one line down, also past the end"},
+    Binding{"f ^F ^V Space PgDn", C::kForward, R::kLinesOrPage, "one page down, or N lines"},
+    Binding{"ESC-Space", C::kForwardPastEnd, R::kLinesOrPage, "a page down, also past the end"},
+    Binding{"b ^B ESC-v PgUp", C::kBackward, R::kLinesOrPage, "one page up, or N lines"},
+    Binding{"z", C::kForward, R::kSetsPage, "a page down; N sets the page"},
+    Binding{"w", C::kBackward, R::kSetsPage, "a page up; N sets the page"},
+    Binding{"d ^D", C::kForward, R::kSetsHalf, "half a screen down; N sets the half"},
+    Binding{"u ^U", C::kBackward, R::kSetsHalf, "half a screen up; N sets the half"},
+    Binding{"g < ESC-< Home", C::kGoLine, R::kLineOrFirst, "the first line, or line N"},
+    Binding{"G > ESC-> End", C::kGoLine, R::kLineOrLast, "the last line, or line N"},
+    Binding{"p %", C::kGoPercent, R::kPercentOrZero, "N percent into the file"},
+    Binding{"Right ESC-)", C::kRight, R::kSetsStep,
+            "half a screen right, or N columns; N sets the step"},
+    Binding{"Left ESC-(", C::kLeft, R::kSetsStep, "half a screen left, or N columns"},
+    Binding{"ESC-}", C::kRightEdge, R::kIgnored, "to the end of the longest line shown"},
+    Binding{"ESC-{", C::kLeftEdge, R::kIgnored, "back to the first column"},
+    Binding{"F", C::kFollow, R::kIgnored, "follow the end as the file grows; Ctrl-C stops"},
+    Binding{"m M", C::kSetMark, R::kIgnored, "and a letter: mark the top line"},
+    Binding{"'", C::kGoMark, R::kIgnored, "a letter: to its mark; '' back, '^ start, '$ end"},
+    Binding{"= ^G :f", C::kWhere, R::kIgnored, "where the window is in the file"},
+    Binding{"/", C::kSearchForward, R::kNthHit, "text Enter: search forward, from the top line"},
+    Binding{"?", C::kSearchBackward, R::kNthHit, "text Enter: search backward, from the bottom"},
+    Binding{"n ESC-n", C::kNext, R::kNthHit, "the next hit, the same way"},
+    Binding{"N ESC-N", C::kPrevious, R::kNthHit, "the next hit, the other way"},
+    Binding{"-", C::kOption, R::kIgnored, "and an option of less: taken, changes nothing"},
+    Binding{"_", C::kOptionQuery, R::kIgnored, ""},
+    Binding{"|", C::kPipe, R::kIgnored, ""},
+    Binding{"& ! + # :e :t", C::kTakesLine, R::kIgnored, ""},
+    Binding{"h H", C::kHelp, R::kIgnored, "this help; q leaves it"},
+    Binding{"r ^R ^L", C::kRedraw, R::kIgnored, "draw the screen anew"},
+    Binding{"R", C::kReload, R::kIgnored, "look at the file again and draw it anew"},
+    Binding{"q Q :q :Q ZZ", C::kQuit, R::kIgnored, "leave the viewer"},
+    Binding{"^C", C::kNothing, R::kIgnored, ""},
+};
+
+constexpr std::uint8_t Ctrl(char letter) { return static_cast<std::uint8_t>(letter & 0x1F); }
+
+PagerKey CharKey(char c) { return {Kind::kCharacter, static_cast<std::uint8_t>(c)}; }
+
+// A key of the table's spelling that is not just its character: "^E", "Down", "Space".
+std::optional<PagerKey> NamedKey(std::string_view name) {
+  static constexpr std::pair<std::string_view, Kind> kNamed[] = {
+      {"Enter", Kind::kEnter},   {"Down", Kind::kDown},   {"Up", Kind::kUp},
+      {"PgDn", Kind::kPageDown}, {"PgUp", Kind::kPageUp}, {"Home", Kind::kHome},
+      {"End", Kind::kEnd},       {"Left", Kind::kLeft},   {"Right", Kind::kRight},
+      {"^C", Kind::kInterrupt},  {"^L", Kind::kRedraw},
+  };
+  for (const auto& [spelling, kind] : kNamed) {
+    if (name == spelling) return PagerKey{kind, 0};
+  }
+  if (name == "Space") return CharKey(' ');
+  if (name.size() == 2 && name[0] == '^') return PagerKey{Kind::kControl, Ctrl(name[1])};
+  return std::nullopt;
+}
+
+// A spelling of the table as the keys typed: "ESC-v" is ESC then v, ":q" is : then q.
+std::vector<PagerKey> KeysOf(std::string_view spelling) {
+  if (spelling.starts_with("ESC-")) {
+    std::string_view rest = spelling.substr(4);
+    return {{Kind::kEscape, 0}, NamedKey(rest).value_or(CharKey(rest[0]))};
+  }
+  if (std::optional<PagerKey> named = NamedKey(spelling)) return {*named};
+  std::vector<PagerKey> keys;
+  for (char c : spelling) keys.push_back(CharKey(c));
+  return keys;
+}
+
+std::vector<std::string_view> Spellings(std::string_view keys) {
+  std::vector<std::string_view> spellings;
+  for (size_t at = 0; at < keys.size();) {
+    size_t end = std::min(keys.find(' ', at), keys.size());
+    spellings.push_back(keys.substr(at, end - at));
+    at = end + 1;
+  }
+  return spellings;
+}
+
+struct Spelled {
+  std::vector<PagerKey> keys;
+  const Binding* binding;
+};
+
+const std::vector<Spelled>& SpelledTable() {
+  static const std::vector<Spelled> table = [] {
+    std::vector<Spelled> spelled;
+    for (const Binding& binding : kTable) {
+      for (std::string_view spelling : Spellings(binding.keys)) {
+        spelled.push_back({KeysOf(spelling), &binding});
+      }
+    }
+    return spelled;
+  }();
+  return table;
+}
+
+std::optional<size_t> TakeCount(PagerState& state) {
+  if (state.count.empty()) return std::nullopt;
+  size_t count = std::stoull(state.count);
+  state.count.clear();
+  return count;
+}
+
+size_t Rows(const PagerState& state) { return static_cast<size_t>(TextRows(state)); }
+
+// The lines a movement key moves by the rule of its count.
+size_t LinesToMove(PagerState& state, CountRule rule, std::optional<size_t> count) {
+  switch (rule) {
+    case R::kLinesOrPage:
+      return count.value_or(state.page.value_or(Rows(state)));
+    case R::kSetsPage:
+      if (count) state.page = std::max<size_t>(*count, 1);
+      return state.page.value_or(Rows(state));
+    case R::kSetsHalf:
+      // Half the screen, rounded up, as less counts it.
+      if (count) state.half = std::max<size_t>(*count, 1);
+      return state.half.value_or(static_cast<size_t>(state.rows + 1) / 2);
+    default:
+      return count.value_or(1);
+  }
+}
+
+void Forward(PagerState& state, TextFile& file, size_t lines, bool past_end) {
+  size_t rows = Rows(state);
+  size_t wanted = std::min(lines, kFarAway);
+  file.IndexThrough(std::min(state.top + wanted, kFarAway) + rows - 1,
+                    std::chrono::steady_clock::now() + kAnswerTime);
+  size_t known = file.known_lines();
+  size_t last_top = past_end ? std::max<size_t>(known, 1) - 1 : (known > rows ? known - rows : 0);
+  if (state.top >= last_top) return;  // the end is in view already
+  state.top = std::min(state.top + wanted, last_top);
+}
+
+void GoLine(PagerState& state, TextFile& file, CountRule rule, std::optional<size_t> count) {
+  if (rule == R::kLineOrLast && (!count || *count == 0)) {
+    GoToEnd(state, file);
+    return;
+  }
+  size_t line = std::max<size_t>(count.value_or(1), 1) - 1;
+  file.IndexThrough(std::min(line, kFarAway));
+  if (count && line >= file.known_lines() && file.known_lines() > 0) {
+    state.message = "Cannot seek to line number " + std::to_string(*count);
+    return;
+  }
+  JumpTo(state, file, line);
+}
+
+void GoPercent(PagerState& state, TextFile& file, std::optional<size_t> count) {
+  std::uint64_t size = file.size();
+  if (size == 0) return;
+  std::uint64_t percent = std::min<size_t>(count.value_or(0), 100);
+  JumpTo(state, file, file.LineOfByte(std::min(size * percent / 100, size - 1)));
+}
+
+// Left and right by half a screen, or by the number typed (which then stays the step);
+// right only while a line shown reaches past the edge.
+void Sideways(PagerState& state, TextFile& file, bool right, std::optional<size_t> count) {
+  if (count) state.sideways = std::max<size_t>(*count, 1);
+  size_t step = state.sideways.value_or(static_cast<size_t>(std::max(1, state.cols / 2)));
+  if (!right) {
+    state.shift -= std::min(state.shift, step);
+    return;
+  }
+  size_t edge = state.shift + static_cast<size_t>(state.cols);
+  for (const LinePiece& line : file.ReadLines(state.top, Rows(state), ColumnWindow{edge, 1})) {
+    if (!line.text.empty()) {
+      state.shift = std::min(state.shift + step, kFarAway);
+      return;
+    }
+  }
+}
+
+// ESC }: the end of the longest line shown at the right edge of the screen.
+void RightEdge(PagerState& state, TextFile& file) {
+  size_t widest = 0;
+  for (const std::string& line : file.ReadLines(state.top, Rows(state), kFarAway)) {
+    widest = std::max(widest, ShownWidth(line));
+  }
+  size_t cols = static_cast<size_t>(state.cols);
+  state.shift = widest > cols ? widest - cols : 0;
+}
+
+// = and Ctrl-G: where the window stands in the file.
+void SayWhere(PagerState& state, TextFile& file) {
+  std::uint64_t size = file.size();
+  std::uint64_t end = state.at_end ? size : file.StartOf(state.top + Rows(state));
+  std::string where = "byte " + std::to_string(end) + " of " + std::to_string(size);
+  if (size > 0) where += ", " + std::to_string(end * 100 / size) + "%";
+  state.message = where;
+}
+
+// Takes the text typed up to Enter, shown after `shown`, and says nothing of it.
+void SkipLine(PagerState& state, std::string shown) {
+  state.mode = Mode::kSkippingLine;
+  state.typed = std::move(shown);
+  state.skip_message.clear();
+}
+
+void GoMark(PagerState& state, TextFile& file, std::uint8_t letter) {
+  if (letter == '^') {
+    JumpTo(state, file, 0);
+  } else if (letter == '$') {
+    GoToEnd(state, file);
+  } else if (letter == '\'') {
+    JumpTo(state, file, state.previous.value_or(0));
+  } else if (auto mark = state.marks.find(letter); mark != state.marks.end()) {
+    JumpTo(state, file, mark->second);
+  } else {
+    state.message = kMarkNotSet;
+  }
+}
+
+// The option after `-`: another `-` begins a long name, `+` and `!` a letter, and some
+// letters a value; all is taken up to its end and left alone.
+void TakeOption(PagerState& state, std::uint8_t ch) {
+  if (ch == '-') {
+    SkipLine(state, "--");
+  } else if (ch == '+' || ch == '!') {
+    state.awaiting = C::kOptionQuery;
+  } else if (ch != 0 && kOptionsWithValue.find(static_cast<char>(ch)) != std::string_view::npos) {
+    SkipLine(state, std::string{'-', static_cast<char>(ch)});
+  }
+}
+
+}  // namespace
+
+std::span<const Binding> KeyTable() { return kTable; }
+
+KeyMatch MatchKeys(std::span<const PagerKey> typed) {
+  KeyMatch match;
+  for (const Spelled& spelled : SpelledTable()) {
+    if (spelled.keys.size() < typed.size() ||
+        !std::equal(typed.begin(), typed.end(), spelled.keys.begin())) {
+      continue;
+    }
+    if (spelled.keys.size() == typed.size()) {
+      match.binding = spelled.binding;
+    } else {
+      match.partial = true;
+    }
+  }
+  return match;
+}
+
+void RunCommand(PagerState& state, TextFile& file, const Binding& binding,
+                std::optional<size_t> count, const SearchCancelled& cancelled) {
+  switch (binding.command) {
+    case C::kForward:
+    case C::kForwardPastEnd:
+      Forward(state, file, LinesToMove(state, binding.count, count),
+              binding.command == C::kForwardPastEnd);
+      return;
+    case C::kBackward:
+      state.top -= std::min(state.top, LinesToMove(state, binding.count, count));
+      return;
+    case C::kGoLine:
+      GoLine(state, file, binding.count, count);
+      return;
+    case C::kGoPercent:
+      GoPercent(state, file, count);
+      return;
+    case C::kRight:
+    case C::kLeft:
+      Sideways(state, file, binding.command == C::kRight, count);
+      return;
+    case C::kLeftEdge:
+      state.shift = 0;
+      return;
+    case C::kRightEdge:
+      RightEdge(state, file);
+      return;
+    case C::kFollow:
+      state.following = true;
+      GoToEnd(state, file);
+      return;
+    case C::kWhere:
+      SayWhere(state, file);
+      return;
+    case C::kSearchForward:
+    case C::kSearchBackward:
+      StartSearchText(state, binding.command == C::kSearchForward, count.value_or(1));
+      return;
+    case C::kNext:
+    case C::kPrevious:
+      SearchAgain(state, file, state.search_forward == (binding.command == C::kNext),
+                  count.value_or(1), cancelled);
+      return;
+    case C::kSetMark:
+    case C::kGoMark:
+    case C::kOption:
+    case C::kOptionQuery:
+    case C::kPipe:
+      state.awaiting = binding.command;
+      return;
+    case C::kTakesLine:
+      state.mode = Mode::kSkippingLine;
+      state.skip_message = kNoSuchKey;
+      return;
+    case C::kHelp:
+      state.mode = Mode::kHelp;
+      state.help_top = 0;
+      return;
+    case C::kReload:
+      NoticeChange(state, file);
+      state.redraw = true;
+      return;
+    case C::kRedraw:
+      state.redraw = true;
+      return;
+    case C::kQuit:
+      state.mode = Mode::kDone;
+      return;
+    case C::kNothing:
+      return;
+  }
+}
+
+void FinishCommand(PagerState& state, TextFile& file, Command command, const PagerKey& key) {
+  std::uint8_t ch = key.kind == Kind::kCharacter ? key.ch : 0;
+  if (ch == 0 && command != C::kOption) return;  // ESC, Ctrl-C and the like cancel it
+  switch (command) {
+    case C::kSetMark:
+      state.marks[ch] = state.top;
+      return;
+    case C::kGoMark:
+      GoMark(state, file, ch);
+      return;
+    case C::kOption:
+      TakeOption(state, ch);
+      return;
+    case C::kOptionQuery:
+      if (ch == '_') SkipLine(state, "__");
+      return;
+    case C::kPipe:
+      if (state.marks.contains(ch) || ch == '^' || ch == '$' || ch == '.') {
+        SkipLine(state, "!");
+      } else {
+        state.message = kMarkNotSet;
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void Browse(PagerState& state, TextFile& file, const PagerKey& key,
+            const SearchCancelled& cancelled) {
+  if (key.kind == Kind::kAlt) {
+    // ESC and a key at once is ESC and then that key, however they came.
+    Browse(state, file, {Kind::kEscape, 0}, cancelled);
+    Browse(state, file, CharKey(static_cast<char>(key.ch)), cancelled);
+    return;
+  }
+  if (std::optional<Command> command = std::exchange(state.awaiting, std::nullopt)) {
+    state.count.clear();
+    FinishCommand(state, file, *command, key);
+    return;
+  }
+  bool digit = key.kind == Kind::kCharacter && key.ch >= '0' && key.ch <= '9';
+  if (digit && state.pending.empty()) {
+    if (state.count.size() < kMaxCountDigits) state.count += static_cast<char>(key.ch);
+    return;
+  }
+  state.pending.push_back(key);
+  KeyMatch match = MatchKeys(state.pending);
+  if (match.partial && match.binding == nullptr) return;  // the rest of it is to come
+  bool begun = state.pending.size() > 1;
+  state.typed.clear();  // the keys as text, for a command that takes a line after them
+  for (const PagerKey& typed : state.pending) {
+    if (typed.kind == Kind::kCharacter) state.typed += static_cast<char>(typed.ch);
+  }
+  state.pending.clear();
+  std::optional<size_t> count = TakeCount(state);
+  if (match.binding != nullptr) {
+    RunCommand(state, file, *match.binding, count, cancelled);
+  } else if (!(begun && key.kind == Kind::kInterrupt)) {
+    state.message = kNoSuchKey;  // Ctrl-C after ESC or `:` takes the command back quietly
+  }
+}
+
+std::vector<std::string> HelpLines() {
+  constexpr size_t kKeysWidth = 28;
+  std::vector<std::string> lines = {"Keys of the viewer. N is a number typed before the key.", ""};
+  for (const Binding& binding : kTable) {
+    if (binding.help.empty()) continue;
+    std::string keys = "  " + std::string(binding.keys);
+    keys.resize(std::max(keys.size() + 1, kKeysWidth), ' ');
+    lines.push_back(keys + std::string(binding.help));
+  }
+  for (std::string_view line : {
+           "",
+           "  (N before /, ?, n or N: the Nth hit)",
+           "  Esc  Ctrl-C                cancel the search being typed",
+           "  Ctrl-C                     stop a long search",
+           "  Ctrl-Z                     suspend the viewer, where the shell allows it",
+           "",
+           "Searches find letters without regard to case. The status line",
+           "shows the file's name, the lines shown and how many lines the",
+           "file has. Another key is no key of the viewer: it does nothing.",
+       }) {
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+}  // namespace talwick
