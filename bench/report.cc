@@ -265,7 +265,23 @@ int TargetReporter::PrintTables(std::ostream& out) const {
     verdicts.push_back(v);
   };
   against_less("Viewer: first page of the 23.7 MB route file, vs less", ms("ViewerFirstPage/0"),
-               ms("ViewerFirstPage/1"), 2.0, false);
+               ms("ViewerFirstPage/1"), 1.0, false);
+  // After End and a search, at 80x25 and on a large screen: within the manual's word
+  // ("less than 5 MB") and twice less's.
+  auto large = [&](int which) {
+    return Counter("ViewerMemoryLargeScreen/" + std::to_string(which), "peak_bytes");
+  };
+  against_less("Viewer: peak memory after End and a search (80x25), vs less",
+               viewer("peak_bytes", 0), viewer("peak_bytes", 1), 2.0, true);
+  against_less("Viewer: peak memory after End and a search (200x60), vs less", large(0), large(1),
+               2.0, true);
+  for (auto [what, peak] :
+       {std::pair{"Viewer: peak memory (80x25), vs the manual's 5 MB", viewer("peak_bytes", 0)},
+        std::pair{"Viewer: peak memory (200x60), vs the manual's 5 MB", large(0)}}) {
+    Verdict v{what, Bytes(peak), "under 5,000,000 B", std::nullopt};
+    if (peak) v.met = *peak < 5'000'000;
+    verdicts.push_back(v);
+  }
   {
     auto peak = viewer("peak_bytes", 0), file = viewer("file_bytes", 0);
     Verdict v{"Viewer: peak memory, vs the file", Bytes(peak) + " vs " + Bytes(file),
@@ -374,6 +390,8 @@ int TargetReporter::PrintTables(std::ostream& out) const {
     out << "| " << label << " | " << Bytes(viewer(counter, 0)) << " | " << Bytes(viewer(counter, 1))
         << " |\n";
   }
+  out << "| Peak memory (resident) at 200x60 | " << Bytes(large(0)) << " | " << Bytes(large(1))
+      << " |\n";
 
   if (!errors_.empty()) {
     out << "\nFailed benchmarks:\n";

@@ -82,10 +82,7 @@ TEST_F(ViewTest, ViewerOnThePathGetsTheBatchFileAndOneArgument) {
   fs::path viewer = bin_.path() / "VIEWIT.EXE";
   WriteFile(viewer, kFakeViewer);
   fs::permissions(viewer, fs::perms::owner_all);
-  fs::path program = log_.path() / "program" / "talwick";
-  fs::create_directory(program.parent_path());
-  fs::copy_file(TALWICK_BINARY, program);
-  fs::permissions(program, fs::perms::owner_all);
+  fs::path program = TalwickWithoutItsViewer(log_.path() / "program");
   PtySession& s = Start(program, bin_.path().string() + ":/usr/bin:/bin");
 
   for (int call = 1; call <= 2; ++call) {
@@ -113,9 +110,7 @@ TEST_F(ViewTest, ViewerOnThePathGetsTheBatchFileAndOneArgument) {
 // A talwick with no viewer beside it and none on the PATH: the shell says so, and its
 // words stay on the screen until the space bar brings the menu back.
 TEST_F(ViewTest, MissingViewerIsShownUntilTheSpaceBar) {
-  fs::path program = bin_.path() / "talwick";
-  fs::copy_file(TALWICK_BINARY, program);
-  fs::permissions(program, fs::perms::owner_all);
+  fs::path program = TalwickWithoutItsViewer(bin_.path());
   ASSERT_FALSE(fs::exists(bin_.path() / "VIEWIT.EXE"));
   PtySession& s = Start(program, bin_.path());
 
@@ -139,9 +134,7 @@ TEST_F(ViewTest, MissingViewerIsShownUntilTheSpaceBar) {
 // never run, whatever relative or empty entries the PATH has: only absolute ones are
 // searched.
 TEST_F(ViewTest, RelativePathEntriesNeverRunAProgramOfTheNodeDirectory) {
-  fs::path program = bin_.path() / "talwick";
-  fs::copy_file(TALWICK_BINARY, program);
-  fs::permissions(program, fs::perms::owner_all);
+  fs::path program = TalwickWithoutItsViewer(bin_.path());
   fs::create_directory(dir_.path() / "bin");
   const std::string planted = "#!/bin/sh\necho ran >> \"" + (log_.path() / "ran").string() + "\"\n";
   for (const fs::path& viewer : {dir_.path() / "VIEWIT.EXE", dir_.path() / "bin" / "VIEWIT.EXE"}) {

@@ -1,8 +1,10 @@
 // The supplied viewer VIEWIT.EXE on a real pseudo terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -364,6 +366,38 @@ TEST_F(ViewerTest, AFileCutOrGrownWhileOpenIsNoticed) {
   ExpectCleanExit("q");
 }
 
+// Written anew at the same size while it is shown, in place or as another file renamed
+// over it (as talwick writes it): the size alone would not tell, the time and the file
+// at the name do.
+TEST_F(ViewerTest, AFileWrittenAnewAtTheSameSizeIsNoticed) {
+  auto rows = [](const char* word) {
+    std::string text;
+    for (int i = 1; i <= 200; ++i) text += std::string(word) + " " + std::to_string(i) + "\r\n";
+    return text;
+  };
+  std::filesystem::path route = dir_.path() / "ROUTE.FD";
+  WriteFile(route, rows("row"));
+  PtySession& s = StartViewer();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 200")) << s.ScreenText();
+  s.Type("101g");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 101-124 of 200")) << s.ScreenText();
+  WriteFile(dir_.path() / "ROUTE.NEW", rows("ROW"));
+  std::filesystem::rename(dir_.path() / "ROUTE.NEW", route);
+  s.Type("j");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 102-125 of 200  the file has changed"))
+      << s.ScreenText();
+  EXPECT_EQ(s.CellText(1, 1, 8), "ROW 102 ");
+  // In place: the same file, its time set apart from the one it had.
+  WriteFile(route, rows("wor"));
+  const struct timespec times[] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, route.c_str(), times, 0), 0);
+  s.Type("j");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 103-126 of 200  the file has changed"))
+      << s.ScreenText();
+  EXPECT_EQ(s.CellText(1, 1, 8), "wor 103 ");
+  ExpectCleanExit("q");
+}
+
 // 40x10: the messages show and the help wraps, the last of it reached by paging.
 TEST_F(ViewerTest, ANarrowScreenShowsEveryMessageAndAllTheHelp) {
   WriteFile(dir_.path() / "ROUTE.FD", RouteText());
@@ -404,6 +438,38 @@ TEST_F(ViewerTest, CtrlCCancelsARunningSearch) {
   EXPECT_NE(s.Output().find("Search cancelled"), std::string::npos);
   s.Type("/Files-to\r");
   ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 2-25 of 400000  Pattern not found")) << s.ScreenText();
+  ExpectCleanExit("q");
+}
+
+// A sparse file of 1 TiB without a line end: going through it would take minutes. The
+// first page shows at once, and the keys are answered while the viewer indexes.
+TEST_F(ViewerTest, AnswersTheKeysWhileAHugeFileIsIndexed) {
+  constexpr off_t kTebibyte = off_t{1} << 40;
+  std::filesystem::path route = dir_.path() / "ROUTE.FD";
+  int fd = ::open(route.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  bool sparse = ::ftruncate(fd, kTebibyte) == 0;
+  struct stat info {};
+  sparse = sparse && ::fstat(fd, &info) == 0 && info.st_blocks < 1024;
+  ::close(fd);
+  if (!sparse) GTEST_SKIP() << "the temporary file system keeps no sparse file of 1 TiB";
+  PtySession& s = StartViewer();
+  // Each key is answered by the status line (a number typed shows on it), within a
+  // fraction of the minutes the whole file would take.
+  const std::pair<const char*, const char*> steps[] = {
+      {"", "ROUTE.FD  lines 1-1"},
+      {"5", "ROUTE.FD  lines 1-1  5"},
+      {"\x03", "ROUTE.FD  lines 1-1"},
+      {"j5", "ROUTE.FD  lines 1-1  5"},
+      {" ", "ROUTE.FD  lines 1-1"},
+      {"G", "ROUTE.FD  end of the file"},
+      {"k5", "ROUTE.FD  end of the file  5"},
+      {"g", "ROUTE.FD  lines 1-1"},
+  };
+  for (const auto& [keys, status] : steps) {
+    s.Type(keys);
+    ASSERT_TRUE(WaitForStatus(status)) << keys << "\n" << s.ScreenText();
+  }
   ExpectCleanExit("q");
 }
 

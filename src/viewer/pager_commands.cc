@@ -166,8 +166,8 @@ void GoLine(PagerState& state, TextFile& file, CountRule rule, std::optional<siz
     return;
   }
   size_t line = std::max<size_t>(count.value_or(1), 1) - 1;
-  file.IndexThrough(std::min(line, kFarAway));
-  if (count && line >= file.known_lines() && file.known_lines() > 0) {
+  file.IndexThrough(std::min(line, kFarAway), std::chrono::steady_clock::now() + kAnswerTime);
+  if (count && line >= file.known_lines() && file.indexed() && file.known_lines() > 0) {
     state.message = "Cannot seek to line number " + std::to_string(*count);
     return;
   }

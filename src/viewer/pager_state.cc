@@ -17,9 +17,10 @@ constexpr size_t kFarAway = std::numeric_limits<size_t>::max() / 4;
 
 size_t Rows(const PagerState& state) { return static_cast<size_t>(TextRows(state)); }
 
-// The top line kept within the file: the last line at most.
+// The top line kept within the file: the last line at most, of those known by the time
+// a key must be answered.
 void KeepInside(PagerState& state, TextFile& file) {
-  file.IndexThrough(state.top);
+  file.IndexThrough(state.top, std::chrono::steady_clock::now() + kAnswerTime);
   state.top = std::min(state.top, std::max<size_t>(file.known_lines(), 1) - 1);
 }
 

@@ -405,6 +405,24 @@ TEST(SearchSidewaysTest, AHitOffTheScreenIsBroughtOnIt) {
   EXPECT_EQ(state.shift, 5'000'008u - 20);  // after the tab, at column 5000008 from 0
 }
 
+// A resize keeps the hit on the top row, whatever the new size; n and N go on from it,
+// never from a line the resize moved out of the window or into it.
+TEST_F(SearchTest, AfterAResizeNextGoesOnFromTheHit) {
+  for (auto [rows, cols] : {std::pair{10, 40}, std::pair{50, 100}, std::pair{2, 20}}) {
+    SCOPED_TRACE(rows);
+    state = MakePagerState("ROUTE.FD", 25, 80);
+    Apply(Typed("/send-to\r"));
+    ASSERT_EQ(state.top, 9u);
+    ResizePager(state, file, rows, cols);
+    EXPECT_EQ(state.top, 9u);
+    Apply(Typed("n"));
+    EXPECT_EQ(state.top, 39u);
+    ResizePager(state, file, 25, 80);
+    Apply(Typed("N"));
+    EXPECT_EQ(state.top, 9u);
+  }
+}
+
 TEST_F(SearchTest, SearchThatFindsNothingLeavesTheWindow) {
   Apply({K(Kind::kPageDown)});
   Apply(Chars("/Files-to"));

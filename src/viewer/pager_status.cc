@@ -18,11 +18,12 @@ std::string KeepEnd(std::string text, size_t cols) {
 
 // The lines shown, in shorter and shorter forms for narrower screens: "lines 101-124 of
 // 1000", "101-124 of 1000", "101-124/1000", "101-124", "101".
-std::vector<std::string> RangeForms(size_t top, size_t last, std::optional<size_t> count) {
+// The count of lines is left out while it is not known.
+std::vector<std::string> RangeForms(size_t top, size_t last, size_t count, bool counted) {
   std::string range = std::to_string(top + 1) + "-" + std::to_string(last);
   std::vector<std::string> forms;
-  if (count) {
-    std::string of = std::to_string(*count);
+  if (counted) {
+    std::string of = std::to_string(count);
     forms = {"lines " + range + " of " + of, range + " of " + of, range + "/" + of};
   } else {
     forms = {"lines " + range};
@@ -37,7 +38,7 @@ std::vector<std::string> RangeForms(size_t top, size_t last, std::optional<size_
 // message's end; the line numbers go last, in ever shorter forms.
 std::string Fit(const std::string& name, const std::vector<std::string>& where,
                 const std::string& columns, const std::string& message, size_t cols) {
-  auto join = [](std::vector<std::string> parts) {
+  auto join = [](const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts) {
       if (!part.empty()) text += (text.empty() ? "" : "  ") + part;
@@ -73,7 +74,8 @@ std::string PagerStatusText(const PagerState& state, TextFile& file) {
       return KeepEnd(state.typed, cols);
     case Mode::kHelp: {
       size_t count = HelpRows(state.cols).size();
-      return Fit("Help", RangeForms(state.help_top, std::min(count, state.help_top + rows), count),
+      return Fit("Help",
+                 RangeForms(state.help_top, std::min(count, state.help_top + rows), count, true),
                  "", "q leaves the help", cols);
     }
     default:
@@ -82,13 +84,16 @@ std::string PagerStatusText(const PagerState& state, TextFile& file) {
   std::string message = state.following && state.message.empty()
                             ? std::string("following the end: Ctrl-C stops")
                             : state.message;
-  if (state.at_end) return Fit(state.name, {"end of the file", "end"}, "", message, cols);
-  file.IndexThrough(state.top + rows - 1, std::chrono::steady_clock::now() + TextFile::kLookTime);
-  size_t known = file.known_lines();
   std::vector<std::string> where = {"empty"};
+  size_t known = 0;
+  if (state.at_end) {
+    where = {"end of the file", "end"};
+  } else {
+    file.IndexThrough(state.top + rows - 1, std::chrono::steady_clock::now() + TextFile::kLookTime);
+    known = file.known_lines();
+  }
   if (known > 0) {
-    std::optional<size_t> count = file.indexed() ? std::optional(known) : std::nullopt;
-    where = RangeForms(state.top, std::min(known, state.top + rows), count);
+    where = RangeForms(state.top, std::min(known, state.top + rows), known, file.indexed());
   }
   if (!state.count.empty()) {
     for (std::string& form : where) form += "  " + state.count;

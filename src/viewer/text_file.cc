@@ -121,7 +121,7 @@ std::vector<std::string> Texts(std::vector<LinePiece> pieces) {
 
 }  // namespace
 
-TextFile::TextFile(int fd, std::function<int()> reopen) : fd_(fd), reopen_(std::move(reopen)) {
+TextFile::TextFile(int fd, Reopen reopen) : fd_(fd), reopen_(std::move(reopen)) {
   struct stat info {};
   if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) info.st_size = 0;
   Restart(info);
@@ -329,7 +329,7 @@ size_t TextFile::ColumnAt(size_t line, std::uint64_t offset) {
 
 TextFile::Change TextFile::Recheck() {
   if (reopen_) {
-    int fd = reopen_();
+    int fd = reopen_(device_, inode_);
     struct stat named {};
     if (fd >= 0 && ::fstat(fd, &named) == 0 && S_ISREG(named.st_mode) &&
         (named.st_ino != inode_ || named.st_dev != device_)) {

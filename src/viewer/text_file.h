@@ -40,9 +40,11 @@ class TextFile {
 
   // Takes over `fd`, open for reading. The size is the file's when opened; nothing is
   // read yet. Lines end with LF or CR LF; a last line without an end counts too.
-  // `reopen` opens the file's name anew (-1 when it cannot): a file put in the name's
-  // place since is noticed, and read instead.
-  explicit TextFile(int fd, std::function<int()> reopen = {});
+  // `reopen` opens the file now at the file's name when that is another file than the
+  // one of the device and inode given (-1 when it is the same or cannot be opened): a
+  // file put in the name's place is noticed, and read instead.
+  using Reopen = std::function<int(dev_t device, ino_t inode)>;
+  explicit TextFile(int fd, Reopen reopen = {});
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -122,7 +124,7 @@ class TextFile {
   void AddLineEnds(std::string_view bytes, std::uint64_t from);
 
   int fd_;
-  std::function<int()> reopen_;
+  Reopen reopen_;
   struct timespec modified_ {};
   ino_t inode_ = 0;
   dev_t device_ = 0;

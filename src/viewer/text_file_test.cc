@@ -195,7 +195,7 @@ TEST(TextFileTest, ARecheckFindsTheFileWrittenAnewOrReplaced) {
 
   int other = FileOf("new\r\nfile\r\n");
   bool replaced = false;
-  TextFile named(fd, [&] { return replaced ? ::dup(other) : ::dup(fd); });
+  TextFile named(fd, [&](dev_t, ino_t) { return replaced ? ::dup(other) : ::dup(fd); });
   named.LineCount();
   EXPECT_EQ(named.Recheck(), TextFile::Change::kNone);
   replaced = true;
