@@ -56,7 +56,7 @@ for section in NAME SYNOPSIS DESCRIPTION KEYS "STATUS LINE" TERMINAL SIGNALS FIL
 done
 viewer_words=$(tr -s ' ,;()' '\n' <<<"$viewer_text")
 # Every key of the viewer's key table, as the help screen spells it.
-keys=$(grep -o 'Binding{"[^"]*' "$source_dir/src/viewer/pager_commands.cc" | cut -c10-)
+keys=$(grep -o 'Binding{"[^"]*' "$source_dir/src/viewer/pager_key_table.cc" | cut -c10-)
 [ -n "$keys" ] || fail "no keys found in the viewer's key table"
 set -f  # `?` and `*` are keys here, not patterns
 for key in $keys; do

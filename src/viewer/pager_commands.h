@@ -1,6 +1,6 @@
-// The viewer's keys: one table that binds each way of typing a command to it, with the
-// rule for a number typed before it and its line of help. The dispatch and the help
-// screen are both made from it.
+// The viewer's keys: one table (pager_key_table.cc) that binds each way of typing a
+// command to it, with the rule for a number typed before it and its line of help. The
+// dispatch and the help screen are both made from it; the commands are pager_commands.cc.
 #pragma once
 
 #include <optional>
