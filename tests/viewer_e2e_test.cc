@@ -465,6 +465,9 @@ TEST_F(ViewerTest, AnswersTheKeysWhileAHugeFileIsIndexed) {
       {"G", "ROUTE.FD  end of the file"},
       {"k5", "ROUTE.FD  end of the file  5"},
       {"g", "ROUTE.FD  lines 1-1"},
+      {"=", "ROUTE.FD  lines 1-1  not read so far yet: try again in a moment"},
+      {"50p", "ROUTE.FD  lines 1-1  not read so far yet: try again in a moment"},
+      {"g", "ROUTE.FD  lines 1-1"},
   };
   for (const auto& [keys, status] : steps) {
     s.Type(keys);

@@ -136,13 +136,17 @@ class Pager {
       int wait = !file_.indexed() ? 0 : state_.following ? kFollowPollMs : -1;
       if (!keys_.Wait(wait)) {
         bool was_indexed = file_.indexed();
+        size_t known = file_.known_lines();
         if (!was_indexed) file_.IndexStep();
         NumberTheEnd(state_, file_);
         bool changed = state_.following && NoticeChange(state_, file_);
+        // Lines the window lacked, found by the index pass since (on a slow disk).
+        bool filled = known < state_.top + static_cast<size_t>(TextRows(state_)) &&
+                      file_.known_lines() > known;
         // A resize or a resume, the count of lines come, or the terminal's late answer.
         TerminalSize size = terminal_.Size();
         bool resized = size.rows != state_.rows || size.cols != state_.cols;
-        if (was_indexed || file_.indexed() || resized || changed) Draw();
+        if (was_indexed || file_.indexed() || resized || changed || filled) Draw();
         continue;
       }
       ApplyPagerKey(state_, file_, keys_.Take(), [this] { return keys_.Interrupted(); });

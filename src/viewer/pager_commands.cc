@@ -20,6 +20,8 @@ constexpr size_t kMaxCountDigits = 15;
 constexpr size_t kFarAway = std::numeric_limits<size_t>::max() / 4;
 constexpr char kNoSuchKey[] = "no such key";
 constexpr char kMarkNotSet[] = "Mark not set";
+// A huge file the index pass has not gone through yet, so far as a key asks.
+constexpr char kNotThereYet[] = "not read so far yet: try again in a moment";
 // The options of less that take a value after their letter, up to Enter.
 constexpr std::string_view kOptionsWithValue = "bhjkoOpPtTxyz#D";
 
@@ -78,7 +80,13 @@ void GoPercent(PagerState& state, TextFile& file, std::optional<size_t> count) {
   std::uint64_t size = file.size();
   if (size == 0) return;
   std::uint64_t percent = std::min<size_t>(count.value_or(0), 100);
-  JumpTo(state, file, file.LineOfByte(std::min(size * percent / 100, size - 1)));
+  std::optional<size_t> line = file.LineOfByte(std::min(size * percent / 100, size - 1),
+                                               std::chrono::steady_clock::now() + kAnswerTime);
+  if (line) {
+    JumpTo(state, file, *line);
+  } else {
+    state.message = kNotThereYet;
+  }
 }
 
 // Left and right by half a screen, or by the number typed (which then stays the step);
@@ -112,7 +120,13 @@ void RightEdge(PagerState& state, TextFile& file) {
 // = and Ctrl-G: where the window stands in the file.
 void SayWhere(PagerState& state, TextFile& file) {
   std::uint64_t size = file.size();
-  std::uint64_t end = state.at_end ? size : file.StartOf(state.top + Rows(state));
+  size_t after = state.top + Rows(state);
+  file.IndexThrough(after, std::chrono::steady_clock::now() + kAnswerTime);
+  if (!state.at_end && after >= file.known_lines() && !file.indexed()) {
+    state.message = kNotThereYet;
+    return;
+  }
+  std::uint64_t end = state.at_end ? size : file.StartOf(after);
   std::string where = "byte " + std::to_string(end) + " of " + std::to_string(size);
   if (size > 0) where += ", " + std::to_string(end * 100 / size) + "%";
   state.message = where;

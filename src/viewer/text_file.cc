@@ -194,8 +194,13 @@ bool TextFile::IndexUntil(Deadline until) {
   return indexed();
 }
 
-size_t TextFile::LineOfByte(std::uint64_t offset) {
-  while (!indexed() && indexed_to_ <= offset) IndexStep();
+size_t TextFile::LineOfByte(std::uint64_t offset) { return *LineOfByte(offset, Deadline::max()); }
+
+std::optional<size_t> TextFile::LineOfByte(std::uint64_t offset, Deadline until) {
+  while (!indexed() && indexed_to_ <= offset) {
+    if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+    IndexStep();
+  }
   if (size_ == 0) return 0;
   return LineAt(std::min(offset, size_ - 1));
 }

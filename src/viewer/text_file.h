@@ -62,6 +62,8 @@ class TextFile {
   bool IndexUntil(Deadline until);
   // The line that byte `offset` lies in (the last line for an offset past the end).
   size_t LineOfByte(std::uint64_t offset);
+  // The same, when the index comes so far by `until`.
+  std::optional<size_t> LineOfByte(std::uint64_t offset, Deadline until);
   // Every line of the file; indexes the rest first.
   size_t LineCount();
   // The file's size as last looked at.
