@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "viewer/page_text.h"
@@ -245,7 +247,7 @@ void FinishCommand(PagerState& state, TextFile& file, Command command, const Pag
   if (ch == 0 && command != C::kOption) return;  // ESC, Ctrl-C and the like cancel it
   switch (command) {
     case C::kSetMark:
-      state.marks[ch] = state.top;
+      state.marks[ch] = TargetLine(state);
       return;
     case C::kGoMark:
       GoMark(state, file, ch);
@@ -265,6 +267,27 @@ void FinishCommand(PagerState& state, TextFile& file, Command command, const Pag
       return;
     default:
       return;
+  }
+}
+
+void FinishLine(PagerState& state, std::string_view typed) {
+  state.message = state.skip_message;
+  if (!typed.starts_with("-j")) return;
+  // -jN: row N from the top, -j-N from the bottom, -j.N that fraction of the screen.
+  std::string value(typed.substr(2));
+  try {
+    size_t used = 0;
+    if (value.starts_with('.')) {
+      double fraction = std::stod("0" + value, &used);
+      if (used == value.size() + 1) state.jump_target = PagerState::JumpTarget{0, fraction};
+    } else {
+      long long row = std::stoll(value, &used);
+      if (used == value.size() && row != 0) {
+        state.jump_target = PagerState::JumpTarget{row > 0 ? row - 1 : row, std::nullopt};
+      }
+    }
+  } catch (const std::logic_error&) {
+    // Not a number: the option stays as it was.
   }
 }
 

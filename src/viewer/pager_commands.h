@@ -82,6 +82,10 @@ void RunCommand(PagerState& state, TextFile& file, const Binding& binding,
 // The key after a command that takes one (m, ', |, -, _).
 void FinishCommand(PagerState& state, TextFile& file, Command command, const PagerKey& key);
 
+// The line typed after a command that takes one, at its Enter: -j's value is kept, the
+// rest said to be no command of the viewer, or taken silently.
+void FinishLine(PagerState& state, std::string_view typed);
+
 // One key while browsing: a digit of a count, part of a binding, or a command.
 void Browse(PagerState& state, TextFile& file, const PagerKey& key,
             const SearchCancelled& cancelled);

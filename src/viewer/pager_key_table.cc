@@ -40,7 +40,7 @@ constexpr std::array kTable = {
     Binding{"?", C::kSearchBackward, R::kNthHit, "text Enter: search backward, from the bottom"},
     Binding{"n ESC-n", C::kNext, R::kNthHit, "the next hit, the same way"},
     Binding{"N ESC-N", C::kPrevious, R::kNthHit, "the next hit, the other way"},
-    Binding{"-", C::kOption, R::kIgnored, "and an option of less: taken, changes nothing"},
+    Binding{"-", C::kOption, R::kIgnored, "an option of less; -jN: the row for lines sought"},
     Binding{"_", C::kOptionQuery, R::kIgnored, ""},
     Binding{"|", C::kPipe, R::kIgnored, ""},
     Binding{"& ! + # :e :t", C::kTakesLine, R::kIgnored, ""},

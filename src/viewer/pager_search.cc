@@ -54,8 +54,13 @@ void Search(PagerState& state, TextFile& file, std::optional<size_t> from, bool 
   }
 }
 
-// A new search: forward from the top line, backward from the bottom one.
+// A new search: forward from the top line, backward from the bottom one; with less's -j,
+// forward from the line after the target line.
 void SearchNew(PagerState& state, TextFile& file, const SearchCancelled& cancelled) {
+  if (state.jump_target && state.search_forward) {
+    SearchAgain(state, file, state.search_forward, state.typed_count, cancelled);
+    return;
+  }
   size_t rows = static_cast<size_t>(TextRows(state));
   file.IndexThrough(state.top + rows - 1);
   size_t bottom = std::min(state.top + rows, std::max<size_t>(file.known_lines(), 1)) - 1;
@@ -78,7 +83,7 @@ void SearchAgain(PagerState& state, TextFile& file, bool forward, size_t count,
     state.message = "Nothing to search for: press / first";
     return;
   }
-  size_t from = state.top;
+  size_t from = TargetLine(state);
   if (forward) {
     Search(state, file, from + 1, true, count, cancelled);
   } else {

@@ -16,7 +16,7 @@ void StartSearchText(PagerState& state, bool forward, size_t count);
 void TypeSearch(PagerState& state, TextFile& file, const PagerKey& key,
                 const SearchCancelled& cancelled);
 
-// n and N: the `count`th hit after the top line, or before it.
+// n and N: the `count`th hit after the target line (the top one), or before it.
 void SearchAgain(PagerState& state, TextFile& file, bool forward, size_t count,
                  const SearchCancelled& cancelled);
 

@@ -80,7 +80,7 @@ void SkipLine(PagerState& state, const PagerKey& key) {
       }
       break;
     case Kind::kEnter:
-      state.message = state.skip_message;
+      FinishLine(state, state.typed);
       break;
     case Kind::kEscape:
     case Kind::kInterrupt:
@@ -111,16 +111,27 @@ void MoveTo(PagerState& state, TextFile& file, size_t top) {
   state.top = std::min(top, known > rows ? known - rows : 0);
 }
 
+// As less counts it: a fraction of the whole screen's rows, a row from the bottom among
+// the text rows, and a row from the top as far as the status line.
+size_t TargetRow(const PagerState& state) {
+  if (!state.jump_target) return 0;
+  const PagerState::JumpTarget& target = *state.jump_target;
+  long long row = target.fraction  ? static_cast<long long>(*target.fraction * state.rows) - 1
+                  : target.row < 0 ? TextRows(state) + target.row
+                                   : target.row;
+  return static_cast<size_t>(std::clamp(row, 0LL, static_cast<long long>(state.rows) - 1));
+}
+
 void JumpTo(PagerState& state, TextFile& file, size_t line) {
-  size_t from = state.top;
-  state.top = line;
+  size_t from = TargetLine(state);
+  state.top = line - std::min(line, TargetRow(state));
   state.at_end = false;
   KeepInside(state, file);
   state.previous = from;
 }
 
 void GoToEnd(PagerState& state, TextFile& file) {
-  state.previous = state.top;
+  state.previous = TargetLine(state);
   file.IndexStep();  // a small file is indexed by then
   if (!file.indexed()) {
     // The end of a file still being indexed is shown at once, its line numbers coming

@@ -55,11 +55,18 @@ struct PagerState {
   std::optional<size_t> page;
   std::optional<size_t> half;
   std::optional<size_t> sideways;
-  std::map<std::uint8_t, size_t> marks;  // m: the letter and the top line it marks
-  std::optional<size_t> previous;        // the top line before the last jump, for ''
-  bool following = false;                // F: the end is kept in view as the file grows
-  size_t help_top = 0;                   // the first help row shown
-  bool redraw = false;                   // the whole screen is to be sent anew (Ctrl-L)
+  // less's -j: the row a line sought is put on, from the top (0 is the top row) or, when
+  // negative, from the bottom (-1 is the bottom row), or a fraction of the text rows.
+  struct JumpTarget {
+    long long row = 0;
+    std::optional<double> fraction;
+  };
+  std::optional<JumpTarget> jump_target;  // none: the top row
+  std::map<std::uint8_t, size_t> marks;   // m: the letter and the target line it marks
+  std::optional<size_t> previous;         // the target line before the last jump, for ''
+  bool following = false;                 // F: the end is kept in view as the file grows
+  size_t help_top = 0;                    // the first help row shown
+  bool redraw = false;                    // the whole screen is to be sent anew (Ctrl-L)
 };
 
 // How long a key waits for the index before it is answered with what is known.
@@ -78,8 +85,13 @@ void ResizePager(PagerState& state, TextFile& file, int rows, int cols);
 // Line `top` first, as far as the file allows: never past the last full page.
 void MoveTo(PagerState& state, TextFile& file, size_t top);
 
-// Line `line` on the top row, the rows past the end left empty; the last line when the
-// file is shorter. The place before is kept for ''.
+// The row (from 0) a line sought goes on: the top one unless -j said another.
+size_t TargetRow(const PagerState& state);
+// The line on that row.
+inline size_t TargetLine(const PagerState& state) { return state.top + TargetRow(state); }
+
+// Line `line` on the target row (the top one), the rows past the end left empty; the last
+// line when the file is shorter. The place before is kept for ''.
 void JumpTo(PagerState& state, TextFile& file, size_t line);
 
 // The end of the file: its last full page, shown at once while the index is not done.

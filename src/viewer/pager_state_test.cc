@@ -186,6 +186,30 @@ TEST_F(PagerStateTest, EachKeyWithAndWithoutACount) {
   }
 }
 
+// less's -j: the row lines sought go on, for line numbers, marks and searches.
+TEST_F(PagerStateTest, JumpTargetPutsTheLineSoughtOnItsRow) {
+  struct Case {
+    const char* keys;
+    size_t top;
+  };
+  const Case cases[] = {
+      {"-j5\r100g", 95},                       // row 5 from the top
+      {"-j-1\r100g", 76},                      // the bottom text row
+      {"-j.5\r100g", 88},                      // half of 25 rows: row 12
+      {"-j5\r-jx\r100g", 95},                  // not a number: as it was
+      {"-j3\r50gmagg'a", 47},                  // a mark keeps the target line
+      {"-j3\r3g", 0},                          // near the start: as near as the file allows
+      {"-Ps%f\r--chop-long-lines\r100g", 99},  // other options change nothing
+  };
+  for (const Case& c : cases) {
+    state = MakePagerState("ROUTE.FD", 25, 80);
+    for (char ch : std::string_view(c.keys)) Apply({ch == '\r' ? K(Kind::kEnter) : Char(ch)});
+    EXPECT_EQ(state.top, c.top) << c.keys;
+    EXPECT_EQ(state.mode, Mode::kBrowsing) << c.keys;
+    EXPECT_EQ(state.message, "") << c.keys;
+  }
+}
+
 // = and Ctrl-G say where the window stands; a key the viewer lacks is ignored whole,
 // the number before it too, and the keys it takes after it with it.
 TEST_F(PagerStateTest, WhereAndKeysTheViewerLacks) {
