@@ -186,6 +186,33 @@ TEST_F(PagerStateTest, EachKeyWithAndWithoutACount) {
   }
 }
 
+// ESC and then a key is the ESC command however long the pause between them (the key
+// reader gives a lone Escape after its short wait); a lone ESC still gives up a search
+// being typed.
+TEST_F(PagerStateTest, EscapeThenAKeyAfterAPauseIsTheEscCommand) {
+  const PagerKey esc = K(Kind::kEscape);
+  Apply(Chars("51g"));
+  Apply({esc, Char('v')});
+  EXPECT_EQ(state.top, 26u);
+  Apply({esc, Char(' ')});
+  EXPECT_EQ(state.top, 50u);
+  Apply({esc, Char('>')});
+  EXPECT_EQ(state.top, 150u);
+  Apply({esc, Char('<')});
+  EXPECT_EQ(state.top, 0u);
+  EXPECT_EQ(state.message, "");
+  Apply({esc, Char('j')});
+  EXPECT_EQ(state.top, 0u);
+  EXPECT_EQ(state.message, "no such key");
+  Apply({esc, K(Kind::kInterrupt), Char('j')});  // Ctrl-C takes the ESC back quietly
+  EXPECT_EQ(state.top, 1u);
+  Apply(Chars("/line"));
+  Apply({esc});
+  EXPECT_EQ(state.mode, Mode::kBrowsing);
+  Apply(Chars("j"));
+  EXPECT_EQ(state.top, 2u);
+}
+
 // less's -j: the row lines sought go on, for line numbers, marks and searches.
 TEST_F(PagerStateTest, JumpTargetPutsTheLineSoughtOnItsRow) {
   struct Case {
