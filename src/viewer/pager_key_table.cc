@@ -130,27 +130,28 @@ KeyMatch MatchKeys(std::span<const PagerKey> typed) {
 }
 
 std::vector<std::string> HelpLines() {
-  constexpr size_t kKeysWidth = 28;
+  // The keys, then what they do, in a column of its own.
+  auto line = [](std::string_view keys, std::string_view help) {
+    constexpr size_t kKeysWidth = 28;
+    std::string text = "  " + std::string(keys);
+    text.resize(std::max(text.size() + 1, kKeysWidth), ' ');
+    return text + std::string(help);
+  };
   std::vector<std::string> lines = {"Keys of the viewer. N is a number typed before the key.", ""};
   for (const Binding& binding : kTable) {
-    if (binding.help.empty()) continue;
-    std::string keys = "  " + std::string(binding.keys);
-    keys.resize(std::max(keys.size() + 1, kKeysWidth), ' ');
-    lines.push_back(keys + std::string(binding.help));
+    if (!binding.help.empty()) lines.push_back(line(binding.keys, binding.help));
   }
-  for (std::string_view line : {
-           "",
-           "  (N before /, ?, n or N: the Nth hit)",
-           "  Esc  Ctrl-C                cancel the search being typed",
-           "  Ctrl-C                     stop a long search",
-           "  Ctrl-Z                     suspend the viewer, where the shell allows it",
-           "",
-           "Searches find letters without regard to case. The status line",
-           "shows the file's name, the lines shown and how many lines the",
-           "file has. Another key is no key of the viewer: it does nothing.",
-       }) {
-    lines.emplace_back(line);
-  }
+  lines.insert(lines.end(), {
+                                "",
+                                "  (N before /, ?, n or N: the Nth hit)",
+                                line("Esc Ctrl-C", "cancel the search being typed"),
+                                line("Ctrl-C", "stop a long search"),
+                                line("Ctrl-Z", "suspend the viewer, where the shell allows it"),
+                                "",
+                                "Searches find letters without regard to case. The status line",
+                                "shows the file's name, the lines shown and how many lines the",
+                                "file has. Another key is no key of the viewer: it does nothing.",
+                            });
   return lines;
 }
 
