@@ -65,7 +65,7 @@ void AddNodesDialog(Console& console, const Disk& disk, const Configuration& con
     StoreOutcome outcome = StoreNewNode(console, disk, *address, answers);
     if (outcome == StoreOutcome::kDuplicate) continue;
     if (outcome == StoreOutcome::kListFull) break;
-    RefreshRouteFile(console, disk, configuration, clock);
+    RefreshRouteFileOnScreen(console, disk, configuration, clock);
 
     WriteAt(console, 18, 18, kYellow, Blanks(49));
     std::string another =

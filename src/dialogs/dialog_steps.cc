@@ -67,13 +67,13 @@ bool AskHoldAnswers(Console& console, HoldAnswers& answers, bool empty_is_n) {
   return true;
 }
 
-HoldFlags FlagsOf(const HoldAnswers& answers) {
+HoldFlags FlagsFromAnswers(const HoldAnswers& answers) {
   return {HoldFlag(answers[0]), HoldFlag(answers[1]), HoldFlag(answers[2]), HoldFlag(answers[3])};
 }
 
 StoreOutcome StoreNewNode(Console& console, const Disk& disk, std::string_view address,
                           const HoldAnswers& answers) {
-  StoreOutcome outcome = StoreNode(disk, address, FlagsOf(answers), ScreenNotice(console));
+  StoreOutcome outcome = StoreNode(disk, address, FlagsFromAnswers(answers), ScreenNotice(console));
   if (outcome == StoreOutcome::kDuplicate) ShowDuplicateNode(console);
   if (outcome == StoreOutcome::kListFull) ShowListFull(console);
   return outcome;

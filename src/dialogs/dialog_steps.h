@@ -48,7 +48,7 @@ using HoldAnswers = std::array<std::string, 4>;
 bool AskHoldAnswers(Console& console, HoldAnswers& answers, bool empty_is_n);
 
 // The flags stored for the answers (HoldFlag of each).
-HoldFlags FlagsOf(const HoldAnswers& answers);
+HoldFlags FlagsFromAnswers(const HoldAnswers& answers);
 
 // Appends a node to NODE.DAT unless the list already holds `address` by the
 // case-insensitive rule (the duplicate screen is shown) or is full (the full screen is

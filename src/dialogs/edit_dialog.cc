@@ -70,7 +70,7 @@ EditOutcome EditNodeDialog(Console& console, const Disk& disk) {
       break;
     }
     // Found again as the rewrite takes place: another talwick may have dropped it since.
-    if (RewriteNodeFlags(disk, *node, FlagsOf(answers), ScreenNotice(console)) ==
+    if (RewriteNodeFlags(disk, *node, FlagsFromAnswers(answers), ScreenNotice(console)) ==
         RewriteOutcome::kNotFound) {
       ShowNodeNotFound(console);
       continue;

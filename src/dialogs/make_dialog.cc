@@ -40,8 +40,8 @@ bool ConfirmMake(Console& console) {
 
 }  // namespace
 
-void MakeRouteFile(Console& console, const Disk& disk, const Configuration& configuration,
-                   MakeAnswer answer) {
+void MakeRouteFileOnScreen(Console& console, const Disk& disk, const Configuration& configuration,
+                           MakeAnswer answer) {
   bool make = answer == MakeAnswer::kYes || ConfirmMake(console);
   if (make) {
     PlaceCursor(console, 14, 25);
@@ -60,13 +60,13 @@ void MakeRouteFile(Console& console, const Disk& disk, const Configuration& conf
   SetColour(console, kLightGrey);
 }
 
-void BackupRouteFile(Console& console, const Disk& disk, const Clock& clock) {
+void BackupRouteFileOnScreen(Console& console, const Disk& disk, const Clock& clock) {
   ClearScreen(console);
   BackupRouteFile(disk, clock(), ScreenNotice(console));
 }
 
-void RefreshRouteFile(Console& console, const Disk& disk, const Configuration& configuration,
-                      const Clock& clock) {
+void RefreshRouteFileOnScreen(Console& console, const Disk& disk,
+                              const Configuration& configuration, const Clock& clock) {
   ClearScreen(console);  // as the backup does first: a failure's message stands alone
   RefreshRouteFile(disk, configuration.SystemAddress, configuration.BbsName, clock(),
                    ScreenNotice(console));

@@ -46,10 +46,10 @@ class MakeCommandTest : public ScratchDirTest {
   }
 
   void Make(MakeAnswer answer = MakeAnswer::kAsk) {
-    MakeRouteFile(console, disk_, configuration, answer);
+    MakeRouteFileOnScreen(console, disk_, configuration, answer);
   }
-  void Backup() { BackupRouteFile(console, disk_, clock); }
-  void Refresh() { RefreshRouteFile(console, disk_, configuration, clock); }
+  void Backup() { BackupRouteFileOnScreen(console, disk_, clock); }
+  void Refresh() { RefreshRouteFileOnScreen(console, disk_, configuration, clock); }
 
   void StoreExampleNodes() {
     NodeRecord first, second;

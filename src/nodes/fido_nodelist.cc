@@ -58,7 +58,7 @@ std::optional<uint16_t> StatedCrc(std::string_view first_line) {
 class Entries {
  public:
   Entries(const std::unordered_set<uint64_t>& wanted, std::optional<uint32_t> own_zone,
-          NodelistReading& reading)
+          FidoNodelistReading& reading)
       : wanted_(wanted), reading_(reading), zone_(own_zone.value_or(0)) {}
 
   void Line(std::string_view line) {
@@ -71,29 +71,29 @@ class Entries {
     if (!number) return;
     if (keyword == "Zone") {
       zone_ = net_ = *number;
-      Entry({zone_, net_, 0}, NodelistStatus::kListed);
+      Entry({zone_, net_, 0}, FidoNodelistStatus::kListed);
     } else if (keyword == "Region" || keyword == "Host") {
       net_ = *number;
-      Entry({zone_, net_, 0}, NodelistStatus::kListed);
+      Entry({zone_, net_, 0}, FidoNodelistStatus::kListed);
     } else if (keyword.empty() || keyword == "Hub") {
-      Entry({zone_, net_, *number}, NodelistStatus::kListed);
+      Entry({zone_, net_, *number}, FidoNodelistStatus::kListed);
     } else if (keyword == "Pvt") {
-      Entry({zone_, net_, *number}, NodelistStatus::kPrivate);
+      Entry({zone_, net_, *number}, FidoNodelistStatus::kPrivate);
     } else if (keyword == "Hold") {
-      Entry({zone_, net_, *number}, NodelistStatus::kHold);
+      Entry({zone_, net_, *number}, FidoNodelistStatus::kHold);
     } else if (keyword == "Down") {
-      Entry({zone_, net_, *number}, NodelistStatus::kDown);
+      Entry({zone_, net_, *number}, FidoNodelistStatus::kDown);
     }
   }
 
  private:
-  void Entry(const FidoNode& node, NodelistStatus status) {
+  void Entry(const FidoNode& node, FidoNodelistStatus status) {
     uint64_t key = node.Key();
     if (wanted_.contains(key)) reading_.found.emplace(key, status);
   }
 
   const std::unordered_set<uint64_t>& wanted_;
-  NodelistReading& reading_;
+  FidoNodelistReading& reading_;
   uint32_t zone_, net_ = 0;
 };
 
@@ -144,13 +144,13 @@ void XmodemCrc::Add(std::string_view bytes) {
   value_ = crc;
 }
 
-struct NodelistReader::State {
+struct FidoNodelistReader::State {
   State(const std::unordered_set<uint64_t>& wanted, std::optional<uint32_t> own_zone)
       : entries(wanted, own_zone, reading),
         lines(kLongestLine, [this](std::string_view line) { entries.Line(line); }),
         body(crc, lines) {}
 
-  NodelistReading reading;
+  FidoNodelistReading reading;
   Entries entries;
   LineSplitter lines;
   XmodemCrc crc;
@@ -159,13 +159,13 @@ struct NodelistReader::State {
   bool in_first_line = true;
 };
 
-NodelistReader::NodelistReader(const std::unordered_set<uint64_t>& wanted,
-                               std::optional<uint32_t> own_zone)
+FidoNodelistReader::FidoNodelistReader(const std::unordered_set<uint64_t>& wanted,
+                                       std::optional<uint32_t> own_zone)
     : state_(std::make_unique<State>(wanted, own_zone)) {}
 
-NodelistReader::~NodelistReader() = default;
+FidoNodelistReader::~FidoNodelistReader() = default;
 
-void NodelistReader::Take(std::string_view piece) {
+void FidoNodelistReader::Take(std::string_view piece) {
   State& s = *state_;
   if (s.in_first_line) {
     size_t end = piece.find('\n');
@@ -178,7 +178,7 @@ void NodelistReader::Take(std::string_view piece) {
   s.body.Take(piece);
 }
 
-NodelistReading NodelistReader::Finish() {
+FidoNodelistReading FidoNodelistReader::Finish() {
   State& s = *state_;
   s.lines.Finish();
   s.reading.stated_crc = StatedCrc(s.first_line);
@@ -186,14 +186,14 @@ NodelistReading NodelistReader::Finish() {
   return std::move(s.reading);
 }
 
-NodelistReading ReadNodelist(const std::filesystem::path& path,
-                             const std::unordered_set<uint64_t>& wanted,
-                             std::optional<uint32_t> own_zone) {
-  NodelistReader reader(wanted, own_zone);
+FidoNodelistReading ReadFidoNodelist(const std::filesystem::path& path,
+                                     const std::unordered_set<uint64_t>& wanted,
+                                     std::optional<uint32_t> own_zone) {
+  FidoNodelistReader reader(wanted, own_zone);
   std::string failure;
   TryReadNamedFile(
       path, [&](std::string_view piece) { reader.Take(piece); }, failure);
-  NodelistReading reading = reader.Finish();
+  FidoNodelistReading reading = reader.Finish();
   reading.failure = failure;
   return reading;
 }

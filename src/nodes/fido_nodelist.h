@@ -23,14 +23,14 @@ class XmodemCrc {
   uint16_t value_ = 0;
 };
 
-enum class NodelistStatus {
+enum class FidoNodelistStatus {
   kListed,
   kPrivate,  // Pvt: no published number
   kHold,     // takes no mail for now
   kDown,     // not operational: send it nothing
 };
 
-struct NodelistReading {
+struct FidoNodelistReading {
   // Where the file could not be opened or read, why; the rest is then what was read.
   std::string failure;
   // The CRC the first line states; nothing when it states none (or has no such form).
@@ -40,18 +40,18 @@ struct NodelistReading {
   uint16_t crc = 0;
   // Of the wanted nodes (FidoNode keys), those the list has, each with its first entry's
   // status.
-  std::unordered_map<uint64_t, NodelistStatus> found;
+  std::unordered_map<uint64_t, FidoNodelistStatus> found;
 };
 
 // Reads a nodelist given in pieces; only the entries of `wanted` are kept (see
-// ReadNodelist).
-class NodelistReader {
+// ReadFidoNodelist).
+class FidoNodelistReader {
  public:
-  NodelistReader(const std::unordered_set<uint64_t>& wanted, std::optional<uint32_t> own_zone);
-  ~NodelistReader();
+  FidoNodelistReader(const std::unordered_set<uint64_t>& wanted, std::optional<uint32_t> own_zone);
+  ~FidoNodelistReader();
   void Take(std::string_view piece);
   // After the last piece: what was read (`failure` empty).
-  NodelistReading Finish();
+  FidoNodelistReading Finish();
 
  private:
   struct State;
@@ -62,8 +62,8 @@ class NodelistReader {
 // takes is bounded by the wanted nodes, not by the file. Entries before the first Zone
 // line are in `own_zone` (a segment of one net); lines of no known keyword or number are
 // passed over.
-NodelistReading ReadNodelist(const std::filesystem::path& path,
-                             const std::unordered_set<uint64_t>& wanted,
-                             std::optional<uint32_t> own_zone);
+FidoNodelistReading ReadFidoNodelist(const std::filesystem::path& path,
+                                     const std::unordered_set<uint64_t>& wanted,
+                                     std::optional<uint32_t> own_zone);
 
 }  // namespace talwick

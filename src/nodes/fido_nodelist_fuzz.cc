@@ -18,13 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (uint32_t node = 0; node < 8; ++node) wanted.insert(FidoNode{1, 1, node}.Key());
 
-  NodelistReader whole(wanted, 1);
+  FidoNodelistReader whole(wanted, 1);
   whole.Take(bytes);
-  NodelistReading once = whole.Finish();
-  NodelistReader cut(wanted, 1);
+  FidoNodelistReading once = whole.Finish();
+  FidoNodelistReader cut(wanted, 1);
   size_t split = size == 0 ? 0 : data[0] % (size + 1);
   for (size_t at = 0; at < size; at += split + 1) cut.Take(bytes.substr(at, split + 1));
-  NodelistReading pieces = cut.Finish();
+  FidoNodelistReading pieces = cut.Finish();
 
   for (const auto& [key, status] : once.found) {
     if (!wanted.contains(key)) __builtin_trap();

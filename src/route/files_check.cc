@@ -66,15 +66,15 @@ void CheckRouteFile(const Disk& disk, const Files& files, std::vector<Finding>& 
   }
 }
 
-const char* Word(NodelistStatus status) {
+const char* Word(FidoNodelistStatus status) {
   switch (status) {
-    case NodelistStatus::kDown:
+    case FidoNodelistStatus::kDown:
       return "down";
-    case NodelistStatus::kHold:
+    case FidoNodelistStatus::kHold:
       return "hold";
-    case NodelistStatus::kPrivate:
+    case FidoNodelistStatus::kPrivate:
       return "private";
-    case NodelistStatus::kListed:
+    case FidoNodelistStatus::kListed:
       break;
   }
   return nullptr;
@@ -94,7 +94,7 @@ void CheckAgainstNodelist(const fs::path& nodelist, const Files& files,
     if (addresses.back()) wanted.insert(addresses.back()->Key());
   }
 
-  NodelistReading reading = ReadNodelist(nodelist, wanted, own_zone);
+  FidoNodelistReading reading = ReadFidoNodelist(nodelist, wanted, own_zone);
   const std::string file = nodelist.string();
   if (!reading.failure.empty()) {
     findings.push_back({file, "cannot be read: " + reading.failure});

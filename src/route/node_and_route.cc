@@ -20,7 +20,7 @@ auto InOneStep(const Disk& disk, const RouteHeading& heading, const DateTime& to
     NodesAfter after;
     auto outcome = change(lock, files, after);
     if (!files.empty()) {
-      BackUpAndWriteRouteFile(lock, disk, files, heading.SystemAddress, heading.BbsName, today,
+      BackupAndWriteRouteFile(lock, disk, files, heading.SystemAddress, heading.BbsName, today,
                               after);
       files.Commit();
     }

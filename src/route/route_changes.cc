@@ -16,7 +16,7 @@ namespace {
 constexpr size_t kBufferSize = 1 << 16;
 
 // The backup, written into `change`: nothing when there is no route file to keep.
-BackupOutcome BackUp(const Disk& disk, FileChange& change, const DateTime& today) {
+BackupOutcome Backup(const Disk& disk, FileChange& change, const DateTime& today) {
   std::string route = disk.Find(kRouteFileName);
   std::unique_ptr<ReadFile> file = disk.OpenForReading(route);
   if (!file) return BackupOutcome::kNoRouteFile;
@@ -58,7 +58,7 @@ BackupOutcome BackupRouteFile(const Disk& disk, const DateTime& today,
                               const LockWaitNotice& notice) {
   DirLock lock = disk.Lock(notice);
   FileChange change(disk);
-  BackupOutcome outcome = BackUp(disk, change, today);
+  BackupOutcome outcome = Backup(disk, change, today);
   change.Commit();
   return outcome;
 }
@@ -67,14 +67,14 @@ void RefreshRouteFile(const Disk& disk, std::string_view SystemAddress, std::str
                       const DateTime& today, const LockWaitNotice& notice) {
   DirLock lock = disk.Lock(notice);
   FileChange change(disk);
-  BackUpAndWriteRouteFile(lock, disk, change, SystemAddress, BbsName, today, ReadNodeList(disk));
+  BackupAndWriteRouteFile(lock, disk, change, SystemAddress, BbsName, today, ReadNodeList(disk));
   change.Commit();
 }
 
-BackupOutcome BackUpAndWriteRouteFile(const DirLock&, const Disk& disk, FileChange& change,
+BackupOutcome BackupAndWriteRouteFile(const DirLock&, const Disk& disk, FileChange& change,
                                       std::string_view SystemAddress, std::string_view BbsName,
                                       const DateTime& today, std::span<const NodeRecord> nodes) {
-  BackupOutcome outcome = BackUp(disk, change, today);
+  BackupOutcome outcome = Backup(disk, change, today);
   WriteRouteFile(change, disk, SystemAddress, BbsName, nodes);
   return outcome;
 }

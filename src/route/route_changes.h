@@ -45,7 +45,7 @@ void RefreshRouteFile(const Disk& disk, std::string_view SystemAddress, std::str
 
 // The backup and the new route file as steps of a change that holds the directory's lock
 // already: both written into `change`, the backup first, the route file from `nodes`.
-BackupOutcome BackUpAndWriteRouteFile(const DirLock& held, const Disk& disk, FileChange& change,
+BackupOutcome BackupAndWriteRouteFile(const DirLock& held, const Disk& disk, FileChange& change,
                                       std::string_view SystemAddress, std::string_view BbsName,
                                       const DateTime& today, std::span<const NodeRecord> nodes);
 

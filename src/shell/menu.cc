@@ -39,7 +39,7 @@ void WriteMenuItem(Console& console, int row, std::string_view letter, std::stri
 void MakeStep(Console& console, const Disk& disk, const Configuration& configuration,
               MakeAnswer make_answer) {
   ClearScreen(console);
-  MakeRouteFile(console, disk, configuration, make_answer);
+  MakeRouteFileOnScreen(console, disk, configuration, make_answer);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ bool MenuPass(Console& console, const SystemDisk& disk, const Configuration& con
   } else if (choice == "D") {
     ClearScreen(console);
     if (DropNodeDialog(console, disk) == DropOutcome::kMakeNow) {
-      BackupRouteFile(console, disk, clock);
+      BackupRouteFileOnScreen(console, disk, clock);
       MakeStep(console, disk, configuration, make_answer);
     } else {
       ClearScreen(console);
@@ -104,7 +104,7 @@ bool MenuPass(Console& console, const SystemDisk& disk, const Configuration& con
     bool edited = EditNodeDialog(console, disk) == EditOutcome::kEdited;
     make_answer = edited ? MakeAnswer::kYes : MakeAnswer::kAsk;
     if (edited) {
-      BackupRouteFile(console, disk, clock);
+      BackupRouteFileOnScreen(console, disk, clock);
       MakeStep(console, disk, configuration, make_answer);
     }
   } else if (choice == "V") {
