@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/scratch_dir_support.h"
 #include "nodes/node_record.h"
 
 namespace talwick::bench {
@@ -24,19 +25,6 @@ std::vector<NodeRecord> MakeNodes(int count);
 
 // The NODE.DAT bytes of `nodes`.
 std::string NodeFileBytes(const std::vector<NodeRecord>& nodes);
-
-// A fresh directory under the temporary directory, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Writes `bytes` to `path` plainly (no flush); aborts the benchmark run on failure.
 void WriteFileOrDie(const std::filesystem::path& path, std::string_view bytes);

@@ -31,7 +31,7 @@ struct Capture {
 };
 
 Capture CaptureMenu() {
-  TempDir dir;
+  ScratchDir dir;
   WriteFile(dir.path() / "TALWICK.CFG", kConfig);
   PtyOptions options;
   options.program = TALWICK_BINARY;

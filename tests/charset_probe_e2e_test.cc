@@ -32,7 +32,7 @@ class CharsetProbeTest : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(CharsetProbeTest, ThePictureIsRightAndTheTypedKeysReachTheFirstPrompt) {
   const ProbeCase& c = GetParam();
-  TempDir dir;
+  ScratchDir dir;
   WriteFile(dir.path() / "TALWICK.CFG", kConfig);
   PtyOptions options;
   options.program = TALWICK_BINARY;
@@ -67,7 +67,7 @@ TEST_P(CharsetProbeTest, ThePictureIsRightAndTheTypedKeysReachTheFirstPrompt) {
 // A resize while the answer is awaited cuts the wait short but does not end it: the
 // answer that follows still decides the first screen.
 TEST(CharsetProbeResizeTest, AResizeDuringTheWaitLeavesTheAnswerToDecide) {
-  TempDir dir;
+  ScratchDir dir;
   PtyOptions options = TalwickOn(dir.path(), "xterm");  // the fallback would be UTF-8
   options.shows_cp437 = true;
   options.answer_delay = milliseconds(150);  // well within the wait

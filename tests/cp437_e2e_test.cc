@@ -238,7 +238,7 @@ class Cp437Test : public ::testing::TestWithParam<Environment> {
   // PC-ANSI terminal leaves the character set question unanswered, so TERM and the locale
   // decide.
   RunResult Run(const char* term, const char* lang, bool pc_ansi, std::string_view address) {
-    TempDir dir;
+    ScratchDir dir;
     WriteFile(dir.path() / "TALWICK.CFG", kConfig);
     PtyOptions options;
     options.dir = dir.path();
@@ -357,7 +357,7 @@ TEST_P(Cp437Test, ShowsTheSameCellsAndStoresTheSameBytes) {
 TEST_P(Cp437Test, ATerminateSignalRestoresInPcAnsiTerms) {
   const Environment& env = GetParam();
   if (!MakeLocale()) GTEST_SKIP() << WhyNoLocale();
-  TempDir dir;
+  ScratchDir dir;
   WriteFile(dir.path() / "TALWICK.CFG", kConfig);
   PtyOptions options;
   options.dir = dir.path();

@@ -37,7 +37,7 @@ std::set<std::string> Names(const fs::path& dir) {
 // root's directory.
 TEST(DirectoryTest, ASwapOfTheDirectoryDuringTheRunsNeverLeadsAWriteElsewhere) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
-  TempDir dir;
+  ScratchDir dir;
   const fs::path node = dir.path() / "parent" / "fido", roots = dir.path() / "roots";
   fs::create_directories(node);
   fs::create_directory(roots);
@@ -81,7 +81,7 @@ TEST(DirectoryTest, ASwapOfTheDirectoryDuringTheRunsNeverLeadsAWriteElsewhere) {
 // A run that only reads makes no file: --list, --check and a --make in a directory with
 // only its configuration leave no NODE.DAT behind (the make writes its ROUTE.FD alone).
 TEST(DirectoryTest, ReadsMakeNoFile) {
-  TempDir dir;
+  ScratchDir dir;
   WriteFile(dir.path() / "TALWICK.CFG", kConfig);
   EXPECT_EQ(RunTalwick(dir.path(), {"--list"}).status, 0);
   RunTalwick(dir.path(), {"--check"});

@@ -123,7 +123,7 @@ TEST_F(DiskFullTest, ARewriteThatNeedsAPageLeavesTheRecordAsItWas) {
 TEST_F(DiskFullTest, TheRouteFileStaysAsItWasAndFitsWithOnePageMore) {
   Put("NODE.DAT", NumberedNodes(300));
   // The new route file, made where there is room, tells how many pages it needs.
-  TempDir roomy;
+  ScratchDir roomy;
   WriteFile(roomy.path() / "TALWICK.CFG", kConfig);
   WriteFile(roomy.path() / "NODE.DAT", NumberedNodes(300));
   std::string new_route = MakeRouteFileIn(roomy.path());

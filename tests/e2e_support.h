@@ -10,22 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/scratch_dir_support.h"
 #include "pty_session.h"
 
 namespace talwick::testing {
-
-// A directory of its own, removed again at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 void WriteFile(const std::filesystem::path& file, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& file);
@@ -53,7 +41,7 @@ class ProgramTest : public ::testing::TestWithParam<int> {
   // Starts talwick in the test's directory on an 80-column terminal of GetParam() rows.
   PtySession& StartTalwick(std::vector<std::string> args = {});
 
-  TempDir dir_;
+  ScratchDir dir_;
   std::unique_ptr<PtySession> session_;
 };
 

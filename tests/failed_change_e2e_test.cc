@@ -43,7 +43,7 @@ void ExpectNothingChanged(const CommandRun& run, const FileSnapshot& before, con
 TEST(FailedChangeTest, ARouteFileThatCannotBeReadUndoesTheNodeChange) {
   for (const Change& change : kChanges) {
     SCOPED_TRACE(change.args.front());
-    TempDir dir;
+    ScratchDir dir;
     WriteFile(dir.path() / "TALWICK.CFG", kConfig);
     WriteFile(dir.path() / "NODE.DAT", kNodes);
     fs::create_directory(dir.path() / "ROUTE.FD");
@@ -62,7 +62,7 @@ TEST(FailedChangeTest, ARouteFileThatCannotBeReadUndoesTheNodeChange) {
 
 // Run as the test's user when that is not root; as root, a copy of the program that the
 // user nobody may run, wherever the build lies, run as nobody: permissions bind then.
-RunAs UserBoundByPermissions(const TempDir& home) {
+RunAs UserBoundByPermissions(const ScratchDir& home) {
   RunAs who;
   if (::geteuid() != 0) return who;
   fs::create_directory(home.path() / "bin");
@@ -78,7 +78,7 @@ RunAs UserBoundByPermissions(const TempDir& home) {
 // A user who may change NODE.DAT but not create files in its directory (the route
 // file and its backup are replaced through new files there).
 TEST(FailedChangeTest, ADirectoryTheUserMayNotWriteChangesNothingAndARetryWorks) {
-  TempDir home;
+  ScratchDir home;
   RunAs who = UserBoundByPermissions(home);
   for (const Change& change : kChanges) {
     SCOPED_TRACE(change.args.front());
@@ -103,7 +103,7 @@ TEST(FailedChangeTest, ADirectoryTheUserMayNotWriteChangesNothingAndARetryWorks)
 
 // A directory the user may not read is named whole in the one line that says so.
 TEST(FailedChangeTest, ADirectoryTheUserMayNotReadIsNamed) {
-  TempDir home;
+  ScratchDir home;
   RunAs who = UserBoundByPermissions(home);
   fs::path dir = home.path() / "closed";
   fs::create_directory(dir);

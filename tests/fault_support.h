@@ -206,7 +206,7 @@ class SmallDisk {
   }
 
  private:
-  TempDir root_;
+  ScratchDir root_;
   bool mounted_ = false;
   std::string why_not_;
 };

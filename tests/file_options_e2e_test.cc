@@ -32,7 +32,7 @@ class FileOptionsTest : public ::testing::Test {
     ASSERT_EQ(Run({"--make"}).status, 0);
   }
 
-  TempDir dir_, input_;
+  ScratchDir dir_, input_;
 };
 
 // One wrong line and nothing changes; each wrong line is named with its number.
@@ -80,7 +80,7 @@ TEST_F(FileOptionsTest, ImportTakesWhatListPrints) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
 
-  TempDir other;
+  ScratchDir other;
   WriteFile(other.path() / "TALWICK.CFG", kConfig);
   run = RunWithInput({"-C", other.path().string(), "--import", "-"}, list.out);
   EXPECT_EQ(run.status, 0) << run.err;

@@ -59,8 +59,8 @@ class FlushTest : public ::testing::Test {
 
   std::vector<std::string> Calls() const { return ReadLines(log_.path() / "calls"); }
 
-  TempDir dir_;
-  TempDir log_;
+  ScratchDir dir_;
+  ScratchDir log_;
 };
 
 TEST_F(FlushTest, AStoredRecordIsOnTheDiskBeforeTheRouteFileBuiltFromIt) {

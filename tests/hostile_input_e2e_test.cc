@@ -38,7 +38,7 @@ class HostileInputTest : public ::testing::Test {
     return ReadFile(File("TALWICK.CFG"));
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
 };
 
 TEST_F(HostileInputTest, ANodeListOfOddLengthCountsItsRecordsRounded) {
@@ -49,8 +49,8 @@ TEST_F(HostileInputTest, ANodeListOfOddLengthCountsItsRecordsRounded) {
   };
   for (Case c : {Case{10, 0}, Case{30, 2}, Case{50, 2}, Case{70, 4}, Case{90, 4}, Case{99, 5}}) {
     SCOPED_TRACE(std::to_string(c.length) + " bytes");
-    TempDir odd, whole;
-    for (const TempDir* dir : {&odd, &whole}) WriteFile(dir->path() / "TALWICK.CFG", kConfig);
+    ScratchDir odd, whole;
+    for (const ScratchDir* dir : {&odd, &whole}) WriteFile(dir->path() / "TALWICK.CFG", kConfig);
     std::string damaged = nodes.substr(0, c.length);
     WriteFile(odd.path() / "NODE.DAT", damaged);
     // The list it stands for: whole records, the missing bytes of the last one blanks.
@@ -117,7 +117,7 @@ TEST_F(HostileInputTest, ConfigurationLinesEndInAnyWay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
+    ScratchDir dir;
     WriteFile(dir.path() / "TALWICK.CFG", c.config);
     std::string route = MakeRouteFileIn(dir.path());
     std::vector<std::string> lines = ReadLines(dir.path() / "ROUTE.FD");
@@ -149,8 +149,8 @@ TEST_F(HostileInputTest, ARouteFileThatIsADirectoryEndsInTheTrapWithNothingLost)
 }
 
 TEST_F(HostileInputTest, ARouteFileThatIsALinkHasItsTargetReplacedAndTheLinkKept) {
-  TempDir reference;
-  for (const TempDir* dir : {&dir_, &reference}) {
+  ScratchDir reference;
+  for (const ScratchDir* dir : {&dir_, &reference}) {
     WriteFile(dir->path() / "TALWICK.CFG", kConfig);
     WriteFile(dir->path() / "NODE.DAT", NumberedNodes(3));
   }

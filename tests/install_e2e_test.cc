@@ -39,7 +39,7 @@ class InstallTest : public ::testing::Test {
     return files;
   }
 
-  TempDir prefix_;
+  ScratchDir prefix_;
 };
 
 TEST_F(InstallTest, InstallsTheProgramsTheManPagesAndTheDocumentsOnly) {
@@ -127,8 +127,8 @@ TEST_F(InstallTest, InstalledReadmeIsTheSysopsAndLinksOnlyToInstalledFiles) {
 // The sysop's PATH knows no VIEWIT.EXE: the installed talwick finds the one in its helper
 // directory, relative to its own, under whatever prefix it was installed.
 TEST_F(InstallTest, ViewWorksFromTheInstalledFilesAlone) {
-  TempDir mailer;
-  TempDir empty_path;
+  ScratchDir mailer;
+  ScratchDir empty_path;
   WriteFile(mailer.path() / "TALWICK.CFG", kConfig);
   WriteFile(mailer.path() / "ROUTE.FD", ";first line of the route file\r\nSend-to 2:250/1\r\n");
 

@@ -29,7 +29,7 @@ class KillTest : public ::testing::Test {
   // The list, and once for all tests the new route file and how long making it takes.
   static void SetUpTestSuite() {
     nodes_ = new std::string(NumberedNodes(kFullList));
-    TempDir reference;
+    ScratchDir reference;
     WriteFile(reference.path() / "TALWICK.CFG", kConfig);
     WriteFile(reference.path() / "NODE.DAT", *nodes_);
     std::unique_ptr<PtySession> s = StartIn(reference.path());
@@ -127,7 +127,7 @@ class KillTest : public ::testing::Test {
   static std::string* new_route_;
   static milliseconds window_;
   static milliseconds write_window_;
-  TempDir dir_;
+  ScratchDir dir_;
   FileSnapshot before_;
   std::random_device seed_source_;
   unsigned seed_ = seed_source_();

@@ -305,7 +305,7 @@ class LessAgreementTest : public ::testing::TestWithParam<Param> {
     WriteFile(dir_.path() / "ROUTE.FD", FileText());
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
 };
 
 TEST_P(LessAgreementTest, ShowsWhatLessShows) {

@@ -44,7 +44,7 @@ class LinksTest : public ::testing::Test {
   // A fresh node directory with a configuration, three nodes and a route file, and a
   // link of the stranger's at `name`.
   void Fresh(const std::string& name, Target target) {
-    dir_ = std::make_unique<TempDir>();
+    dir_ = std::make_unique<ScratchDir>();
     fs::create_directory(Node());
     fs::create_directory(Outside());
     WriteFile(Outside() / "secret", kSecret);
@@ -77,7 +77,7 @@ class LinksTest : public ::testing::Test {
     EXPECT_TRUE(fs::is_symlink(Node() / name)) << name << " is no longer the link";
   }
 
-  std::unique_ptr<TempDir> dir_;
+  std::unique_ptr<ScratchDir> dir_;
   FileSnapshot before_;
 };
 

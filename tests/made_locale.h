@@ -21,7 +21,7 @@ class MadeLocale {
   std::string dir() const { return dir_.path().string(); }
 
  private:
-  TempDir dir_;
+  ScratchDir dir_;
   std::string why_not_;
 };
 

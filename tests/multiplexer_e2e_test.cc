@@ -172,7 +172,7 @@ class MultiplexerTest : public ::testing::Test {
     ASSERT_EQ(Tmux({"send-keys", "-t", name, "Enter"}).status, 0);
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
   bool started_ = false;
 };
 

@@ -49,7 +49,7 @@ using DialogSteps = std::function<void(PtySession&)>;
 
 // What the dialog leaves: the steps typed in a session of its own on the same files.
 FileSnapshot WhatTheDialogLeaves(bool with_route_file, const DialogSteps& steps) {
-  TempDir dir;
+  ScratchDir dir;
   Prepare(dir.path(), with_route_file);
   std::unique_ptr<PtySession> s = StartIn(dir.path());
   steps(*s);
@@ -97,7 +97,7 @@ void EditSteps(PtySession& s) {
 class NodeOptionsTest : public ::testing::Test {
  protected:
   fs::path File(std::string_view name) const { return dir_.path() / name; }
-  TempDir dir_;
+  ScratchDir dir_;
 };
 
 TEST_F(NodeOptionsTest, EachChangeLeavesTheFilesItsDialogLeaves) {
@@ -313,7 +313,7 @@ TEST_F(NodeOptionsTest, AScriptAndAnOpenSessionKeepEachOthersWork) {
                       NodeBytes("5:5/5", "NNNN") + NodeBytes("4:4/4", "nyyy");
   EXPECT_EQ(ReadFile(File("NODE.DAT")), nodes);
   // The session's refresh was made from the list as the script left it.
-  TempDir fresh;
+  ScratchDir fresh;
   WriteFile(fresh.path() / "TALWICK.CFG", kConfig);
   WriteFile(fresh.path() / "NODE.DAT", nodes);
   ASSERT_EQ(RunTalwick(fresh.path(), {"--make"}).status, 0);

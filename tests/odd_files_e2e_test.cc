@@ -113,13 +113,13 @@ class OddFilesTest : public ::testing::Test {
 
   // A fresh directory with a configuration, three nodes and a route file.
   void Fresh() {
-    dir_ = std::make_unique<TempDir>();
+    dir_ = std::make_unique<ScratchDir>();
     WriteFile(File("TALWICK.CFG"), kConfig);
     WriteFile(File("NODE.DAT"), NumberedNodes(3));
     WriteFile(File("ROUTE.FD"), kRoute);
   }
 
-  std::unique_ptr<TempDir> dir_;
+  std::unique_ptr<ScratchDir> dir_;
 };
 
 TEST_F(OddFilesTest, WhatIsNotARegularFileGoesToTheTrapAndStaysAsItWas) {

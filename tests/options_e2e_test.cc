@@ -36,7 +36,7 @@ class OptionsTest : public ::testing::Test {
     EXPECT_NE(run.err.find(file), std::string::npos) << run.err;
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
 };
 
 TEST_F(OptionsTest, HelpAndVersionNeedNoFileAndTouchNone) {
@@ -61,7 +61,7 @@ TEST_F(OptionsTest, HelpAndVersionNeedNoFileAndTouchNone) {
 // Every command line as getopt_long reads it: the status, standard output and standard
 // error of each, and no file touched by any.
 TEST_F(OptionsTest, TheCommandLineTable) {
-  TempDir fido;
+  ScratchDir fido;
   WriteFile(fido.path() / "NODE.DAT", NodeBytes("1:1/1", "NNNN"));
   const std::string d = fido.path().string();
   const std::string list = "1:1/1\tNNNN\n";
@@ -178,7 +178,7 @@ TEST_F(OptionsTest, ListPrintsTheNodesInTheLocalesCharacterSet) {
 }
 
 TEST_F(OptionsTest, ListOfAnotherDirectoryAndOfNoListAtAll) {
-  TempDir other;
+  ScratchDir other;
   WriteFile(other.path() / "node.dat", NodeBytes("1:1/1", "NNNN"));  // any letter case
   CommandRun run = Run({"-C", other.path().string(), "--list"});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -193,7 +193,7 @@ TEST_F(OptionsTest, ListOfAnotherDirectoryAndOfNoListAtAll) {
 
 // The menu's M, answered Y, on the same files in a directory of its own.
 FileSnapshot WhatTheMenuMakes(const std::string& node_bytes, const std::string* route) {
-  TempDir menu_dir;
+  ScratchDir menu_dir;
   WriteFile(menu_dir.path() / "TALWICK.CFG", kConfig);
   WriteFile(menu_dir.path() / "NODE.DAT", node_bytes);
   if (route) WriteFile(menu_dir.path() / "ROUTE.FD", *route);
@@ -231,7 +231,7 @@ TEST_F(OptionsTest, MakeWritesWhatTheMenusMWritesAndPrintsNothing) {
 
 // -C before INSTALL or nothing: the full-screen program works on the files there.
 TEST_F(OptionsTest, TheFullScreenProgramWorksInTheDirectoryOfMinusC) {
-  TempDir fido;
+  ScratchDir fido;
   WriteFile(fido.path() / "TALWICK.CFG", kConfig);
   WriteFile(fido.path() / "NODE.DAT", kNodes);
   std::unique_ptr<PtySession> s = StartIn(dir_.path(), {"-C", fido.path().string()});

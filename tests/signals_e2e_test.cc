@@ -85,7 +85,7 @@ class SignalTest : public ::testing::Test {
     return s;
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
 };
 
 TEST_F(SignalTest, EndingSignalsEndAtOnceWithTheTerminalRestored) {
@@ -289,7 +289,7 @@ exec sleep 60
 )";
 
 TEST_F(SignalTest, TerminateOrHangUpWhileTheViewerRunsEndsTheViewerAndTalwick) {
-  TempDir bin;
+  ScratchDir bin;
   WriteFile(bin.path() / "VIEWIT.EXE", kStubbornViewer);
   std::filesystem::permissions(bin.path() / "VIEWIT.EXE", std::filesystem::perms::owner_all);
   struct Viewer {
@@ -341,7 +341,7 @@ sleep 1 while 1;
 // Ctrl-Z in the viewer stops talwick only after the viewer: the sysop's shell takes the
 // terminal back as soon as talwick stops, and would stop a viewer still giving it back.
 TEST_F(SignalTest, CtrlZInTheViewerStopsTalwickOnlyAfterTheViewer) {
-  TempDir bin;
+  ScratchDir bin;
   WriteFile(bin.path() / "VIEWIT.EXE", kSlowToStopViewer);
   std::filesystem::permissions(bin.path() / "VIEWIT.EXE", std::filesystem::perms::owner_all);
   PtyOptions options;

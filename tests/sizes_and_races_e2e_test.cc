@@ -31,7 +31,7 @@ void MakeSparse(const fs::path& path, std::string_view start) {
 // NODE.DAT or ROUTE.FD of 100 GB is refused at once, naming its size; nothing is read,
 // written or backed up.
 TEST(SizesTest, HundredGigabyteFilesTakeNoMoreMemoryThanSmallOnes) {
-  TempDir dir;
+  ScratchDir dir;
   MakeSparse(dir.path() / "TALWICK.CFG", "1:2/3\r\n");
   CommandRun run = RunTalwick(dir.path(), {"--make"});
   EXPECT_EQ(run.status, 1);
@@ -82,7 +82,7 @@ bool ExceptionNotMade(std::string_view said) {
 }
 
 TEST(SizesTest, AnAllocationThatFailsEndsInTheTrapOrExit1) {
-  TempDir dir;
+  ScratchDir dir;
   WriteFile(dir.path() / "TALWICK.CFG", kConfig);
   WriteFile(dir.path() / "NODE.DAT", NumberedNodes(32767));
   int out_of_memory = 0;
@@ -133,7 +133,7 @@ TEST(SizesTest, AnAllocationThatFailsEndsInTheTrapOrExit1) {
 // batch file is written and removed under the directory's lock, so V never meets the
 // trap.
 TEST(RaceTest, ViewBesideMakesAndStartingSessionsNeverEndsInTheTrap) {
-  TempDir dir, bin, log;
+  ScratchDir dir, bin, log;
   WriteFile(dir.path() / "TALWICK.CFG", kConfig);
   WriteFile(dir.path() / "NODE.DAT", NumberedNodes(50));
   fs::path viewer = bin.path() / "VIEWIT.EXE";

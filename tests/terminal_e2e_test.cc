@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalTest, ::testing::Values(25, 24), Row
 // A terminal that cannot show the screens is told so in one line, and gets not a single
 // escape sequence; the options work there all the same.
 TEST(DumbTerminalTest, IsRefusedInOneLineWithoutAnEscapeSequence) {
-  TempDir dir;
+  ScratchDir dir;
   PtySession s(TalwickOn(dir.path(), "dumb"));
   ExitResult result = s.WaitExit();
   EXPECT_EQ(result.code, 1) << result.Describe();
@@ -89,7 +89,7 @@ TEST(DumbTerminalTest, IsRefusedInOneLineWithoutAnEscapeSequence) {
 // Without an alternate screen (the type of the Linux console has none) Q leaves the
 // screen cleared in the terminal's own colours, not painted black.
 TEST(OwnColoursTest, QuitWithoutAnAlternateScreenClearsInTheTerminalsOwnColours) {
-  TempDir dir;
+  ScratchDir dir;
   PtySession s(TalwickOn(dir.path(), "linux"));
   ASSERT_TRUE(s.WaitUntil([&] { return s.CellText(10, 24, 12) == "{A}dd a Node"; }))
       << s.ScreenText();

@@ -88,7 +88,7 @@ class TwoSessionsTest : public ::testing::Test {
         << "ROUTE.FD does not match NODE.DAT";
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
   std::optional<SystemDisk> holder_;
   std::optional<DirLock> held_;
 };

@@ -71,9 +71,9 @@ class ViewTest : public ::testing::Test {
     EXPECT_FALSE(fs::exists(dir_.path() / "RUNIT.BAT"));
   }
 
-  TempDir dir_;
-  TempDir bin_;
-  TempDir log_;
+  ScratchDir dir_;
+  ScratchDir bin_;
+  ScratchDir log_;
   std::unique_ptr<PtySession> session_;
 };
 

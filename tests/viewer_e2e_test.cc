@@ -80,7 +80,7 @@ class ViewerTest : public ::testing::Test {
     EXPECT_EQ(session_->Cursor(), (CursorPos{1, 1}));
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
   std::unique_ptr<PtySession> session_;
 };
 
