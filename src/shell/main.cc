@@ -34,50 +34,58 @@ int Report(const talwick::OptionOutcome& outcome) {
   return outcome.status;
 }
 
-}  // namespace
+// Raw keys in and screen updates out both need the terminal; touch no file without it.
+bool StandardStreamsAreTerminals() {
+  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return true;
+  std::fputs("talwick: standard input and output must be a terminal\n", stderr);
+  return false;
+}
 
-int main(int argc, char** argv) {
-  using namespace talwick;
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  CommandLine line = ParseCommandLine(args);
-  // Options are for scripts: they need no terminal and come before any check for one.
-  if (line.command != Command::kFullScreen) {
-    return Report(RunOption(line, LocaleText::FromEnvironment(), SystemClock));
-  }
-  // Raw keys in and screen updates out both need the terminal; touch no file without it.
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    std::fputs("talwick: standard input and output must be a terminal\n", stderr);
-    return 2;
-  }
-  TerminalCapabilities caps = CapabilitiesFromEnvironment();
-  if (!caps.shows_screens) {
-    std::fprintf(stderr,
-                 "talwick: TERM=%s cannot show talwick's screens; use an ANSI terminal, or the "
-                 "options (talwick --help)\n",
-                 std::getenv("TERM"));
-    return 1;
-  }
-  // The directory is opened once; every change to its files goes through this disk. One
-  // that cannot be read is told of here, naming it, rather than in the trap.
-  std::optional<SystemDisk> disk;
+bool ShowsScreens(const talwick::TerminalCapabilities& caps) {
+  if (caps.shows_screens) return true;
+  std::fprintf(stderr,
+               "talwick: TERM=%s cannot show talwick's screens; use an ANSI terminal, or the "
+               "options (talwick --help)\n",
+               std::getenv("TERM"));
+  return false;
+}
+
+// The directory is opened once; every change to its files goes through this disk. One
+// that cannot be read is told of here, naming it, rather than in the trap. False, the
+// reason told, when it cannot be opened or entered.
+bool EnterProgramDirectory(std::optional<talwick::SystemDisk>& disk,
+                           const talwick::CommandLine& line) {
   try {
-    OpenProgramDirectory(disk, line);
-  } catch (const RuntimeFailure& failure) {
+    talwick::OpenProgramDirectory(disk, line);
+  } catch (const talwick::RuntimeFailure& failure) {
     std::fprintf(stderr, "talwick: %s\n", failure.what());
-    return 1;
+    return false;
   }
   // The working directory is the one opened (not its path looked up again): the viewer
   // reads its route file there.
   if (::fchdir(disk->fd()) != 0) {
     std::fprintf(stderr, "talwick: cannot enter the directory %s: %s\n", disk->where().c_str(),
                  std::strerror(errno));
-    return 1;
+    return false;
   }
   // The full-screen program works in the directory: its messages name "./NODE.DAT".
   disk->ShowAs(".");
+  return true;
+}
+
+// The directory the talwick executable is in; empty when it cannot be told.
+std::filesystem::path InstallDirectory() {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : self.parent_path();
+}
 
+// The menu and its dialogs on the terminal, after the character set is probed; the
+// terminal given back at the end. The exit status.
+int RunFullScreen(const talwick::TerminalCapabilities& caps, talwick::SystemDisk& disk,
+                  const std::string& words) {
+  using namespace talwick;
+  std::filesystem::path install_dir = InstallDirectory();
   TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, CharsetFromEnvironment(),
                        /*interrupt_as_key=*/false, caps);
   int status = 1;
@@ -85,8 +93,7 @@ int main(int argc, char** argv) {
     CharsetChoice choice = ChooseTerminalCharset(terminal);
     terminal.SetCharset(choice.charset);
     Console console(terminal, choice);
-    std::filesystem::path install_dir = ec ? std::filesystem::path() : self.parent_path();
-    status = RunProgram(console, *disk, SystemClock, install_dir, line.words);
+    status = RunProgram(console, disk, SystemClock, install_dir, words);
   } catch (const TerminalLost&) {
     status = 1;  // nobody is left to answer
   } catch (const std::bad_alloc&) {
@@ -98,4 +105,22 @@ int main(int argc, char** argv) {
   }
   terminal.Restore();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace talwick;
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  CommandLine line = ParseCommandLine(args);
+  // Options are for scripts: they need no terminal and come before any check for one.
+  if (line.command != Command::kFullScreen) {
+    return Report(RunOption(line, LocaleText::FromEnvironment(), SystemClock));
+  }
+  if (!StandardStreamsAreTerminals()) return 2;
+  TerminalCapabilities caps = CapabilitiesFromEnvironment();
+  if (!ShowsScreens(caps)) return 1;
+  std::optional<SystemDisk> disk;
+  if (!EnterProgramDirectory(disk, line)) return 1;
+  return RunFullScreen(caps, *disk, line.words);
 }

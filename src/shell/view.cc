@@ -221,10 +221,42 @@ class ViewerSignals {
   ViewerSignals& operator=(const ViewerSignals&) = delete;
 };
 
-// Starts /bin/sh with the viewer command in `dir` and waits for it; the shell itself
-// reports a viewer it cannot find or run, and then ends with 127 or 126: false. Throws
-// RuntimeFailure when the shell cannot be started.
-bool RunViewerCommand(const SystemDisk& dir, const fs::path& install_dir) {
+// How the viewer's shell is started: in `dir`, with the usual dispositions and nothing
+// blocked, whatever talwick holds at this moment.
+class ViewerSpawnSettings {
+ public:
+  explicit ViewerSpawnSettings(const SystemDisk& dir) {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawnattr_init(&attributes_);
+    posix_spawn_file_actions_addfchdir_np(&actions_, dir.fd());
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU}) {
+      sigaddset(&defaults, sig);
+    }
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    posix_spawnattr_setsigmask(&attributes_, &none);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  ~ViewerSpawnSettings() {
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawnattr_destroy(&attributes_);
+  }
+  ViewerSpawnSettings(const ViewerSpawnSettings&) = delete;
+  ViewerSpawnSettings& operator=(const ViewerSpawnSettings&) = delete;
+
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
+};
+
+// Starts /bin/sh with the viewer command in `dir` and notes its process id for the
+// signal handlers. Throws RuntimeFailure when the shell cannot be started.
+pid_t StartViewer(const SystemDisk& dir, const fs::path& install_dir) {
   std::vector<std::string> environment = ViewerEnvironment(install_dir);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
@@ -234,39 +266,27 @@ bool RunViewerCommand(const SystemDisk& dir, const fs::path& install_dir) {
   std::string command = kViewerCommand;
   char* argv[] = {shell, dash_c, command.data(), nullptr};
 
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  std::string work_dir = dir.where().string();
-  posix_spawn_file_actions_addfchdir_np(&actions, dir.fd());
-  // The child starts with the usual dispositions and nothing blocked, whatever
-  // talwick holds at this moment.
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU}) {
-    sigaddset(&defaults, sig);
-  }
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
+  ViewerSpawnSettings settings(dir);
   pid_t child = 0;
   int error;
   {
     // Terminate and hang-up wait while the viewer's process id is being noted or
     // forgotten, so the handler never acts on a process id half known or already reused.
     SignalsHeld held(kSignalsEndingTheViewer);
-    error = ::posix_spawn(&child, shell, &actions, &attributes, argv, envp.data());
+    error =
+        ::posix_spawn(&child, shell, settings.actions(), settings.attributes(), argv, envp.data());
     if (error == 0) running_viewer = child;
   }
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
   if (error != 0) {
-    throw RuntimeFailure(std::string("cannot start /bin/sh in ") + work_dir + ": " +
+    throw RuntimeFailure(std::string("cannot start /bin/sh in ") + dir.where().string() + ": " +
                          std::strerror(error));
   }
+  return child;
+}
+
+// Waits for the viewer's shell to end; false when the shell reported a viewer it could
+// not find or run (ending with 127 or 126).
+bool WaitForViewer(pid_t child) {
   // Waits for the end without reaping, so that the process id stays the viewer's until
   // the handler no longer knows it.
   siginfo_t info{};
@@ -280,6 +300,13 @@ bool RunViewerCommand(const SystemDisk& dir, const fs::path& install_dir) {
   bool not_started = WIFEXITED(status) && (WEXITSTATUS(status) == kShellNotFound ||
                                            WEXITSTATUS(status) == kShellCannotExecute);
   return !not_started;
+}
+
+// Starts /bin/sh with the viewer command in `dir` and waits for it; the shell itself
+// reports a viewer it cannot find or run: false. Throws RuntimeFailure when the shell
+// cannot be started.
+bool RunViewerCommand(const SystemDisk& dir, const fs::path& install_dir) {
+  return WaitForViewer(StartViewer(dir, install_dir));
 }
 
 }  // namespace
