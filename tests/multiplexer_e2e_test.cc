@@ -46,13 +46,21 @@ std::string Visible(const std::string& text) {
   return out;
 }
 
-// What a row of `capture-pane -e` looks like, cell by cell: each character with its
-// colours, where a blank shows its background alone (the foreground of a blank cannot be
-// seen, and the two multiplexers keep it differently).
-std::vector<std::string> Looks(const std::string& row) {
-  std::vector<std::string> cells;
+// The rendition `capture-pane -e` has set so far: it carries on from one row to the next.
+struct CapturePen {
   std::string fg = "39", bg = "49";
   bool bold = false, reverse = false;
+};
+
+// What a row of `capture-pane -e` looks like, cell by cell: each character with its
+// colours, where a blank shows its background alone (the foreground of a blank cannot be
+// seen, and the two multiplexers keep it differently). `pen` is what the rows above left.
+std::vector<std::string> Looks(const std::string& row, CapturePen& pen) {
+  std::vector<std::string> cells;
+  std::string& fg = pen.fg;
+  std::string& bg = pen.bg;
+  bool& bold = pen.bold;
+  bool& reverse = pen.reverse;
   for (size_t i = 0; i < row.size();) {
     if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
       size_t end = row.find('m', i);
@@ -179,8 +187,9 @@ class MultiplexerTest : public ::testing::Test {
 // Each screen of a walk through the program, in tmux alone and in screen inside tmux.
 TEST_F(MultiplexerTest, ScreenWithoutBackColourEraseShowsEveryCellAsTmuxDoes) {
   if (!OnPath("screen")) GTEST_SKIP() << "GNU screen is missing (Debian package screen)";
-  std::string talwick = std::string("exec ") + TALWICK_BINARY;
-  StartPane("alone", talwick);
+  // tmux erases in colour, but its capture leaves the erased cells at the end of a row out,
+  // whatever their background: talwick sends them as blanks there too, to be compared.
+  StartPane("alone", std::string("TALWICK_BCE=0 exec ") + TALWICK_BINARY);
   StartPane("screen", "exec screen -c " + File("screenrc").string() + " " + TALWICK_BINARY);
   struct Step {
     const char* name;
@@ -218,10 +227,12 @@ TEST_F(MultiplexerTest, ScreenWithoutBackColourEraseShowsEveryCellAsTmuxDoes) {
         << Visible(in_screen);
     std::stringstream a(alone), b(in_screen);
     std::string row_a, row_b;
+    CapturePen pen_a, pen_b;
     for (int row = 1; std::getline(a, row_a) && std::getline(b, row_b); ++row) {
-      EXPECT_EQ(Looks(row_a), Looks(row_b)) << "row " << row << ", tmux alone first:\n"
-                                            << Visible(row_a) << "\n"
-                                            << Visible(row_b);
+      EXPECT_EQ(Looks(row_a, pen_a), Looks(row_b, pen_b))
+          << "row " << row << ", tmux alone first:\n"
+          << Visible(row_a) << "\n"
+          << Visible(row_b);
     }
   }
   for (const char* pane : {"alone", "screen"}) Type(pane, "q");

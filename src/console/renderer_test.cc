@@ -357,6 +357,8 @@ struct Rig {
                Renderer::Method method = Renderer::Method::kCheapest)
       : renderer(terminal, charset, method) {
     terminal.set_size(size);
+    // A PC-ANSI terminal is ANSI.SYS unless a test says otherwise.
+    if (charset == Charset::kCp437) terminal.set_capabilities(PcAnsiCapabilities());
   }
   // What one Present sent.
   std::string Present(const Screen& screen) {

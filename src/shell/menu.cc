@@ -118,9 +118,9 @@ void EndOfProgram(Console& console) {
   SetColour(console, kLightGrey, kBlack);
   WriteText(console, " ");
   ClearScreen(console);
-  // On an alternate screen the shell's lines come back at once: sending the cleared screen
-  // first would only cost bytes (every cell, on a terminal without back colour erase).
-  if (!console.terminal.DropsScreenAtEnd()) Present(console);
+  // Not sent: the terminal is cleared in its own colours on every way out, which painting
+  // the cleared screen first would only cost bytes (every cell, on a terminal without back
+  // colour erase).
 }
 
 }  // namespace talwick
