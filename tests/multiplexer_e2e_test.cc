@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -254,6 +256,60 @@ TEST_F(MultiplexerTest, TheShellsLinesAreBackAfterQuit) {
   std::string coloured = Capture("shell", true, /*history=*/true);
   EXPECT_EQ(coloured.find("\x1b[4"), std::string::npos)
       << "a background left behind: " << Visible(coloured);
+}
+
+// GNU screen as Debian installs it (altscreen off) ignores the leave of the alternate
+// screen; with altscreen on it keeps one. Either way, after every way out the pane shows
+// the shell's lines, not the program's picture: the program clears in the terminal's own
+// colours before it leaves.
+TEST_F(MultiplexerTest, EveryWayOutLeavesTheShellNotThePictureInScreen) {
+  if (!OnPath("screen")) GTEST_SKIP() << "GNU screen is missing (Debian package screen)";
+  fs::create_directory(File("broken"));  // no TALWICK.CFG: the trap
+  WriteFile(File("broken/TALWICK.CFG"), "");
+  struct Way {
+    const char* name;
+    const char* dir;
+    const char* keys;  // typed, then Enter; null: the program is sent a terminate signal
+  };
+  const Way ways[] = {
+      {"Q", ".", "q"},
+      {"the trap", "broken", " "},
+      {"a terminate signal", ".", nullptr},
+  };
+  int pane = 0;
+  for (bool altscreen : {false, true}) {
+    WriteFile(File("screenrc"), std::string("startup_message off\nautodetach off\naltscreen ") +
+                                    (altscreen ? "on" : "off") + "\n");
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(way.name) + (altscreen ? ", altscreen on" : ", altscreen off"));
+      std::string name = "way" + std::to_string(++pane);
+      fs::path pid_file = File(name + ".pid");
+      WriteFile(File(name + ".sh"), "cd '" + File(way.dir).string() +
+                                        "'\nprintf 'sysop@bbs:~$\\n'\nsh -c 'echo $$ > " +
+                                        pid_file.string() + "; exec " + TALWICK_BINARY +
+                                        "'\necho talwick ended\nexec sleep 60\n");
+      StartPane(name, "exec screen -c " + File("screenrc").string() + " sh " +
+                          File(name + ".sh").string());
+      std::string shows = way.dir == std::string(".") ? "}dd a Node" : "Hit Space Bar";
+      ASSERT_TRUE(WaitForText(name, shows)) << Capture(name, false);
+      if (way.keys != nullptr) {
+        Type(name, way.keys);
+      } else {
+        std::string pid;
+        std::ifstream(pid_file) >> pid;
+        ASSERT_FALSE(pid.empty());
+        ASSERT_EQ(::kill(std::stoi(pid), SIGTERM), 0);
+      }
+      ASSERT_TRUE(WaitForText(name, "talwick ended")) << Capture(name, false);
+      std::string shown = Capture(name, false);
+      // With its alternate screen, screen brings the shell's lines back; without it they
+      // went with the clear.
+      EXPECT_EQ(shown.find("sysop@bbs:~$") != std::string::npos, altscreen) << shown;
+      for (const char* picture : {"}dd a Node", "Hit Space Bar", "\u2591"}) {
+        EXPECT_EQ(shown.find(picture), std::string::npos) << picture << " left:\n" << shown;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -976,18 +977,34 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
   struct Kind {
     Charset charset;
     bool region;  // the rows above the last scroll in a region of their own
+    TerminalCapabilities caps;
+    const char* name;
   };
-  for (Kind kind :
-       {Kind{Charset::kUtf8, false}, Kind{Charset::kCp437, false}, Kind{Charset::kUtf8, true}}) {
+  // Terminals without ECH (GNU screen), without inserting and deleting lines (vt100), and
+  // with nothing but the erases of the display and the line.
+  TerminalCapabilities screen, vt100, bare;
+  screen.erase_char_count = screen.wrap_off = false;
+  vt100.erase_char_count = vt100.insert_char = vt100.insert_delete_lines = false;
+  bare = PcAnsiCapabilities();
+  bare.waits_at_margin = true;
+  const Kind kinds[] = {{Charset::kUtf8, false, {}, "xterm"},
+                        {Charset::kCp437, false, PcAnsiCapabilities(), "ANSI.SYS"},
+                        {Charset::kUtf8, true, {}, "xterm"},
+                        {Charset::kUtf8, true, screen, "no ECH"},
+                        {Charset::kUtf8, true, vt100, "no lines inserted"},
+                        {Charset::kUtf8, false, bare, "erases only"}};
+  for (const Kind& kind : kinds) {
     Charset charset = kind.charset;
     for (bool erases_in_colour : {true, false}) {
       for (unsigned seed = 1; seed <= 12; ++seed) {
-        SCOPED_TRACE(std::string(charset == Charset::kUtf8 ? "UTF-8" : "CP437") +
+        SCOPED_TRACE(std::string(kind.name) + ", " +
+                     (charset == Charset::kUtf8 ? "UTF-8" : "CP437") +
                      (kind.region ? ", scroll region" : "") +
                      (erases_in_colour ? ", back colour erase" : ", no back colour erase") +
                      ", seed " + std::to_string(seed));
         std::mt19937 random(seed);
         Rig rig(charset);
+        rig.terminal.set_capabilities(kind.caps);
         rig.terminal.set_erases_in_colour(erases_in_colour);
         rig.renderer.ScrollAboveLastRow(kind.region);
         VtermView utf8_view(kScreenRows, kScreenCols, erases_in_colour);
@@ -1009,6 +1026,9 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
           cells_only.Present(screen);
           size_t plain = rig.terminal.output().size();
           std::string sent = rig.Present(screen);
+          if (!kind.caps.erase_char_count) {
+            EXPECT_FALSE(std::regex_search(sent, std::regex("\x1b\\[[0-9]*X"))) << "no ECH";
+          }
           indexed += sent.find(
                          "\x1b"
                          "D") != std::string::npos ||
@@ -1016,6 +1036,7 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
                          "\x1b"
                          "M") != std::string::npos;
           FakeTerminal scratch_terminal;
+          scratch_terminal.set_capabilities(kind.caps);
           scratch_terminal.set_erases_in_colour(erases_in_colour);
           Renderer fresh(scratch_terminal, charset);
           fresh.ScrollAboveLastRow(kind.region);
