@@ -515,11 +515,18 @@ void FrameDiff::ScrollInRegion(Draft& d, const Screen& screen, int by) const {
     SetPen(d, pen, /*erasing=*/true);
   }
   int edge = by > 0 ? bottom : 1;
-  // An index spelt as a line feed may come out as CR LF (the tty's output processing):
-  // it goes from the first column, where both leave the cursor.
-  bool line_feed = (by > 0 ? caps_.index : caps_.reverse_index).find('\n') != std::string::npos;
-  if (d.cursor_row != edge || (line_feed && d.cursor_col != 1)) MoveTo(d, edge, 1);
-  for (int i = 0; i < count; ++i) d.out += by > 0 ? caps_.index : caps_.reverse_index;
+  const std::string& step = by > 0 ? caps_.index : caps_.reverse_index;
+  // An index spelt as a line feed that the tty sends as CR LF leaves the cursor in the
+  // first column wherever it was; where that is not known, it goes from the first column.
+  bool line_feed = step.find('\n') != std::string::npos;
+  bool returns = line_feed && caps_.line_feed_returns;
+  if (returns) {
+    if (d.cursor_row != edge) MoveTo(d, edge, std::max(d.cursor_col, 1));
+  } else if (d.cursor_row != edge || (line_feed && d.cursor_col != 1)) {
+    MoveTo(d, edge, 1);
+  }
+  for (int i = 0; i < count; ++i) d.out += step;
+  if (returns) d.cursor_col = 1;
   auto row_cells = [&](int row) { return d.cells.begin() + Index(row, 1); };
   if (by > 0) {
     std::copy(row_cells(1 + count), row_cells(bottom + 1), row_cells(1));
@@ -652,15 +659,16 @@ void FrameDiff::MoveTo(Draft& d, int row, int col) const {
     std::string back = CountSequence(d.cursor_col - col, 'D');
     if (back.size() < move.size()) move = std::move(back);
   }
-  if (KeepsRegion() && col == 1 && d.cursor_row > 0 && d.region_bottom != kRegionUnknown) {
+  if (KeepsRegion() && (col == 1 || col == d.cursor_col) && d.cursor_row > 0 &&
+      d.region_bottom != kRegionUnknown) {
     // Up, or down unless that would pass the region's last row (where a move down stops
-    // from within it), then a carriage return.
+    // from within it), then a carriage return where the column changes.
     bool stops = d.region_bottom > 0 && d.cursor_row <= d.region_bottom && row > d.region_bottom;
     std::string relative;
     if (row < d.cursor_row) relative = CountSequence(d.cursor_row - row, 'A');
     if (row > d.cursor_row && !stops) relative = CountSequence(row - d.cursor_row, 'B');
     if (row == d.cursor_row || !relative.empty()) {
-      relative += '\r';
+      if (col != d.cursor_col) relative += '\r';
       if (relative.size() < move.size()) move = std::move(relative);
     }
   }

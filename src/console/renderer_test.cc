@@ -127,7 +127,17 @@ class VtermView {
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_reset(screen_, 1);
   }
-  void Feed(const std::string& bytes) {
+  // A tty whose output processing sends a line feed as CR LF stands in front of it.
+  void set_line_feed_returns(bool returns) { line_feed_returns_ = returns; }
+  void Feed(const std::string& sent) {
+    std::string bytes;
+    for (char c : sent) {
+      // A line feed moves as an index does, outside newline mode.
+      bytes += c == '\n' && line_feed_returns_ ? std::string(
+                                                     "\r\x1b"
+                                                     "D")
+                                               : std::string(1, c);
+    }
     size_t from = 0;
     for (size_t i = 0; i + 1 < bytes.size() && !erases_in_colour_; ++i) {
       if (bytes[i] == '\x1b' && (bytes[i + 1] == 'D' || bytes[i + 1] == 'M')) {
@@ -219,6 +229,7 @@ class VtermView {
   VTermScreenCallbacks callbacks_{};
   int rows_;
   bool erases_in_colour_;
+  bool line_feed_returns_ = false;
   int scrolled_ = 0;
 };
 
@@ -346,6 +357,7 @@ class PcAnsiView {
   int cols_;
   std::vector<Cell> cells_;
   bool erases_in_colour_;
+  bool line_feed_returns_ = false;
   int row_ = 0;
   int col_ = 0;
   Colour pen_;
@@ -982,17 +994,20 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
   };
   // Terminals without ECH (GNU screen), without inserting and deleting lines (vt100), and
   // with nothing but the erases of the display and the line.
-  TerminalCapabilities screen, vt100, bare;
+  TerminalCapabilities screen, vt100, bare, tty;
   screen.erase_char_count = screen.wrap_off = false;
   vt100.erase_char_count = vt100.insert_char = vt100.insert_delete_lines = false;
   bare = PcAnsiCapabilities();
   bare.waits_at_margin = true;
+  tty.index = "\n";  // as xterm's entry has it, sent through a tty that makes it CR LF
+  tty.line_feed_returns = true;
   const Kind kinds[] = {{Charset::kUtf8, false, {}, "xterm"},
                         {Charset::kCp437, false, PcAnsiCapabilities(), "ANSI.SYS"},
                         {Charset::kUtf8, true, {}, "xterm"},
                         {Charset::kUtf8, true, screen, "no ECH"},
                         {Charset::kUtf8, true, vt100, "no lines inserted"},
-                        {Charset::kUtf8, false, bare, "erases only"}};
+                        {Charset::kUtf8, false, bare, "erases only"},
+                        {Charset::kUtf8, true, tty, "index as a line feed"}};
   for (const Kind& kind : kinds) {
     Charset charset = kind.charset;
     for (bool erases_in_colour : {true, false}) {
@@ -1008,6 +1023,7 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
         rig.terminal.set_erases_in_colour(erases_in_colour);
         rig.renderer.ScrollAboveLastRow(kind.region);
         VtermView utf8_view(kScreenRows, kScreenCols, erases_in_colour);
+        utf8_view.set_line_feed_returns(kind.caps.line_feed_returns);
         PcAnsiView cp437_view(kScreenRows, kScreenCols, erases_in_colour);
         Screen screen = Panel();
         std::vector<Screen> shown;  // a screen comes back, as the menu does after a dialog
@@ -1029,12 +1045,9 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
           if (!kind.caps.erase_char_count) {
             EXPECT_FALSE(std::regex_search(sent, std::regex("\x1b\\[[0-9]*X"))) << "no ECH";
           }
-          indexed += sent.find(
-                         "\x1b"
-                         "D") != std::string::npos ||
-                     sent.find(
-                         "\x1b"
-                         "M") != std::string::npos;
+          for (const std::string& step : {kind.caps.index, kind.caps.reverse_index}) {
+            indexed += !step.empty() && sent.find(step) != std::string::npos;
+          }
           FakeTerminal scratch_terminal;
           scratch_terminal.set_capabilities(kind.caps);
           scratch_terminal.set_erases_in_colour(erases_in_colour);

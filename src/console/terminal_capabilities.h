@@ -34,6 +34,9 @@ struct TerminalCapabilities {
   std::string reverse_index =
       "\x1b"
       "M";
+  // The tty sends a line feed as CR LF (its output processing), so an index spelt as a
+  // line feed leaves the cursor in the first column. Not the database's: the tty's.
+  bool line_feed_returns = false;
   // Autowrap can be turned off and on again (rmam, smam: ESC [ ? 7 l and h).
   bool wrap_off = true;
   // Writing the last column leaves the cursor waiting at the margin (xenl); without it the

@@ -173,6 +173,7 @@ TtyTerminal::TtyTerminal(int in_fd, int out_fd, Charset charset, bool interrupt_
     : in_fd_(in_fd), out_fd_(out_fd), caps_(std::move(caps)) {
   termios normal{};
   if (::tcgetattr(in_fd, &normal) != 0) throw TerminalLost("input is not a terminal");
+  caps_.line_feed_returns = (normal.c_oflag & OPOST) && (normal.c_oflag & ONLCR);
   int wake[2];
   if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) throw TerminalLost("no wake-up pipe");
   saved_terminal = SavedTerminal{};
