@@ -15,6 +15,7 @@
 #include "console/picture.h"
 #include "console/screen.h"
 #include "console/screens.h"
+#include "console/terminal_capabilities.h"
 
 namespace talwick {
 namespace {
@@ -244,6 +245,9 @@ class PcAnsiView {
   // which no cell of a screen has).
   PcAnsiView(int rows, int cols, bool erases_in_colour = true)
       : rows_(rows), cols_(cols), cells_(rows * cols), erases_in_colour_(erases_in_colour) {}
+  // Also cursor back, insert character and autowrap off and on, as a PC-ANSI terminal
+  // whose entry has them (a PC character set in xterm, through luit).
+  void KnowMore() { knows_more_ = true; }
 
   void Feed(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -285,6 +289,10 @@ class PcAnsiView {
 
  private:
   void Sequence(const std::string& params, char final) {
+    if (knows_more_ && (params == "?7" && (final == 'l' || final == 'h'))) {
+      wraps_ = final == 'h';
+      return;
+    }
     std::vector<int> numbers;
     size_t start = 0;
     while (start <= params.size()) {
@@ -311,6 +319,16 @@ class PcAnsiView {
       ASSERT_LE(numbers.size(), 1u);
       ASSERT_GT(row_, 0) << "move with the cursor unknown";
       col_ = std::min(cols_, col_ + std::max(numbers[0], 1));
+    } else if (knows_more_ && final == 'D') {
+      ASSERT_GT(row_, 0) << "move with the cursor unknown";
+      col_ = std::max(1, std::min(col_, cols_) - std::max(numbers[0], 1));
+    } else if (knows_more_ && final == '@') {
+      ASSERT_GT(row_, 0) << "insert with the cursor unknown";
+      Cell* row = &cells_[(row_ - 1) * cols_];
+      for (int n = 0; n < std::max(numbers[0], 1); ++n) {
+        std::copy_backward(row + col_ - 1, row + cols_ - 1, row + cols_);
+        row[col_ - 1] = Erased();
+      }
     } else if (final == 'm') {
       for (int n : numbers) {
         if (n == 0 || n == -1) {
@@ -337,6 +355,7 @@ class PcAnsiView {
     Colour colour = pen_;
     if (bold_) colour.fg = static_cast<std::uint8_t>(colour.fg | 8);
     if (col_ <= cols_) cells_[(row_ - 1) * cols_ + (col_ - 1)] = Cell{byte, colour};
+    if (!wraps_ && col_ == cols_) return;  // autowrap off: the cursor stays at the margin
     if (++col_ > cols_) {
       col_ = 1;
       if (++row_ > rows_) {
@@ -362,6 +381,8 @@ class PcAnsiView {
   int col_ = 0;
   Colour pen_;
   bool bold_ = false;
+  bool knows_more_ = false;
+  bool wraps_ = true;
   bool scrolled_ = false;
 };
 
@@ -398,6 +419,23 @@ TEST(RendererTest, FirstPresentErasesAndSendsOnlyWhatIsNotBlank) {
             "\x1b[5;31mx"
             "\x1b[4;5H\x1b[46m "
             "\x1b[5;5H");
+}
+
+// The bytes come from the two frames and the terminal's profile alone, as the renderer
+// that writes them to a terminal sends them.
+TEST(RendererTest, TheBytesAreAFunctionOfTheFramesAndTheProfile) {
+  DisplayProfile profile;
+  profile.caps = CapabilitiesOf("screen");
+  FrameUpdate first = NextFrame(ShownFrame{}, Panel(), profile);
+  EXPECT_EQ(NextFrame(ShownFrame{}, Panel(), profile).bytes, first.bytes);
+  Screen next = Panel();
+  Put(next, 5, 5, 'Q', kWhite);
+  FrameUpdate second = NextFrame(first.shown, next, profile);
+  Rig rig;
+  rig.terminal.set_capabilities(profile.caps);
+  EXPECT_EQ(rig.Present(Panel()), first.bytes);
+  EXPECT_EQ(rig.Present(next), second.bytes);
+  EXPECT_EQ(NextFrame(second.shown, next, profile).bytes, "");
 }
 
 TEST(RendererTest, UnchangedScreenSendsNothingAndAMovedCursorOnlyAMove) {
@@ -999,10 +1037,13 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
   vt100.erase_char_count = vt100.insert_char = vt100.insert_delete_lines = false;
   bare = PcAnsiCapabilities();
   bare.waits_at_margin = true;
+  TerminalCapabilities pc_ansi_insert = PcAnsiCapabilities();
+  pc_ansi_insert.insert_char = true;
   tty.index = "\n";  // as xterm's entry has it, sent through a tty that makes it CR LF
   tty.line_feed_returns = true;
   const Kind kinds[] = {{Charset::kUtf8, false, {}, "xterm"},
                         {Charset::kCp437, false, PcAnsiCapabilities(), "ANSI.SYS"},
+                        {Charset::kCp437, false, pc_ansi_insert, "PC-ANSI with an insert"},
                         {Charset::kUtf8, true, {}, "xterm"},
                         {Charset::kUtf8, true, screen, "no ECH"},
                         {Charset::kUtf8, true, vt100, "no lines inserted"},
@@ -1025,6 +1066,8 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
         VtermView utf8_view(kScreenRows, kScreenCols, erases_in_colour);
         utf8_view.set_line_feed_returns(kind.caps.line_feed_returns);
         PcAnsiView cp437_view(kScreenRows, kScreenCols, erases_in_colour);
+        cp437_view.KnowMore();
+        bool bottom_right = kind.caps.insert_char || kind.caps.wrap_off;
         Screen screen = Panel();
         std::vector<Screen> shown;  // a screen comes back, as the menu does after a dialog
         int indexed = 0;            // frames scrolled in the region
@@ -1065,7 +1108,8 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
             EXPECT_EQ(utf8_view.Cursor().col, screen.cursor_col() - 1);
           } else {
             cp437_view.Feed(sent);
-            cp437_view.ExpectShows(screen, /*skip_bottom_right=*/true);
+            cp437_view.ExpectShows(screen, /*skip_bottom_right=*/!bottom_right);
+            EXPECT_FALSE(cp437_view.scrolled());
           }
         }
         EXPECT_EQ(indexed > 0, kind.region) << "the region's own scrolls were tried";
@@ -1102,6 +1146,49 @@ TEST(RendererTest, Cp437SendsBytesAsTheyAreAndBoldForBright) {
             "\x1b[0;33;44m\x82"
             "\xF9"
             "\x1b[H");
+}
+
+// A terminal that wraps as soon as its last column is written gets its bottom right cell
+// by an insert of a character, or with autowrap off, where its entry has either; never
+// scrolled. ANSI.SYS knows neither: the cell is left alone.
+TEST(RendererTest, TheBottomRightCellIsWrittenWhereTheTerminalAllows) {
+  struct Case {
+    const char* name;
+    bool insert_char;
+    bool wrap_off;
+    const char* sent;  // what writes the cell, null: it is left alone
+  };
+  const Case cases[] = {
+      {"an insert of a character", true, false, "\x1b[D\x1b[@"},
+      {"autowrap off", false, true, "\x1b[?7l"},
+      {"both: the insert, shorter", true, true, "\x1b[D\x1b[@"},
+      {"neither", false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen = Cleared();
+    for (int col = 1; col <= 80; ++col)
+      Put(screen, 25, col, col == 80 ? 'Z' : ' ', Colour{0, false, 7});
+    Put(screen, 25, 79, 'Y', Colour{0, false, 7});
+    screen.MoveTo(25, 10);
+    Rig rig(Charset::kCp437);
+    TerminalCapabilities caps = PcAnsiCapabilities();
+    caps.insert_char = c.insert_char;
+    caps.wrap_off = c.wrap_off;
+    rig.terminal.set_capabilities(caps);
+    PcAnsiView view(25, 80);
+    view.KnowMore();
+    std::string sent = rig.Present(screen);
+    view.Feed(sent);
+    EXPECT_FALSE(view.scrolled());
+    view.ExpectShows(screen, /*skip_bottom_right=*/c.sent == nullptr);
+    if (c.sent != nullptr) {
+      EXPECT_NE(sent.find(c.sent), std::string::npos) << ::testing::PrintToString(sent);
+    } else {
+      EXPECT_EQ(sent.find('Z'), std::string::npos);
+    }
+    EXPECT_EQ(rig.Present(screen), "") << "known to be shown";
+  }
 }
 
 TEST(RendererTest, Cp437LeavesTheBottomRightCellOfAnExactlyFittingTerminal) {
