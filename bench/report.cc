@@ -290,6 +290,29 @@ int TargetReporter::PrintTables(std::ostream& out) const {
                1.25, true);
   against_less("Viewer: a line up, vs less", viewer("line_up_bytes", 0), viewer("line_up_bytes", 1),
                1.25, true);
+  auto at_size = [&](const std::string& counter, int which) {
+    return Counter("ViewerLineAtSize/" + std::to_string(which) + "/60/200", counter);
+  };
+  against_less("Viewer: a line down at 200x60, vs less", at_size("line_bytes", 0),
+               at_size("line_bytes", 1), 1.25, true);
+  against_less("Viewer: a line up at 200x60, vs less", at_size("line_up_bytes", 0),
+               at_size("line_up_bytes", 1), 1.25, true);
+  {
+    // Without back colour erase or an alternate screen, Q clears and resets, no more.
+    std::optional<double> most;
+    for (const char* term : {"vt100", "vt220", "ansi"}) {
+      for (size_t i = 0; i < std::size(kTerminalTypes); ++i) {
+        if (std::string_view(kTerminalTypes[i]) != term) continue;
+        auto bytes = Counter("TerminalTypeBytes/" + std::to_string(i), "quit_bytes");
+        if (bytes && (!most || *bytes > *most)) most = bytes;
+      }
+    }
+    Verdict v{"Q on a terminal without back colour erase or an alternate screen (vt100, vt220, "
+              "ansi), the most",
+              Bytes(most), "under 200 B", std::nullopt};
+    if (most) v.met = *most < 200;
+    verdicts.push_back(v);
+  }
 
   int missed = 0;
   out << "\n## Targets\n\n| What | Figure | Target | Met |\n|---|---|---|---|\n";
@@ -335,6 +358,15 @@ int TargetReporter::PrintTables(std::ostream& out) const {
     out << "| start-up through the pty, first frame with the tty set-up (UTF-8) | "
         << Count(startup) << " | | | |\n";
   }
+  out << "\n## Bytes by terminal type (the real program on an 80x25 pty, UTF-8)\n\n"
+         "| TERM | Q, after its echo | The add dialog's first screen | \"Done!\" |\n"
+         "|---|--:|--:|--:|\n";
+  for (size_t i = 0; i < std::size(kTerminalTypes); ++i) {
+    std::string name = "TerminalTypeBytes/" + std::to_string(i);
+    out << "| " << kTerminalTypes[i] << " | " << Count(Counter(name, "quit_bytes")) << " | "
+        << Count(Counter(name, "add_bytes")) << " | " << Count(Counter(name, "done_bytes"))
+        << " |\n";
+  }
   for (const char* kind : {"utf8", "cp437", "utf8-nobce", "cp437-nobce"}) {
     std::vector<Change> changes = Changes(std::string("DialogBytes/") + kind);
     if (changes.empty()) continue;
@@ -355,7 +387,7 @@ int TargetReporter::PrintTables(std::ostream& out) const {
     }
   }
 
-  out << "\n## The viewer and less on the route file of 32,767 nodes (80x25 pty)\n\n"
+  out << "\n## The viewer and less on the route file of 32,767 nodes (80x25 pty, 200x60 where named)\n\n"
          "| What | VIEWIT.EXE | less |\n|---|--:|--:|\n";
   out << "| First page | " << Ms(ms("ViewerFirstPage/0")) << " | " << Ms(ms("ViewerFirstPage/1"))
       << " |\n";
@@ -369,10 +401,16 @@ int TargetReporter::PrintTables(std::ostream& out) const {
        {std::pair{"Bytes for a page turn", "page_turn_bytes"},
         std::pair{"Bytes for a line down", "line_bytes"},
         std::pair{"Bytes for a line up", "line_up_bytes"},
+        std::pair{"Bytes for a line down at 200x60", "line_bytes@"},
+        std::pair{"Bytes for a line up at 200x60", "line_up_bytes@"},
         std::pair{"Bytes for a character typed into a search", "search_char_bytes"},
         std::pair{"Peak memory (resident)", "peak_bytes"}}) {
-    out << "| " << label << " | " << Bytes(viewer(counter, 0)) << " | " << Bytes(viewer(counter, 1))
-        << " |\n";
+    // A counter ending in @ is of the 200x60 terminal.
+    std::string name = counter;
+    bool sized = name.ends_with('@');
+    if (sized) name.pop_back();
+    auto of = [&](int which) { return sized ? at_size(name, which) : viewer(name, which); };
+    out << "| " << label << " | " << Bytes(of(0)) << " | " << Bytes(of(1)) << " |\n";
   }
 
   if (!errors_.empty()) {
