@@ -307,9 +307,10 @@ int TargetReporter::PrintTables(std::ostream& out) const {
         if (bytes && (!most || *bytes > *most)) most = bytes;
       }
     }
-    Verdict v{"Q on a terminal without back colour erase or an alternate screen (vt100, vt220, "
-              "ansi), the most",
-              Bytes(most), "under 200 B", std::nullopt};
+    Verdict v{
+        "Q on a terminal without back colour erase or an alternate screen (vt100, vt220, "
+        "ansi), the most",
+        Bytes(most), "under 200 B", std::nullopt};
     if (most) v.met = *most < 200;
     verdicts.push_back(v);
   }
@@ -387,7 +388,8 @@ int TargetReporter::PrintTables(std::ostream& out) const {
     }
   }
 
-  out << "\n## The viewer and less on the route file of 32,767 nodes (80x25 pty, 200x60 where named)\n\n"
+  out << "\n## The viewer and less on the route file of 32,767 nodes (80x25 pty, 200x60 where "
+         "named)\n\n"
          "| What | VIEWIT.EXE | less |\n|---|--:|--:|\n";
   out << "| First page | " << Ms(ms("ViewerFirstPage/0")) << " | " << Ms(ms("ViewerFirstPage/1"))
       << " |\n";

@@ -18,9 +18,7 @@ constexpr int kWaitLimitMs = 5000;
 constexpr int kQuietMs = 100;
 
 // The menu is up once its last overlay item is.
-bool ShowsMenu(const ScreenModel& screen) {
-  return screen.TextAt(9, 35, 15) == "{V}iew ROUTE.FD";
-}
+bool ShowsMenu(const ScreenModel& screen) { return screen.TextAt(9, 35, 15) == "{V}iew ROUTE.FD"; }
 
 bool ShowsAnywhere(const ScreenModel& screen, const std::string& text) {
   for (int row = 1; row <= 25; ++row) {
@@ -36,7 +34,8 @@ std::unique_ptr<Watched> AtTheMenu(const std::string& term, const ScratchDir& di
       std::vector<std::string>{"TERM=" + term, "LANG=C.UTF-8", "TALWICK_CHARSET=utf8",
                                "PATH=/usr/bin:/bin", "HOME=" + dir.path().string()},
       dir.path(), "Q\r");
-  if (!program->ok() || !program->Until([&] { return ShowsMenu(program->screen()); }, kWaitLimitMs)) {
+  if (!program->ok() ||
+      !program->Until([&] { return ShowsMenu(program->screen()); }, kWaitLimitMs)) {
     return nullptr;
   }
   return program;
@@ -49,22 +48,26 @@ void TerminalTypeBytes(benchmark::State& state) {
   std::optional<double> quit, add, done;
   for (auto _ : state) {
     if (auto program = AtTheMenu(term, dir)) {
-      program->BytesFor("q", [] { return true; }, kQuietMs, kWaitLimitMs);  // the echo
+      program->BytesFor(
+          "q", [] { return true; }, kQuietMs, kWaitLimitMs);  // the echo
       Watched& p = *program;
-      quit = p.BytesFor("\r", [&] { return p.Ended(); }, kQuietMs, kWaitLimitMs);
+      quit = p.BytesFor(
+          "\r", [&] { return p.Ended(); }, kQuietMs, kWaitLimitMs);
     }
     if (auto program = AtTheMenu(term, dir)) {
       Watched& p = *program;
-      add = p.BytesFor("a\r", [&] { return ShowsAnywhere(p.screen(), "Enter Node #"); }, kQuietMs,
-                       kWaitLimitMs);
+      add = p.BytesFor(
+          "a\r", [&] { return ShowsAnywhere(p.screen(), "Enter Node #"); }, kQuietMs, kWaitLimitMs);
     }
     if (auto program = AtTheMenu(term, dir)) {
       Watched& p = *program;
-      p.BytesFor("m\r", [&] { return ShowsAnywhere(p.screen(), "to Make The file"); }, kQuietMs,
-                 kWaitLimitMs);
-      p.BytesFor("y", [] { return true; }, kQuietMs, kWaitLimitMs);
-      done = p.BytesFor("\r", [&] { return ShowsAnywhere(p.screen(), "Done!"); }, kQuietMs,
-                        kWaitLimitMs);
+      p.BytesFor(
+          "m\r", [&] { return ShowsAnywhere(p.screen(), "to Make The file"); }, kQuietMs,
+          kWaitLimitMs);
+      p.BytesFor(
+          "y", [] { return true; }, kQuietMs, kWaitLimitMs);
+      done = p.BytesFor(
+          "\r", [&] { return ShowsAnywhere(p.screen(), "Done!"); }, kQuietMs, kWaitLimitMs);
     }
   }
   if (!quit || !add || !done) {

@@ -376,7 +376,6 @@ class PcAnsiView {
   int cols_;
   std::vector<Cell> cells_;
   bool erases_in_colour_;
-  bool line_feed_returns_ = false;
   int row_ = 0;
   int col_ = 0;
   Colour pen_;
