@@ -259,22 +259,29 @@ TEST_F(MultiplexerTest, TheShellsLinesAreBackAfterQuit) {
 }
 
 // GNU screen as Debian installs it (altscreen off) ignores the leave of the alternate
-// screen; with altscreen on it keeps one. Either way, after every way out the pane shows
-// the shell's lines, not the program's picture: the program clears in the terminal's own
-// colours before it leaves.
+// screen; with altscreen on it keeps one. Either way, after every way out (Q, the trap, a
+// signal, Ctrl-Z at the menu and in the viewer) the pane shows the shell's lines, not the
+// program's picture: the program clears in the terminal's own colours before it leaves.
 TEST_F(MultiplexerTest, EveryWayOutLeavesTheShellNotThePictureInScreen) {
   if (!OnPath("screen")) GTEST_SKIP() << "GNU screen is missing (Debian package screen)";
-  fs::create_directory(File("broken"));  // no TALWICK.CFG: the trap
+  fs::create_directory(File("broken"));  // an empty TALWICK.CFG: the trap
   WriteFile(File("broken/TALWICK.CFG"), "");
+  WriteFile(File("ROUTE.FD"), ";A route file\r\nSend-to 1:2/3\r\n");
+  enum class How { kKeys, kSignal, kSuspend };
   struct Way {
     const char* name;
     const char* dir;
-    const char* keys;  // typed, then Enter; null: the program is sent a terminate signal
+    const char* before;  // typed, then Enter, to come to the way out
+    const char* shows;   // once there
+    How how;
+    const char* keys = nullptr;  // kKeys: typed, then Enter
   };
   const Way ways[] = {
-      {"Q", ".", "q"},
-      {"the trap", "broken", " "},
-      {"a terminate signal", ".", nullptr},
+      {"Q", ".", nullptr, "}dd a Node", How::kKeys, "q"},
+      {"the trap", "broken", nullptr, "Hit Space Bar", How::kKeys, " "},
+      {"a terminate signal", ".", nullptr, "}dd a Node", How::kSignal},
+      {"Ctrl-Z at the menu", ".", nullptr, "}dd a Node", How::kSuspend},
+      {"Ctrl-Z in the viewer", ".", "v", "ROUTE.FD  lines", How::kSuspend},
   };
   int pane = 0;
   for (bool altscreen : {false, true}) {
@@ -284,30 +291,44 @@ TEST_F(MultiplexerTest, EveryWayOutLeavesTheShellNotThePictureInScreen) {
       SCOPED_TRACE(std::string(way.name) + (altscreen ? ", altscreen on" : ", altscreen off"));
       std::string name = "way" + std::to_string(++pane);
       fs::path pid_file = File(name + ".pid");
+      // Ctrl-Z needs a shell with job control in front of the program.
+      std::string program = way.how == How::kSuspend
+                                ? std::string(JOB_SHELL_BINARY) + " " + TALWICK_BINARY
+                                : std::string(TALWICK_BINARY);
       WriteFile(File(name + ".sh"), "cd '" + File(way.dir).string() +
                                         "'\nprintf 'sysop@bbs:~$\\n'\nsh -c 'echo $$ > " +
-                                        pid_file.string() + "; exec " + TALWICK_BINARY +
+                                        pid_file.string() + "; exec " + program +
                                         "'\necho talwick ended\nexec sleep 60\n");
       StartPane(name, "exec screen -c " + File("screenrc").string() + " sh " +
                           File(name + ".sh").string());
-      std::string shows = way.dir == std::string(".") ? "}dd a Node" : "Hit Space Bar";
-      ASSERT_TRUE(WaitForText(name, shows)) << Capture(name, false);
-      if (way.keys != nullptr) {
+      if (way.before != nullptr) {
+        ASSERT_TRUE(WaitForText(name, "}dd a Node")) << Capture(name, false);
+        Type(name, way.before);
+      }
+      ASSERT_TRUE(WaitForText(name, way.shows)) << Capture(name, false);
+      if (way.how == How::kKeys) {
         Type(name, way.keys);
-      } else {
+      } else if (way.how == How::kSignal) {
         std::string pid;
         std::ifstream(pid_file) >> pid;
         ASSERT_FALSE(pid.empty());
         ASSERT_EQ(::kill(std::stoi(pid), SIGTERM), 0);
+      } else if (way.how == How::kSuspend) {
+        ASSERT_EQ(Tmux({"send-keys", "-t", name, "C-z"}).status, 0);
       }
-      ASSERT_TRUE(WaitForText(name, "talwick ended")) << Capture(name, false);
-      std::string shown = Capture(name, false);
+      const char* pictures[] = {"}dd a Node", "Hit Space Bar", "ROUTE.FD  lines", "\u2591"};
+      auto gone = [&] {
+        std::string shown = Capture(name, false);
+        for (const char* picture : pictures) {
+          if (shown.find(picture) != std::string::npos) return false;
+        }
+        return way.how == How::kSuspend || shown.find("talwick ended") != std::string::npos;
+      };
+      EXPECT_TRUE(WaitFor(gone)) << Capture(name, false);
       // With its alternate screen, screen brings the shell's lines back; without it they
       // went with the clear.
+      std::string shown = Capture(name, false);
       EXPECT_EQ(shown.find("sysop@bbs:~$") != std::string::npos, altscreen) << shown;
-      for (const char* picture : {"}dd a Node", "Hit Space Bar", "\u2591"}) {
-        EXPECT_EQ(shown.find(picture), std::string::npos) << picture << " left:\n" << shown;
-      }
     }
   }
 }
