@@ -255,6 +255,7 @@ FrameUpdate FrameDiff::Finish(std::string bytes, Draft shown) const {
   frame.region_bottom = shown.region_bottom;
   return update;
 }
+
 FrameDiff::Draft FrameDiff::FromScratch(const Screen& screen) const {
   Draft d{{}, shown_.cells, shown_.pen, 0, 0, known_ ? shown_.region_bottom : kRegionUnknown};
   if (KeepsRegion()) SetRegion(d, KeptRegionBottom());
@@ -370,8 +371,8 @@ void FrameDiff::SendRows(Draft& d, const Screen& screen, bool erase, int from, i
 }
 
 // The cells of `row` from `from` to `to` that differ. With `erase`, a run of new blanks
-// on black is erased where that is shorter: to the end of the line when it reaches it,
-// else (UTF-8 terminals only) as a count of characters.
+// on black is erased where that is shorter and the terminal knows how: to the end of the
+// line when it reaches it, else as a count of characters.
 void FrameDiff::SendRow(Draft& d, const Screen& screen, int row, int from, int to,
                         bool erase) const {
   for (int col = from; col <= to; ++col) {
