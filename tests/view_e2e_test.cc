@@ -2,6 +2,7 @@
 // missing, and the supplied viewer showing the route file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <termios.h>
 
 #include <filesystem>
@@ -212,6 +213,11 @@ pid_t ChildOf(pid_t parent) {
 TEST_F(ViewTest, AKilledViewerLeavesNoScrollRegionBehind) {
   WriteFile(dir_.path() / "ROUTE.FD",
             ReadFile(fs::path(TALWICK_SOURCE_DIR) / "src/route/testdata/worked_example.fd"));
+  // The killed viewer leaves no core dump anywhere: the programs started inherit the limit.
+  rlimit core{};
+  ::getrlimit(RLIMIT_CORE, &core);
+  rlimit no_core{0, core.rlim_max};
+  ::setrlimit(RLIMIT_CORE, &no_core);
   for (int sig : {SIGKILL, SIGSEGV, SIGABRT}) {
     SCOPED_TRACE(sig);
     PtySession& s = Start(TALWICK_BINARY, bin_.path());
@@ -233,6 +239,7 @@ TEST_F(ViewTest, AKilledViewerLeavesNoScrollRegionBehind) {
     EXPECT_EQ(s.CellText(1, 3, 4), "░▒▓█");
     ExpectQuitWithNothingLogged();
   }
+  ::setrlimit(RLIMIT_CORE, &core);
 }
 
 }  // namespace
