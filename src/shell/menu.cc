@@ -119,8 +119,8 @@ void EndOfProgram(Console& console) {
   SetColour(console, kLightGrey);
   WriteText(console, " ");
   ClearScreen(console);
-  // Not sent: the terminal is cleared in its own colours on every way out, which painting
-  // the cleared screen first would only cost bytes (every cell, on a terminal without back
+  // Not sent: every way out clears the terminal in its own colours, and painting the
+  // cleared screen first would only cost bytes (every cell, on a terminal without back
   // colour erase).
 }
 
