@@ -258,6 +258,26 @@ TEST_F(MultiplexerTest, TheShellsLinesAreBackAfterQuit) {
       << "a background left behind: " << Visible(coloured);
 }
 
+// tmux erases in the background colour set (back colour erase), though its terminfo
+// entries do not say so: what talwick takes TERM=tmux* to do. The whole screen, the rest
+// of a line and a count of characters, each erased in a colour, show it.
+TEST_F(MultiplexerTest, TmuxErasesInTheBackgroundSet) {
+  StartPane("erase",
+            "printf '\\033[41m\\033[2J\\033[1;5HA\\033[2;1H\\033[44mB\\033[K\\033[0m\\033[2;8HC"
+            "\\033[3;1H\\033[42m\\033[3X\\033[0m\\033[3;5HD'; exec sleep 60");
+  ASSERT_TRUE(WaitForText("erase", "D")) << Capture("erase", false);
+  std::stringstream rows(Capture("erase"));
+  CapturePen pen;
+  std::vector<std::vector<std::string>> looks;
+  for (std::string row; looks.size() < 3 && std::getline(rows, row);) {
+    looks.push_back(Looks(row, pen));
+  }
+  ASSERT_EQ(looks.size(), 3u);
+  EXPECT_EQ(looks[0][0], "blank on 41") << "the display erased in red";
+  EXPECT_EQ(looks[1][3], "blank on 44") << "the rest of the line erased in blue";
+  EXPECT_EQ(looks[2][1], "blank on 42") << "three characters erased in green";
+}
+
 // GNU screen as Debian installs it (altscreen off) ignores the leave of the alternate
 // screen; with altscreen on it keeps one. Either way, after every way out (Q, the trap, a
 // signal, Ctrl-Z at the menu and in the viewer) the pane shows the shell's lines, not the
