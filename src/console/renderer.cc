@@ -667,6 +667,11 @@ void FrameDiff::MoveTo(Draft& d, int row, int col) const {
     bool stops = d.region_bottom > 0 && d.cursor_row <= d.region_bottom && row > d.region_bottom;
     std::string relative;
     if (row < d.cursor_row) relative = CountSequence(d.cursor_row - row, 'A');
+    // A row up by a reverse index, which scrolls only from the region's first row.
+    bool reverse_index = row == d.cursor_row - 1 && d.cursor_row > 1 &&
+                         caps_.reverse_index.find('\n') == std::string::npos &&
+                         caps_.reverse_index.size() < relative.size();
+    if (reverse_index) relative = caps_.reverse_index;
     if (row > d.cursor_row && !stops) relative = CountSequence(row - d.cursor_row, 'B');
     if (row == d.cursor_row || !relative.empty()) {
       if (col != d.cursor_col) relative += '\r';
