@@ -1031,6 +1031,8 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
   vt100.erase_char_count = vt100.insert_char = vt100.insert_delete_lines = false;
   bare = PcAnsiCapabilities();
   bare.waits_at_margin = true;
+  TerminalCapabilities no_erase = bare;  // cursor addressing and colours alone
+  no_erase.erase_display = no_erase.erase_line = false;
   TerminalCapabilities pc_ansi_insert = PcAnsiCapabilities();
   pc_ansi_insert.insert_char = true;
   tty.index = "\n";  // as xterm's entry has it, sent through a tty that makes it CR LF
@@ -1042,7 +1044,8 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
                         {Charset::kUtf8, true, screen, "no ECH"},
                         {Charset::kUtf8, true, vt100, "no lines inserted"},
                         {Charset::kUtf8, false, bare, "erases only"},
-                        {Charset::kUtf8, true, tty, "index as a line feed"}};
+                        {Charset::kUtf8, true, tty, "index as a line feed"},
+                        {Charset::kUtf8, false, no_erase, "no erase"}};
   for (const Kind& kind : kinds) {
     Charset charset = kind.charset;
     for (bool erases_in_colour : {true, false}) {
@@ -1079,6 +1082,9 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
           cells_only.Present(screen);
           size_t plain = rig.terminal.output().size();
           std::string sent = rig.Present(screen);
+          if (!kind.caps.erase_display) {
+            EXPECT_FALSE(std::regex_search(sent, std::regex("\x1b\\[[0-9]*[JK]"))) << "no erase";
+          }
           if (!kind.caps.erase_char_count) {
             EXPECT_FALSE(std::regex_search(sent, std::regex("\x1b\\[[0-9]*X"))) << "no ECH";
           }
