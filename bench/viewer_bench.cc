@@ -218,5 +218,31 @@ BENCHMARK(ViewerLineAtSize)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// The peak memory of End and a search on a large screen (200x60): what a screen holds
+// grows with it.
+void ViewerMemoryLargeScreen(benchmark::State& state) {
+  const RouteFile& file = TheRouteFile();
+  size_t last = file.lines.size() - 1;
+  std::optional<double> peak;
+  for (auto _ : state) {
+    Pager pager(state.range(0) != 0, 60, 200);
+    if (!pager.ok() || !pager.Until([&] { return pager.Shows(1, 0); })) {
+      state.SkipWithError("the first page never showed");
+      return;
+    }
+    pager.MsFor(
+        "G", [&] { return pager.ShowsAnywhere(last); }, false);
+    pager.MsFor("g", [&] { return pager.Shows(1, 0); });
+    pager.MsFor("/End of Schedule D\r", [&] { return pager.ShowsAnywhere(last - 1); });
+    peak = pager.PeakBytes();
+  }
+  if (!peak) {
+    state.SkipWithError("not measured: peak_bytes");
+    return;
+  }
+  state.counters["peak_bytes"] = *peak;
+}
+BENCHMARK(ViewerMemoryLargeScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 }  // namespace talwick::bench
