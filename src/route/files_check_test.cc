@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "base/scratch_dir_test_support.h"
+#include "base/test_files_support.h"
 #include "nodes/fido_nodelist.h"
 #include "nodes/node_list.h"
 #include "nodes/node_test_support.h"
@@ -56,12 +56,10 @@ std::string Nodelist(std::string_view entries, std::string_view line_end = "\r\n
 
 class FilesCheckTest : public ScratchDirTest {
  protected:
-  void Write(std::string_view name, std::string_view bytes) {
-    ReplaceFile(dir_ / name, disk_, bytes);
-  }
+  void Write(std::string_view name, std::string_view bytes) { WriteWholeFile(dir_ / name, bytes); }
   std::vector<std::string> Check(const std::optional<fs::path>& nodelist = std::nullopt) {
     std::vector<std::string> lines;
-    for (const Finding& f : CheckFiles(dir_, nodelist, {})) {
+    for (const Finding& f : CheckFiles(disk_, nodelist, {})) {
       lines.push_back((f.file.empty() ? "" : f.file + ": ") + f.text +
                       (f.word.empty() ? "" : "\t" + f.word));
     }

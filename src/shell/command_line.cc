@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ enum class Takes {
   kAddressAndFlags,  // its argument, then the next word
   kFile,             // its argument
   kNodelist,         // --nodelist of --check: its argument
+  kSeconds,          // --wait: its argument
 };
 
 struct Option {
@@ -43,6 +45,7 @@ constexpr Option kOptions[] = {
     {"recover", 0, Command::kRecover, Takes::kFile},
     {"check", 0, Command::kCheck, Takes::kNothing},
     {"nodelist", 0, Command::kFullScreen, Takes::kNodelist},
+    {"wait", 0, Command::kFullScreen, Takes::kSeconds},
 };
 
 // What getopt_long returns for an option: its letter, or a number past every letter.
@@ -95,6 +98,8 @@ std::string NeedsArgument(const Option& option) {
              (option.command == Command::kRecover ? " needs a ROUTE-FILE" : " needs a FILE");
     case Takes::kNodelist:
       return "--nodelist needs a FILE";
+    case Takes::kSeconds:
+      return "--wait needs SECONDS";
     default:
       return Spelt(option) + " needs an ADDRESS and FLAGS";
   }
@@ -175,6 +180,18 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
       line.nodelist = optarg;
       continue;
     }
+    if (option.takes == Takes::kSeconds) {
+      if (line.wait_given) return Wrong("--wait comes once");
+      std::string_view text(optarg);
+      int seconds = 0;
+      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+      if (text.empty() || error != std::errc() || end != text.data() + text.size() || seconds < 0) {
+        return Wrong("--wait needs SECONDS, a whole number from 0 (0 waits for ever)");
+      }
+      line.wait_seconds = seconds;
+      line.wait_given = true;
+      continue;
+    }
     if (command != nullptr) {
       return Wrong(Spelt(*command) + " and " + Spelt(option) + " cannot go together");
     }
@@ -217,7 +234,7 @@ std::string UsageText() {
          "       talwick --help | --version\n"
          "\n"
          "Without an option talwick runs full-screen on the terminal; INSTALL starts it\n"
-         "with the set-up dialog. The options need no terminal and wait for nothing:\n"
+         "with the set-up dialog. The options need no terminal and ask nothing:\n"
          "  -C DIR, --directory=DIR\n"
          "                        work on the files in DIR, not the current directory\n"
          "  --list                print the nodes in list order: the address, a tab and\n"
@@ -240,6 +257,8 @@ std::string UsageText() {
          "  --nodelist FILE       with --check: also each node the FidoNet nodelist FILE\n"
          "                        lists as unknown, down, hold or private, or that is no\n"
          "                        FidoNet address (malformed); and a CRC that is wrong\n"
+         "  --wait SECONDS        while another talwick changes the files, an option waits\n"
+         "                        at most SECONDS (default 60, 0 for ever), then gives up\n"
          "  -h, --help            print this text\n"
          "  -V, --version         print the version\n"
          "Long options may be shortened to any unambiguous beginning; -- ends the options.\n"
@@ -247,8 +266,8 @@ std::string UsageText() {
          "around it are dropped. FLAGS is four characters, the hold answers for\n"
          "schedules A to D, each stored as given: N or n releases the node's mail in\n"
          "that schedule, anything else holds it.\n"
-         "If the route file cannot be written, --add, --drop, --edit and --import leave\n"
-         "NODE.DAT as it was.\n"
+         "If any file cannot be written, --add, --drop, --edit and --import leave every\n"
+         "file as it was.\n"
          "Exit status: 0 done, 1 refused or a file failed (one line on standard error\n"
          "says why) or --check found something, 2 a wrong command line.\n";
 }

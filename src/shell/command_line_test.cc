@@ -134,12 +134,47 @@ TEST(CommandLineTest, TheOptionsThatTakeAFile) {
   }
 }
 
+// --wait SECONDS goes with any option: how long it waits for another talwick, 60 seconds
+// when not given, 0 for ever.
+TEST(CommandLineTest, TheWaitForAnotherTalwick) {
+  struct Case {
+    std::vector<std::string_view> args;
+    int seconds;
+    std::string wrong;
+  };
+  const Case cases[] = {
+      {{"--make"}, 60, ""},
+      {{"--wait", "5", "--make"}, 5, ""},
+      {{"--add", "1:2/3", "nnnn", "--wait=0"}, 0, ""},
+      {{"--wa", "120", "--check"}, 120, ""},
+      {{"--wait", "-1", "--make"},
+       60,
+       "--wait needs SECONDS, a whole number from 0 (0 waits for ever)"},
+      {{"--wait", "5s", "--make"},
+       60,
+       "--wait needs SECONDS, a whole number from 0 (0 waits for ever)"},
+      {{"--wait", "", "--make"},
+       60,
+       "--wait needs SECONDS, a whole number from 0 (0 waits for ever)"},
+      {{"--make", "--wait"}, 60, "--wait needs SECONDS"},
+      {{"--wait=1", "--wait=2", "--make"}, 60, "--wait comes once"},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = Parse(c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(line.wrong, c.wrong);
+    if (c.wrong.empty()) {
+      EXPECT_EQ(line.wait_seconds, c.seconds);
+    }
+  }
+}
+
 TEST(CommandLineTest, UsageNamesEveryOptionAndVersionTheProgram) {
   std::string usage = UsageText();
   for (std::string_view option :
        {"-C DIR", "--directory=DIR", "--list", "--make", "--add ADDRESS FLAGS", "--drop ADDRESS",
         "--edit ADDRESS FLAGS", "--import FILE", "--recover ROUTE-FILE", "--check",
-        "--nodelist FILE", "-h, --help", "-V, --version", "INSTALL"}) {
+        "--nodelist FILE", "--wait SECONDS", "-h, --help", "-V, --version", "INSTALL"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');

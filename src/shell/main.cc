@@ -7,11 +7,12 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/file_system.h"
+#include "base/disk.h"
 #include "base/runtime_failure.h"
 #include "console/console.h"
 #include "console/terminal_capabilities.h"
@@ -39,11 +40,9 @@ int main(int argc, char** argv) {
   using namespace talwick;
   std::vector<std::string_view> args(argv + 1, argv + argc);
   CommandLine line = ParseCommandLine(args);
-  // Every change to the files goes through this one.
-  SystemFileSystem disk;
   // Options are for scripts: they need no terminal and come before any check for one.
   if (line.command != Command::kFullScreen) {
-    return Report(RunOption(line, disk, LocaleText::FromEnvironment(), SystemClock));
+    return Report(RunOption(line, LocaleText::FromEnvironment(), SystemClock));
   }
   // Raw keys in and screen updates out both need the terminal; touch no file without it.
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
@@ -58,19 +57,24 @@ int main(int argc, char** argv) {
                  std::getenv("TERM"));
     return 1;
   }
-  // A directory that cannot be read is told of here, naming it, rather than in the trap.
-  std::filesystem::path dir = WhereFilesAre(line.dir);
+  // The directory is opened once; every change to its files goes through this disk. One
+  // that cannot be read is told of here, naming it, rather than in the trap.
+  std::optional<SystemDisk> disk;
   try {
-    CheckDirectory(dir);
+    OpenProgramDirectory(disk, line);
   } catch (const RuntimeFailure& failure) {
     std::fprintf(stderr, "talwick: %s\n", failure.what());
     return 1;
   }
-  if (::chdir(dir.c_str()) != 0) {
-    std::fprintf(stderr, "talwick: cannot enter the directory %s: %s\n", dir.c_str(),
+  // The working directory is the one opened (not its path looked up again): the viewer
+  // reads its route file there.
+  if (::fchdir(disk->fd()) != 0) {
+    std::fprintf(stderr, "talwick: cannot enter the directory %s: %s\n", disk->where().c_str(),
                  std::strerror(errno));
     return 1;
   }
+  // The full-screen program works in the directory: its messages name "./NODE.DAT".
+  disk->ShowAs(".");
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
 
@@ -82,7 +86,7 @@ int main(int argc, char** argv) {
     terminal.SetCharset(choice.charset);
     Console console(terminal, choice);
     std::filesystem::path install_dir = ec ? std::filesystem::path() : self.parent_path();
-    status = RunProgram(console, ".", disk, SystemClock, install_dir, line.words);
+    status = RunProgram(console, *disk, SystemClock, install_dir, line.words);
   } catch (const TerminalLost&) {
     status = 1;  // nobody is left to answer
   } catch (const std::bad_alloc&) {
