@@ -14,6 +14,7 @@ namespace talwick {
 // Runs kImport, kRecover or kCheck on the files in `dir`, which is there. RuntimeFailure
 // when a file fails.
 OptionOutcome RunFileOption(const CommandLine& line, const std::filesystem::path& dir,
-                            const FileSystem& disk, const LocaleText& locale, const Clock& clock);
+                            const FileSystem& disk, const LocaleText& locale, const Clock& clock,
+                            Output output);
 
 }  // namespace talwick

@@ -22,13 +22,15 @@
 
 namespace {
 
+void Say(const std::string& message) { std::fputs(message.c_str(), stderr); }
+
 // Writes what an option printed; a standard output that cannot take it is a failure too.
-int Report(const talwick::OptionOutcome& outcome) {
+int Report(const talwick::OptionOutcome& outcome, const talwick::LocaleText& locale) {
   std::fwrite(outcome.err.data(), 1, outcome.err.size(), stderr);
   if (std::fwrite(outcome.out.data(), 1, outcome.out.size(), stdout) != outcome.out.size() ||
       std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "talwick: standard output: %s\n", std::strerror(errno));
-    return 1;
+    Say(talwick::MessageLine(std::string("standard output: ") + std::strerror(errno), locale));
+    return outcome.status == 0 ? 1 : outcome.status;
   }
   return outcome.status;
 }
@@ -42,20 +44,23 @@ int main(int argc, char** argv) {
   // Every change to the files goes through this one.
   SystemFileSystem disk;
   // Options are for scripts: they need no terminal and come before any check for one.
+  const LocaleText locale = LocaleText::FromEnvironment();
   if (line.command != Command::kFullScreen) {
-    return Report(RunOption(line, disk, LocaleText::FromEnvironment(), SystemClock));
+    Output output = ::isatty(STDOUT_FILENO) ? Output::kTerminal : Output::kPipe;
+    return Report(RunOption(line, disk, locale, SystemClock, output), locale);
   }
   // Raw keys in and screen updates out both need the terminal; touch no file without it.
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    std::fputs("talwick: standard input and output must be a terminal\n", stderr);
+    Say(MessageLine("standard input and output must be a terminal", locale));
     return 2;
   }
   TerminalCapabilities caps = CapabilitiesFromEnvironment();
   if (!caps.shows_screens) {
-    std::fprintf(stderr,
-                 "talwick: TERM=%s cannot show talwick's screens; use an ANSI terminal, or the "
-                 "options (talwick --help)\n",
-                 std::getenv("TERM"));
+    const char* term = std::getenv("TERM");
+    Say(MessageLine("TERM=" + std::string(term ? term : "") +
+                        " cannot show talwick's screens; use an ANSI terminal, or the options "
+                        "(talwick --help)",
+                    locale));
     return 1;
   }
   // A directory that cannot be read is told of here, naming it, rather than in the trap.
@@ -63,12 +68,12 @@ int main(int argc, char** argv) {
   try {
     CheckDirectory(dir);
   } catch (const RuntimeFailure& failure) {
-    std::fprintf(stderr, "talwick: %s\n", failure.what());
+    Say(MessageLine(failure.what(), locale));
     return 1;
   }
   if (::chdir(dir.c_str()) != 0) {
-    std::fprintf(stderr, "talwick: cannot enter the directory %s: %s\n", dir.c_str(),
-                 std::strerror(errno));
+    Say(MessageLine("cannot enter the directory " + dir.string() + ": " + std::strerror(errno),
+                    locale));
     return 1;
   }
   std::error_code ec;
@@ -89,7 +94,7 @@ int main(int argc, char** argv) {
     // Before the trap could take it (at the terminal's set-up): the terminal is given
     // back all the same.
     terminal.Restore();
-    std::fputs("talwick: out of memory\n", stderr);
+    Say(MessageLine("out of memory", locale));
     return 1;
   }
   terminal.Restore();

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -27,25 +26,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
-OptionOutcome WrongCommandLine(std::string_view reason) {
-  return {2, "", MessageLine(reason) + std::string(kTryHelp)};
+OptionOutcome WrongCommandLine(std::string_view reason, const LocaleText& locale) {
+  return {2, "", MessageLine(reason, locale) + std::string(kTryHelp)};
 }
 
-OptionOutcome Refused(std::string_view reason) { return {1, "", MessageLine(reason)}; }
+OptionOutcome Refused(std::string_view reason, const LocaleText& locale) {
+  return {1, "", MessageLine(reason, locale)};
+}
 
-std::string ListText(const fs::path& dir, const LocaleText& locale) {
+std::string ListText(const fs::path& dir, const LocaleText& locale, Output output) {
+  auto shown = [&](std::string_view cp437) {
+    std::string text = locale.FromCp437(cp437);
+    return output == Output::kTerminal ? locale.Shown(text) : text;
+  };
   std::string out;
   for (const NodeRecord& node : ReadNodeListFile(dir)) {
-    out += locale.FromCp437(TrimmedAddress(node));
+    out += shown(TrimmedAddress(node));
     out += '\t';
-    out += locale.FromCp437(std::string{node.holdA, node.holdB, node.holdC, node.holdD});
+    out += shown(std::string{node.holdA, node.holdB, node.holdC, node.holdD});
     out += '\n';
   }
   return out;
 }
 
+OptionOutcome Make(const fs::path& dir, const FileSystem& disk) {
+  RemoveLeftoverTemporaryFiles(dir, {});
+  // Under the directory's lock, as every change is: a session at work there is waited for.
+  Configuration configuration = LoadConfiguration(dir);
+  MakeRouteFile(dir, disk, configuration.SystemAddress, configuration.BbsName, {});
+  return {};
+}
+
 OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, const fs::path& dir,
-                         const FileSystem& disk, const Clock& clock) {
+                         const FileSystem& disk, const LocaleText& locale, const Clock& clock) {
+  // What a killed run left behind goes first, as when a session starts.
+  RemoveLeftoverTemporaryFiles(dir, {});
   // Read before anything changes: a directory without its configuration is left as it is.
   const Configuration configuration = LoadConfiguration(dir);
   const RouteHeading heading{configuration.SystemAddress, configuration.BbsName};
@@ -55,31 +70,68 @@ OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, con
     case Command::kAdd:
       switch (AddNodeAndRoute(dir, disk, heading, node.address, node.flags, clock(), {})) {
         case StoreOutcome::kDuplicate:
-          return Refused(list + address + " is in the list already");
+          return Refused(list + address + " is in the list already", locale);
         case StoreOutcome::kListFull:
-          return Refused(list + "the list is full (32,767 nodes)");
+          return Refused(list + "the list is full (32,767 nodes)", locale);
         case StoreOutcome::kStored:
           break;
       }
       break;
     case Command::kDrop:
       if (DropNodeAndRoute(dir, disk, heading, node.address, clock(), {}) == 0) {
-        return Refused(list + "no node " + address + " in any letter case");
+        return Refused(list + "no node " + address + " in any letter case", locale);
       }
       break;
     default:  // Command::kEdit
       if (EditNodeAndRoute(dir, disk, heading, node.address, node.flags, clock(), {}) ==
           RewriteOutcome::kNotFound) {
-        return Refused(list + "no node " + address + " in this letter case");
+        return Refused(list + "no node " + address + " in this letter case", locale);
       }
       break;
   }
   return {};
 }
 
+// --add, --drop and --edit: the arguments are checked before any file is looked at.
+OptionOutcome NodeOption(const CommandLine& line, const fs::path& dir, const FileSystem& disk,
+                         const LocaleText& locale, const Clock& clock) {
+  std::string wrong;
+  std::optional<std::string_view> flags;
+  if (line.command != Command::kDrop) flags = line.flags;
+  std::optional<NodeArguments> node = ConvertNodeArguments(line.address, flags, locale, wrong);
+  if (!node) return WrongCommandLine(wrong, locale);
+  CheckDirectory(dir);
+  return ChangeNode(line, *node, dir, disk, locale, clock);
+}
+
+// The options that work on the files; RuntimeFailure when one fails.
+OptionOutcome RunOnFiles(const CommandLine& line, const FileSystem& disk,
+                         const LocaleText& locale, const Clock& clock, Output output) {
+  const fs::path dir = WhereFilesAre(line.dir);
+  switch (line.command) {
+    case Command::kAdd:
+    case Command::kDrop:
+    case Command::kEdit:
+      return NodeOption(line, dir, disk, locale, clock);
+    default:
+      break;
+  }
+  CheckDirectory(dir);
+  switch (line.command) {
+    case Command::kList:
+      return {0, ListText(dir, locale, output), ""};
+    case Command::kMake:
+      return Make(dir, disk);
+    default:  // --import, --recover, --check
+      return RunFileOption(line, dir, disk, locale, clock, output);
+  }
+}
+
 }  // namespace
 
-std::string MessageLine(std::string_view text) { return "talwick: " + std::string(text) + "\n"; }
+std::string MessageLine(std::string_view text, const LocaleText& locale) {
+  return "talwick: " + locale.Shown(text) + "\n";
+}
 
 fs::path WhereFilesAre(const std::string& dir) {
   std::error_code ec;
@@ -103,61 +155,28 @@ void CheckDirectory(const fs::path& dir) {
 }
 
 OptionOutcome RunOption(const CommandLine& line, const FileSystem& disk, const LocaleText& locale,
-                        const Clock& clock) {
-  OptionOutcome outcome;
-  try {
-    switch (line.command) {
-      case Command::kHelp:
-        outcome.out = UsageText();
-        return outcome;
-      case Command::kVersion:
-        outcome.out = VersionText();
-        return outcome;
-      case Command::kWrong:
-        return WrongCommandLine(line.wrong);
-      case Command::kFullScreen:
-        return WrongCommandLine("no option");
-      default:
-        break;
-    }
-    const fs::path dir = WhereFilesAre(line.dir);
-    switch (line.command) {
-      case Command::kList:
-        CheckDirectory(dir);
-        outcome.out = ListText(dir, locale);
-        break;
-      case Command::kMake: {
-        CheckDirectory(dir);
-        RemoveLeftoverTemporaryFiles(dir, {});
-        // Under the directory's lock, as every change is: a session at work there is waited for.
-        Configuration configuration = LoadConfiguration(dir);
-        MakeRouteFile(dir, disk, configuration.SystemAddress, configuration.BbsName, {});
-        break;
-      }
-      case Command::kImport:
-      case Command::kRecover:
-      case Command::kCheck:
-        CheckDirectory(dir);
-        return RunFileOption(line, dir, disk, locale, clock);
-      default: {  // --add, --drop, --edit
-        std::string wrong;
-        std::optional<std::string_view> flags;
-        if (line.command != Command::kDrop) flags = line.flags;
-        std::optional<NodeArguments> node =
-            ConvertNodeArguments(line.address, flags, locale, wrong);
-        if (!node) return WrongCommandLine(wrong);
-        CheckDirectory(dir);
-        // What a killed run left behind goes first, as when a session starts.
-        RemoveLeftoverTemporaryFiles(dir, {});
-        return ChangeNode(line, *node, dir, disk, clock);
-      }
-    }
-  } catch (const RuntimeFailure& failure) {
-    return {1, "", MessageLine(failure.what())};
-  } catch (const std::bad_alloc&) {
-    return {1, "", MessageLine("out of memory")};
+                        const Clock& clock, Output output) {
+  switch (line.command) {
+    case Command::kHelp:
+      return {0, UsageText(), ""};
+    case Command::kVersion:
+      return {0, VersionText(), ""};
+    case Command::kWrong:
+      return WrongCommandLine(line.wrong, locale);
+    case Command::kFullScreen:
+      return WrongCommandLine("no option", locale);
+    default:
+      break;
   }
-  return outcome;
+  // A failure is trouble to --check, which tells it from what it finds, as diff does.
+  const int failed = line.command == Command::kCheck ? 2 : 1;
+  try {
+    return RunOnFiles(line, disk, locale, clock, output);
+  } catch (const RuntimeFailure& failure) {
+    return {failed, "", MessageLine(failure.what(), locale)};
+  } catch (const std::bad_alloc&) {
+    return {failed, "", MessageLine("out of memory", locale)};
+  }
 }
 
 }  // namespace talwick
