@@ -44,20 +44,31 @@ TEST_F(FileOptionsTest, ImportIsAllOrNothing) {
   };
   const Case cases[] = {
       {"1:1/1 NNNN", "no tab between the address and the flags"},
-      {"1:1/1\tNNN", "FLAGS must be four characters, one for each of schedules A to D: NNN"},
-      {"1:1/1\tNNNNN", "FLAGS must be four characters, one for each of schedules A to D: NNNNN"},
-      {"1:1/1\tN\tNN", "FLAGS must be four characters, one for each of schedules A to D: N\tNN"},
+      {"1:1/1\tNNN", "FLAGS must be four characters, one for each of schedules A to D, not 3: NNN"},
+      {"1:1/1\tNNNNN",
+       "FLAGS must be four characters, one for each of schedules A to D, not 5: NNNNN"},
+      {"1:1/1\tN\tNN", "FLAGS holds a control character: N\tNN"},
+      {"1:1/1\tY\x01NN", "FLAGS holds a control character: Y\\x01NN"},
+      // N, the note and the ring of the PC's glyphs for CR and LF, N
+      {"1:1/1\tN\xE2\x99\xAA\xE2\x97\x99N",
+       "FLAGS holds a control character: N\xE2\x99\xAA\xE2\x97\x99N"},
       {"1:1/1\xE2\x82\xAC\tNNNN", "ADDRESS has a character code page 437 lacks: 1:1/1\xE2\x82\xAC"},
-      {"1:1/1\xFF\tNNNN", "ADDRESS has a character code page 437 lacks: 1:1/1\xFF"},
+      {"1:1/1\xFF\tNNNN", "ADDRESS is not valid UTF-8, the locale's character set"},
+      {"1:2/3\xC2\xA0\tNNNN", "ADDRESS begins or ends with a blank other than the space: 1:2/3\xC2\xA0"},
+      {"#1:2/3\tNNNN", ""},  // a comment: the file has no wrong line but this one below
+      {"9:9/9\tnnnn", "same address as line 3, letter case aside"},
       {std::string(300, 'x') + "\tNNNN", "longer than 256 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    WriteFile(input_.path() / "nodes.txt", "# new nodes\n  \n9:9/9\tNNNN\n" + c.line + "\n");
+    WriteFile(input_.path() / "nodes.txt",
+              "# new nodes\n  \n9:9/9\tNNNN\n" + c.line + "\n" + (c.reason.empty() ? "x\n" : ""));
     CommandRun run = Run({"--import", (input_.path() / "nodes.txt").string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, (input_.path() / "nodes.txt").string() + ":4: " + c.reason + "\n");
+    const std::string named = (input_.path() / "nodes.txt").string();
+    EXPECT_EQ(run.err, c.reason.empty() ? named + ":5: no tab between the address and the flags\n"
+                                        : named + ":4: " + c.reason + "\n");
     EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
   }
   // Every wrong line is named, from standard input as "-".
@@ -65,7 +76,7 @@ TEST_F(FileOptionsTest, ImportIsAllOrNothing) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "-:1: no tab between the address and the flags\n"
-            "-:3: FLAGS must be four characters, one for each of schedules A to D: N\n");
+            "-:3: FLAGS must be four characters, one for each of schedules A to D, not 1: N\n");
   EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
 }
 

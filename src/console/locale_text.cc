@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -152,6 +153,15 @@ bool LocaleText::Readable(std::string_view text) const {
       break;
   }
   return Converter("UTF-8", charset_).Convert(text, nullptr).has_value();
+}
+
+bool LocaleText::HoldsControl(std::string_view text) const {
+  if (text.find('\t') != std::string_view::npos) return true;
+  if (kind_ != Kind::kCp437) return talwick::HoldsControl(text, Bytes());
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
 }
 
 std::string LocaleText::Name() const {

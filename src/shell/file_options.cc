@@ -24,11 +24,9 @@ OptionOutcome Import(const CommandLine& line, const fs::path& dir, const FileSys
   ImportLines lines = ReadImportLines(line.file, locale);
   if (!lines.wrong.empty()) {
     OptionOutcome refused{1, "", ""};
-    for (const std::string& wrong : lines.wrong) refused.err += MessageLine(wrong, locale);
-    if (lines.more_wrong > 0) {
-      refused.err +=
-          MessageLine("and " + std::to_string(lines.more_wrong) + " more wrong lines", locale);
-    }
+    // Each as a compiler names a line, FILE:LINE: first.
+    for (const std::string& wrong : lines.wrong) refused.err += locale.Shown(wrong) + "\n";
+    if (lines.more_wrong > 0) refused.err += "and " + std::to_string(lines.more_wrong) + " more\n";
     return refused;
   }
   RemoveLeftoverTemporaryFiles(dir, {});

@@ -43,8 +43,8 @@ std::optional<std::string> ToStored(std::string_view name, std::string_view give
   // Neither a control character nor a PC glyph of one (the note is byte 13): the route
   // file would carry it as a code, a terminal would act on it.
   std::optional<std::string> cp437 = locale.ToCp437(given);
-  if (HoldsControl(given, locale.Bytes()) || (cp437 && HasControlByte(*cp437))) {
-    wrong = std::string(name) + " holds a control character";
+  if (locale.HoldsControl(given) || (cp437 && HasControlByte(*cp437))) {
+    wrong = std::string(name) + " holds a control character: " + std::string(given);
     return std::nullopt;
   }
   if (!cp437) {
@@ -99,8 +99,8 @@ std::optional<NodeArguments> ConvertNodeArguments(std::string_view address,
   std::optional<std::string> stored_flags = ToStored("FLAGS", *flags, locale, wrong);
   if (!stored_flags) return std::nullopt;
   if (stored_flags->size() != arguments.flags.size()) {
-    wrong = "FLAGS must be four characters, one for each of schedules A to D; " +
-            std::to_string(stored_flags->size()) + " given: " + std::string(*flags);
+    wrong = "FLAGS must be four characters, one for each of schedules A to D, not " +
+            std::to_string(stored_flags->size()) + ": " + std::string(*flags);
     return std::nullopt;
   }
   std::copy(stored_flags->begin(), stored_flags->end(), arguments.flags.begin());
