@@ -30,7 +30,7 @@ std::optional<std::string> AddressFault(std::string_view cp437) {
 std::optional<std::string> RecordFault(const NodeRecord& record) {
   std::string address = TrimmedAddress(record);
   const std::string flags{record.holdA, record.holdB, record.holdC, record.holdD};
-  if (HasControlByte(flags)) return "FLAGS hold a control character";
+  if (HasControlByte(flags)) return "flags hold a control character";
   if (address.starts_with(' ')) return "address begins with a blank, which --import drops";
   if (std::optional<std::string> fault = AddressFault(address)) return "address " + *fault;
   return std::nullopt;
