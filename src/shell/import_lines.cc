@@ -55,7 +55,7 @@ class LineReader {
     } else if (tab == std::string_view::npos) {
       wrong = "no tab between the address and the flags";
     } else if (std::optional<NodeArguments> node = ConvertNodeArguments(
-                   text.substr(0, tab), text.substr(tab + 1), locale_, wrong)) {
+                   text.substr(0, tab), text.substr(tab + 1), AddressUse::kNew, locale_, wrong)) {
       Keep(std::move(*node), wrong);
     }
     if (!wrong.empty()) Wrong(wrong);

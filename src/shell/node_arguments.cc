@@ -56,8 +56,8 @@ std::optional<std::string> ToStored(std::string_view name, std::string_view give
 
 // The address in code page 437, as the list stores it; nothing, and what is wrong with
 // it in `wrong`, when no record could hold it whole.
-std::optional<std::string> ConvertAddress(std::string_view given, const LocaleText& locale,
-                                          std::string& wrong) {
+std::optional<std::string> ConvertAddress(std::string_view given, AddressUse use,
+                                          const LocaleText& locale, std::string& wrong) {
   std::string_view address = WithoutBlanksAround(given);
   if (address.empty()) {
     wrong = "ADDRESS is empty";
@@ -69,6 +69,7 @@ std::optional<std::string> ConvertAddress(std::string_view given, const LocaleTe
     wrong = "ADDRESS is longer than 16 characters: " + std::string(address);
     return std::nullopt;
   }
+  if (use == AddressUse::kStored) return cp437;
   std::optional<std::string> fault = AddressFault(*cp437);
   if (!fault && locale.Bytes() == TextBytes::kUtf8 && OtherBlankAtAnEnd(address)) {
     fault = "begins or ends with a blank other than the space";
@@ -90,9 +91,10 @@ std::string_view WithoutBlanksAround(std::string_view given) {
 
 std::optional<NodeArguments> ConvertNodeArguments(std::string_view address,
                                                   const std::optional<std::string_view>& flags,
-                                                  const LocaleText& locale, std::string& wrong) {
+                                                  AddressUse use, const LocaleText& locale,
+                                                  std::string& wrong) {
   NodeArguments arguments;
-  std::optional<std::string> stored = ConvertAddress(address, locale, wrong);
+  std::optional<std::string> stored = ConvertAddress(address, use, locale, wrong);
   if (!stored) return std::nullopt;
   arguments.address = *stored;
   if (!flags) return arguments;

@@ -98,7 +98,9 @@ OptionOutcome NodeOption(const CommandLine& line, const fs::path& dir, const Fil
   std::string wrong;
   std::optional<std::string_view> flags;
   if (line.command != Command::kDrop) flags = line.flags;
-  std::optional<NodeArguments> node = ConvertNodeArguments(line.address, flags, locale, wrong);
+  AddressUse use = line.command == Command::kAdd ? AddressUse::kNew : AddressUse::kStored;
+  std::optional<NodeArguments> node =
+      ConvertNodeArguments(line.address, flags, use, locale, wrong);
   if (!node) return WrongCommandLine(wrong, locale);
   CheckDirectory(dir);
   return ChangeNode(line, *node, dir, disk, locale, clock);
