@@ -25,7 +25,7 @@ std::string Refusal(std::string_view file, std::string_view what) {
 }
 
 [[noreturn]] void TooLarge(std::string_view file, std::string_view size) {
-  throw RuntimeFailure(Refusal(file, std::string(size) + ", more than the 64 MiB an import reads"));
+  throw RuntimeFailure(Refusal(file, std::string(size) + ", past the 64 MiB an import reads"));
 }
 
 // A regular file is measured before a byte is read.
@@ -103,7 +103,9 @@ ImportLines ReadImportLines(std::string_view file, const LocaleText& locale) {
   size_t bytes = 0;
   ByteSink take = [&](std::string_view piece) {
     bytes += piece.size();
-    if (bytes > kImportMaxBytes) TooLarge(file, "more than " + std::to_string(kImportMaxBytes) + " bytes");
+    if (bytes > kImportMaxBytes) {
+      TooLarge(file, "more than " + std::to_string(kImportMaxBytes) + " bytes");
+    }
     splitter.Take(piece);
   };
   if (file == "-") {
