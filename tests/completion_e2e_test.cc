@@ -54,7 +54,8 @@ class CompletionTest : public ::testing::Test {
   size_t Count(std::string_view text) const {
     std::string screen = session_->ScreenText();
     size_t n = 0;
-    for (size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1)) ++n;
+    for (size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1))
+      ++n;
     return n;
   }
   // Types `line` and Tab, and gives the screen's row of the prompt once it has settled.
@@ -64,9 +65,7 @@ class CompletionTest : public ::testing::Test {
     std::string screen = session_->ScreenText();
     return screen;
   }
-  bool Planted() const {
-    return fs::exists(home_.path() / "P") || fs::exists(Fido() / "P");
-  }
+  bool Planted() const { return fs::exists(home_.path() / "P") || fs::exists(Fido() / "P"); }
 
   TempDir home_;
   std::unique_ptr<PtySession> session_;
@@ -79,7 +78,8 @@ TEST_F(CompletionTest, APlantedAddressIsOneQuotedWordAndNeverRuns) {
   const Case cases[] = {
       {"talwick -C my\\ fido --drop 1:2/o", "talwick -C my\\ fido --drop 1:2/o\\'k "},
       {"talwick -C 'my fido' --drop 1:2/{", "talwick -C 'my fido' --drop 1:2/\\{a\\,b\\} "},
-      {"talwick -C my\\ fido --edit 1:2/\\$", "talwick -C my\\ fido --edit 1:2/\\$\\(touch\\ P\\) "},
+      {"talwick -C my\\ fido --edit 1:2/\\$",
+       "talwick -C my\\ fido --edit 1:2/\\$\\(touch\\ P\\) "},
       {"talwick -C my\\ fido --drop 1:2/\\`", "talwick -C my\\ fido --drop 1:2/\\`touch\\ P\\` "},
       {"talwick -C my\\ fido --drop=1:3", "talwick -C my\\ fido --drop=1:3/abc "},
   };

@@ -54,7 +54,8 @@ TEST_F(FileOptionsTest, ImportIsAllOrNothing) {
        "FLAGS holds a control character: N\xE2\x99\xAA\xE2\x97\x99N"},
       {"1:1/1\xE2\x82\xAC\tNNNN", "ADDRESS has a character code page 437 lacks: 1:1/1\xE2\x82\xAC"},
       {"1:1/1\xFF\tNNNN", "ADDRESS is not valid UTF-8, the locale's character set"},
-      {"1:2/3\xC2\xA0\tNNNN", "ADDRESS begins or ends with a blank other than the space: 1:2/3\xC2\xA0"},
+      {"1:2/3\xC2\xA0\tNNNN",
+       "ADDRESS begins or ends with a blank other than the space: 1:2/3\xC2\xA0"},
       {"#1:2/3\tNNNN", ""},  // a comment: the file has no wrong line but this one below
       {"9:9/9\tnnnn", "same address as line 3, letter case aside"},
       {std::string(300, 'x') + "\tNNNN", "longer than 256 bytes"},
@@ -92,8 +93,8 @@ TEST_F(FileOptionsTest, AnImportInputIsBounded) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "talwick: " + big.string() +
                          ": 67108865 bytes, past the 64 MiB an import reads: nothing imported\n");
-  const std::string talwick = std::string("\"") + TALWICK_BINARY + "\" -C \"" +
-                              dir_.path().string() + "\" --import -";
+  const std::string talwick =
+      std::string("\"") + TALWICK_BINARY + "\" -C \"" + dir_.path().string() + "\" --import -";
   struct Endless {
     std::string stream, err;
   };
@@ -241,8 +242,9 @@ TEST_F(FileOptionsTest, CheckTellsTroubleFromFindingsAndReadsNamesInTheDirectory
   };
   CommandRun run = from_input({"-C", dir, "--check", "--nodelist", "NODELIST.359"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "1:234/5\tunknown\n2:3/4\xC3\xBC\tmalformed\n1:234/5678.12345\tunknown\n"
-                     "\xE2\x96\x91zz\tmalformed\n");
+  EXPECT_EQ(run.out,
+            "1:234/5\tunknown\n2:3/4\xC3\xBC\tmalformed\n1:234/5678.12345\tunknown\n"
+            "\xE2\x96\x91zz\tmalformed\n");
   run = from_input({"-C", dir, "--check", "--nodelist", "NO.SUCH"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");

@@ -31,7 +31,12 @@ const Planted kPlanted[] = {
     {"CSI", "1:2/\x1b[2J", "1:2/\x1b[2J", true, true},
     // U+009B, CSI to an 8-bit terminal; the byte 155 of the list is the PC's cent sign,
     // which a terminal of code page 437 is shown as an escape.
-    {"C1", "1:2/\x9b" "2J", "1:2/\xC2\x9B" "2J", true, false},
+    {"C1",
+     "1:2/\x9b"
+     "2J",
+     "1:2/\xC2\x9B"
+     "2J",
+     true, false},
     {"NUL", std::string("1:2/\0x", 6), "", true, true},  // no argument holds a NUL
     {"CR", "1:2/\rx", "1:2/\rx", true, true},
     {"LF", "1:2/\nx", "1:2/\nx", true, true},
@@ -98,9 +103,10 @@ TEST_F(SafeTextTest, ArgumentsThroughEveryOption) {
     SCOPED_TRACE(p.what);
     const std::string before = ReadFile(File("NODE.DAT"));
     WriteFile(File("import.txt"), p.utf8 + "\tnnnn\n");
-    const std::vector<std::vector<std::string>> refused = {
-        {"--add", p.utf8, "nnnn"}, {"--drop", p.utf8}, {"--edit", p.utf8, "nnnn"},
-        {"--import", "import.txt"}};
+    const std::vector<std::vector<std::string>> refused = {{"--add", p.utf8, "nnnn"},
+                                                           {"--drop", p.utf8},
+                                                           {"--edit", p.utf8, "nnnn"},
+                                                           {"--import", "import.txt"}};
     if (p.refused) {
       for (const std::vector<std::string>& args : refused) {
         SCOPED_TRACE(args[0]);
@@ -183,8 +189,11 @@ TEST_F(SafeTextTest, PlantedRecordsThroughEveryOption) {
       for (const Planted& p : kPlanted) raw += p.cp437 + "\tNNNN\n";
       EXPECT_EQ(Run({"--list"}, env).out, raw);
     }
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--make"}, {"--drop", "1:1/1"}, {"--edit", "1:1/1", "YYYY"}, {"--add", "9:9/9", "NNNN"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--make"},
+                                               {"--drop", "1:1/1"},
+                                               {"--edit", "1:1/1", "YYYY"},
+                                               {"--add", "9:9/9", "NNNN"}}) {
       SCOPED_TRACE(args[0]);
       CommandRun run = Run(args, env);
       EXPECT_EQ(run.status, 1);
@@ -203,7 +212,8 @@ TEST_F(SafeTextTest, PlantedRecordsThroughEveryOption) {
   for (size_t i = 0; i < std::size(kPlanted); ++i) {
     std::string record = "NODE.DAT: record " + std::to_string(i + 2) + ": ";
     EXPECT_EQ(check.out.find(record) != std::string::npos, kPlanted[i].faulty)
-        << kPlanted[i].what << "\n" << check.out;
+        << kPlanted[i].what << "\n"
+        << check.out;
   }
   EXPECT_FALSE(fs::exists(File("P")));
 }

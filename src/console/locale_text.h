@@ -30,7 +30,9 @@ class LocaleText {
   std::string Name() const;
   // How a text in the locale's set is read for VisibleText. Any set but UTF-8 is taken
   // as one of one byte a character, as every set of the sysop's locales is.
-  TextBytes Bytes() const { return kind_ == Kind::kUtf8 ? TextBytes::kUtf8 : TextBytes::kSingleByte; }
+  TextBytes Bytes() const {
+    return kind_ == Kind::kUtf8 ? TextBytes::kUtf8 : TextBytes::kSingleByte;
+  }
   // Whether `text`, in the locale's set, holds a control character, a tab included: C0,
   // DEL or C1, but in code page 437, whose bytes 128 to 159 are letters, C0 and DEL only.
   bool HoldsControl(std::string_view text) const;

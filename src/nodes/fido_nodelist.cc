@@ -130,8 +130,7 @@ class Entries {
       return;
     }
     std::string name = keyword.empty() ? "a node" : "a " + std::string(keyword) + " entry";
-    reading_.faults.push_back(
-        {number_, "malformed: " + name + " numbered past 32767"});
+    reading_.faults.push_back({number_, "malformed: " + name + " numbered past 32767"});
   }
 
   const std::unordered_set<uint64_t>& wanted_;

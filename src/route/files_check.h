@@ -24,9 +24,9 @@ namespace talwick {
 // well.
 // RuntimeFailure when one of the program's files cannot be read.
 struct Finding {
-  std::string file;    // the file as named (a nodelist as given); empty for a node's line
-  std::string text;    // in code page 437; a node's address for a node's line
-  std::string word{};  // a node's line: what the nodelist says of it
+  std::string file;      // the file as named (a nodelist as given); empty for a node's line
+  std::string text;      // in code page 437; a node's address for a node's line
+  std::string word{};    // a node's line: what the nodelist says of it
   bool trouble = false;  // not a finding but a failure of the check: a nodelist unread
   friend bool operator==(const Finding&, const Finding&) = default;
 };

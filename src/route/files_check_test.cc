@@ -30,7 +30,8 @@ std::string RouteFor(std::string_view list) {
     nodes.push_back(RecordFromBytes(list.substr(at, kNodeRecordSize)));
   }
   std::string text;
-  WriteRouteText("1:234/5", "The Test Board", nodes, [&](std::string_view piece) { text += piece; });
+  WriteRouteText("1:234/5", "The Test Board", nodes,
+                 [&](std::string_view piece) { text += piece; });
   return text;
 }
 
@@ -110,8 +111,11 @@ TEST_F(FilesCheckTest, NamesEachFindingAndChangesNothing) {
        [this] {
          std::string odd = Record("1:2/\x1b]0;x\x07", "NNNN") + Record(" 1:2/4", "NNNN") +
                            Record("#1:2/5", "NNNN") + Record("1:2/6\xFF", "NNNN") +
-                           Record("\xFF" "1:2/8", "NNNN") + Record("1:2/7", "N\rNN") +
-                           Record("1:2/9\x7f", "NNNN");
+                           Record(
+                               "\xFF"
+                               "1:2/8",
+                               "NNNN") +
+                           Record("1:2/7", "N\rNN") + Record("1:2/9\x7f", "NNNN");
          Write("NODE.DAT", odd);
          Write("ROUTE.FD", RouteFor(odd));
        },
@@ -246,10 +250,11 @@ TEST_F(FilesCheckTest, AnOwnAddressWithoutAZoneIsOneFinding) {
   Write("TALWICK.CFG", "650/100\r\nThe Test Board\r\nSam Sysop\r\n");
   Write("NODE.DAT", list);
   std::string route;
-  WriteRouteText("650/100", "The Test Board",
-                 std::vector{RecordFromBytes(list.substr(0, 20)), RecordFromBytes(list.substr(20, 20)),
-                             RecordFromBytes(list.substr(40, 20))},
-                 [&](std::string_view piece) { route += piece; });
+  WriteRouteText(
+      "650/100", "The Test Board",
+      std::vector{RecordFromBytes(list.substr(0, 20)), RecordFromBytes(list.substr(20, 20)),
+                  RecordFromBytes(list.substr(40, 20))},
+      [&](std::string_view piece) { route += piece; });
   Write("ROUTE.FD", route);
   Write("SEGMENT", Nodelist("Host,650,Net_650,P,S,1,9600,\n,1,Fine,P,S,1,9600,"));
   EXPECT_EQ(Check(dir_ / "SEGMENT"),

@@ -14,8 +14,7 @@ namespace {
 
 // What getopt_long returns for an option: its letter, or a number past every letter.
 int Key(const Option& option) {
-  return option.letter != 0 ? option.letter
-                            : 256 + static_cast<int>(&option - Options().data());
+  return option.letter != 0 ? option.letter : 256 + static_cast<int>(&option - Options().data());
 }
 
 const Option* OptionOfKey(int key) {

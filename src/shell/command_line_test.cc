@@ -209,8 +209,7 @@ TEST(CommandLineTest, TheCompletionOffersTheTablesOptions) {
   std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("\n_talwick_options='" + CompletionWords() + "'\n"), std::string::npos)
       << "the line should be: _talwick_options='" << CompletionWords() << "'";
-  EXPECT_NE(text.find("\n_talwick_arguments='" + CompletionArguments() + "'\n"),
-            std::string::npos)
+  EXPECT_NE(text.find("\n_talwick_arguments='" + CompletionArguments() + "'\n"), std::string::npos)
       << "the line should be: _talwick_arguments='" << CompletionArguments() << "'";
   // The shortest forms are those getopt_long takes: one character less is ambiguous.
   EXPECT_EQ(Parse({"--di", "d"}).dir, "d");

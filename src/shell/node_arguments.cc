@@ -14,9 +14,8 @@ namespace {
 // control codes, and the zero-width ones): at either end of an address they look like
 // nothing, yet make it another node.
 bool IsOtherBlank(char32_t code) {
-  return code == 0x00A0 || code == 0x1680 || (code >= 0x2000 && code <= 0x200B) ||
-         code == 0x2028 || code == 0x2029 || code == 0x202F || code == 0x205F ||
-         code == 0x3000 || code == 0xFEFF;
+  return code == 0x00A0 || code == 0x1680 || (code >= 0x2000 && code <= 0x200B) || code == 0x2028 ||
+         code == 0x2029 || code == 0x202F || code == 0x205F || code == 0x3000 || code == 0xFEFF;
 }
 
 // Whether valid UTF-8 `text` begins or ends with such a blank.

@@ -21,9 +21,9 @@ enum class Takes {
 };
 
 struct Option {
-  std::string_view name;      // the long name, without "--"
-  char letter;                // the short name, or 0
-  Command command;            // kFullScreen for -C and --nodelist, which only say where
+  std::string_view name;  // the long name, without "--"
+  char letter;            // the short name, or 0
+  Command command;        // kFullScreen for -C and --nodelist, which only say where
   Takes takes;
   std::string_view argument;  // what the usage calls what follows it
   std::string_view help;      // its lines in the usage, without their indent

@@ -99,16 +99,15 @@ OptionOutcome NodeOption(const CommandLine& line, const fs::path& dir, const Fil
   std::optional<std::string_view> flags;
   if (line.command != Command::kDrop) flags = line.flags;
   AddressUse use = line.command == Command::kAdd ? AddressUse::kNew : AddressUse::kStored;
-  std::optional<NodeArguments> node =
-      ConvertNodeArguments(line.address, flags, use, locale, wrong);
+  std::optional<NodeArguments> node = ConvertNodeArguments(line.address, flags, use, locale, wrong);
   if (!node) return WrongCommandLine(wrong, locale);
   CheckDirectory(dir);
   return ChangeNode(line, *node, dir, disk, locale, clock);
 }
 
 // The options that work on the files; RuntimeFailure when one fails.
-OptionOutcome RunOnFiles(const CommandLine& line, const FileSystem& disk,
-                         const LocaleText& locale, const Clock& clock, Output output) {
+OptionOutcome RunOnFiles(const CommandLine& line, const FileSystem& disk, const LocaleText& locale,
+                         const Clock& clock, Output output) {
   const fs::path dir = WhereFilesAre(line.dir);
   switch (line.command) {
     case Command::kAdd:
