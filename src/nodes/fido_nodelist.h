@@ -38,6 +38,7 @@ inline constexpr uint32_t kLargestNodelistNumber = 32767;
 struct NodelistFault {
   size_t line = 0;  // counted from 1, the first line included
   std::string text;
+  friend bool operator==(const NodelistFault&, const NodelistFault&) = default;
 };
 
 // The faults named one by one; the rest are counted.
