@@ -274,5 +274,76 @@ TEST_F(SafeTextTest, TheListCopiedThroughAPipeIsTheSameList) {
   EXPECT_EQ(ReadFile(other.path() / "NODE.DAT"), target);
 }
 
+// The man page's EXAMPLES as they are printed there, each block run by bash on the
+// planted list: whatever they print or refuse, no control byte reaches the output raw and
+// no planted byte is run.
+TEST_F(SafeTextTest, TheManPagesExamplesOnAPlantedList) {
+  TempDir other, bin;
+  fs::create_symlink(TALWICK_BINARY, bin.path() / "talwick");
+  WriteFile(File("TALWICK.CFG"), kConfig);
+  WriteFile(other.path() / "TALWICK.CFG", kConfig);
+  const std::string list =
+      NodeBytes("1:234/5", "YYYY") + NodeBytes("1:234/6", "YYYY") + PlantedList();
+  WriteFile(File("NODE.DAT"), list);
+  std::string lines;
+  for (const Planted& p : kPlanted) lines += p.utf8 + "\tnnnn\n";
+  WriteFile(File("new-links.txt"), lines);
+  WriteFile(File("NODELIST"), ";A list : 0\r\nZone,1,Z,P,S,1,9600,\r\n");
+  WriteFile(File("1224.FD"), "\x1b]0;owned\x07\r\n");
+
+  // The blocks between .EX and .EE, as groff prints them.
+  std::vector<std::string> blocks;
+  std::string page = ReadFile(fs::path(TALWICK_SOURCE_DIR) / "doc" / "talwick.1");
+  for (size_t at = page.find("\n.EX\n"); at != std::string::npos; at = page.find("\n.EX\n", at)) {
+    size_t end = page.find("\n.EE\n", at);
+    std::string block = page.substr(at + 5, end - at - 4);
+    for (auto [from, to] : {std::pair<std::string_view, std::string_view>{"\\-", "-"},
+                            {"\\(aq", "'"},
+                            {"\\e", "\\"}}) {
+      for (size_t i; (i = block.find(from)) != std::string::npos;)
+        block.replace(i, from.size(), to);
+    }
+    blocks.push_back(block);
+    at = end;
+  }
+  ASSERT_GE(blocks.size(), 8u);
+  for (std::string block : blocks) {
+    // The full-screen program is for a sysop at a terminal, not for this table.
+    if (block.find("INSTALL") != std::string::npos || block.find("TERM=") != std::string::npos ||
+        block.find("\ntalwick\n") != std::string::npos) {
+      continue;
+    }
+    SCOPED_TRACE(block);
+    std::string script;
+    for (size_t at = 0; at < block.size();) {
+      size_t end = std::min(block.find('\n', at), block.size());
+      std::string line = block.substr(at, end - at);
+      // A crontab line: the command after its five time fields.
+      if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) != 0)) {
+        line = line.substr(line.find("talwick"));
+      }
+      script += line + "\n";
+      at = end + 1;
+    }
+    for (auto [from, to] :
+         {std::pair{std::string("/srv/fido/mailer"), dir_.path().string()},
+          {std::string("/srv/fido/other"), other.path().string()},
+          {std::string("/srv/fido/nodes.txt"), File("nodes.txt").string()},
+          {std::string("/srv/fido/nodelist/NODELIST"), File("NODELIST").string()}}) {
+      for (size_t i; (i = script.find(from)) != std::string::npos;)
+        script.replace(i, from.size(), to);
+    }
+    CommandRun run = RunCommand(
+        dir_.path(), {"bash", "-c", "PATH=\"" + bin.path().string() + ":$PATH\"\n" + script},
+        {"LANG=C.UTF-8"});
+    EXPECT_NE(run.status, 127) << run.err;
+    EXPECT_FALSE(RawControl(run.err, TextBytes::kUtf8)) << run.err;
+    EXPECT_FALSE(RawControl(run.out, TextBytes::kUtf8)) << run.out;
+  }
+  // Every change refused the planted list and left it as it was.
+  EXPECT_EQ(ReadFile(File("NODE.DAT")), list);
+  EXPECT_FALSE(fs::exists(File("P")));
+}
+
 }  // namespace
 }  // namespace talwick::testing
