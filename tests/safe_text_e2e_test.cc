@@ -307,7 +307,7 @@ TEST_F(SafeTextTest, TheManPagesExamplesOnAPlantedList) {
     at = end;
   }
   ASSERT_GE(blocks.size(), 8u);
-  for (std::string block : blocks) {
+  for (const std::string& block : blocks) {
     // The full-screen program is for a sysop at a terminal, not for this table.
     if (block.find("INSTALL") != std::string::npos || block.find("TERM=") != std::string::npos ||
         block.find("\ntalwick\n") != std::string::npos) {
