@@ -124,173 +124,192 @@ std::optional<double> TargetReporter::Counter(const std::string& name,
   return found->second;
 }
 
-int TargetReporter::PrintTables(std::ostream& out) const {
-  auto ms = [&](const std::string& name) -> std::optional<double> {
-    auto figure = Find(name);
-    return figure ? std::optional(figure->ms) : std::nullopt;
-  };
-  std::vector<Verdict> verdicts;
-  auto time_ratio = [&](std::string what, const std::string& name, const std::string& floor,
-                        double limit) {
-    auto a = ms(name), b = ms(floor);
-    Verdict v{std::move(what), Ms(a) + " vs " + Ms(b), "at most " + Ratio(limit), std::nullopt};
-    if (a && b && *b > 0) {
-      v.figure += " (" + Ratio(*a / *b) + ")";
-      v.met = *a <= limit * *b;
-    }
-    verdicts.push_back(v);
-  };
-  const std::string largest = "/" + std::to_string(kLargest);
-  time_ratio("Route text of 32,767 nodes in memory, vs one plain write of it",
-             "RouteTextInMemory" + largest, "PlainWriteFloor" + largest, 1.0);
-  time_ratio("Route file of 32,767 nodes built and written, vs the atomic write floor",
-             "BuildAndWriteRouteFile" + largest, "AtomicWriteFloor" + largest, 1.5);
+namespace {
 
-  {
-    Verdict v{"Peak heap of the build and write, vs the route text (worst list size)", "n/a",
-              "at most 2.00x", std::nullopt};
-    double worst = -1;
-    for (int count : kListSizes) {
-      std::string name = "BuildPeakMemory/" + std::to_string(count);
-      auto peak = Counter(name, "peak_bytes"), text = Counter(name, "text_bytes");
-      if (!peak || !text || *text <= 0) continue;
-      double ratio = *peak / *text;
-      if (ratio > worst) {
-        worst = ratio;
-        v.figure = Bytes(peak) + " vs " + Bytes(text) + " at " + Count(count) + " nodes (" +
-                   Ratio(ratio) + ")";
-      }
-    }
-    if (worst >= 0) v.met = worst <= 2.0;
-    verdicts.push_back(v);
+// A time by name, where it was measured.
+std::optional<double> TimeOf(const TargetReporter& figures, const std::string& name) {
+  auto figure = figures.Find(name);
+  return figure ? std::optional(figure->ms) : std::nullopt;
+}
+
+// `a` against `b`, within `limit` times `b`; `shown` writes each figure.
+Verdict Within(std::string what, std::optional<double> a, std::optional<double> b, double limit,
+               std::string (*shown)(std::optional<double>)) {
+  Verdict v{std::move(what), shown(a) + " vs " + shown(b), "at most " + Ratio(limit), std::nullopt};
+  if (a && b && *b > 0) {
+    v.figure += " (" + Ratio(*a / *b) + ")";
+    v.met = *a <= limit * *b;
   }
+  return v;
+}
 
-  time_ratio("`talwick --make` of 32,767 nodes, the whole process, vs the atomic write floor",
-             "MakeOptionProcess" + largest, "AtomicWriteFloor" + largest, 1.5);
-  time_ratio("`talwick --import` of 2,000 nodes, vs `talwick --make` of them (whole processes)",
-             "ImportOptionProcess/2000", "MakeOptionProcess/2000", 2.0);
-  time_ratio(
+Verdict TimeRatio(const TargetReporter& figures, std::string what, const std::string& name,
+                  const std::string& floor, double limit) {
+  return Within(std::move(what), TimeOf(figures, name), TimeOf(figures, floor), limit, Ms);
+}
+
+// The build's peak heap against its route text, at the list size where it is worst.
+Verdict BuildPeak(const TargetReporter& figures) {
+  Verdict v{"Peak heap of the build and write, vs the route text (worst list size)", "n/a",
+            "at most 2.00x", std::nullopt};
+  double worst = -1;
+  for (int count : kListSizes) {
+    std::string name = "BuildPeakMemory/" + std::to_string(count);
+    auto peak = figures.Counter(name, "peak_bytes"), text = figures.Counter(name, "text_bytes");
+    if (!peak || !text || *text <= 0) continue;
+    double ratio = *peak / *text;
+    if (ratio > worst) {
+      worst = ratio;
+      v.figure = Bytes(peak) + " vs " + Bytes(text) + " at " + Count(count) + " nodes (" +
+                 Ratio(ratio) + ")";
+    }
+  }
+  if (worst >= 0) v.met = worst <= 2.0;
+  return v;
+}
+
+void AddRouteVerdicts(const TargetReporter& figures, std::vector<Verdict>& verdicts) {
+  const std::string largest = "/" + std::to_string(kLargest);
+  verdicts.push_back(TimeRatio(figures,
+                               "Route text of 32,767 nodes in memory, vs one plain write of it",
+                               "RouteTextInMemory" + largest, "PlainWriteFloor" + largest, 1.0));
+  verdicts.push_back(
+      TimeRatio(figures, "Route file of 32,767 nodes built and written, vs the atomic write floor",
+                "BuildAndWriteRouteFile" + largest, "AtomicWriteFloor" + largest, 1.5));
+  verdicts.push_back(BuildPeak(figures));
+  verdicts.push_back(TimeRatio(
+      figures, "`talwick --make` of 32,767 nodes, the whole process, vs the atomic write floor",
+      "MakeOptionProcess" + largest, "AtomicWriteFloor" + largest, 1.5));
+  verdicts.push_back(TimeRatio(
+      figures, "`talwick --import` of 2,000 nodes, vs `talwick --make` of them (whole processes)",
+      "ImportOptionProcess/2000", "MakeOptionProcess/2000", 2.0));
+  verdicts.push_back(TimeRatio(
+      figures,
       "`talwick --check --nodelist` of 32,767 nodes against 50,000 entries, vs `talwick --make` "
       "of them (whole processes)",
-      "CheckNodelistProcess" + largest, "MakeOptionProcess" + largest, 3.0);
-  time_ratio("Adding one node to 32,766, vs building and writing 32,767", "AddOneNode/32766",
-             "BuildAndWriteRouteFile" + largest, 3.0);
-  {
-    auto peak = Counter("AddPeakMemory/32766", "peak_bytes");
-    auto route = Counter("AddPeakMemory/32766", "route_bytes");
-    Verdict v{"Peak heap of adding one node to 32,766, vs the route file it writes",
-              Bytes(peak) + " vs " + Bytes(route), "at most 2.00x", std::nullopt};
-    if (peak && route && *route > 0) {
-      v.figure += " (" + Ratio(*peak / *route) + ")";
-      v.met = *peak <= 2.0 * *route;
-    }
-    verdicts.push_back(v);
-  }
+      "CheckNodelistProcess" + largest, "MakeOptionProcess" + largest, 3.0));
+  verdicts.push_back(TimeRatio(figures, "Adding one node to 32,766, vs building and writing 32,767",
+                               "AddOneNode/32766", "BuildAndWriteRouteFile" + largest, 3.0));
+  verdicts.push_back(Within("Peak heap of adding one node to 32,766, vs the route file it writes",
+                            figures.Counter("AddPeakMemory/32766", "peak_bytes"),
+                            figures.Counter("AddPeakMemory/32766", "route_bytes"), 2.0, Bytes));
+}
 
-  auto bytes_at_most = [&](std::string what, const std::string& name, const std::string& counter,
-                           double limit) {
-    auto value = Counter(name, counter);
-    Verdict v{std::move(what), Bytes(value), "at most " + Count(limit) + " B", std::nullopt};
-    if (value) v.met = *value <= limit;
-    verdicts.push_back(v);
-  };
+Verdict BytesAtMost(const TargetReporter& figures, std::string what, const std::string& name,
+                    const std::string& counter, double limit) {
+  auto value = figures.Counter(name, counter);
+  Verdict v{std::move(what), Bytes(value), "at most " + Count(limit) + " B", std::nullopt};
+  if (value) v.met = *value <= limit;
+  return v;
+}
+
+// How many of a session's screen changes sent more than `limit` of them says.
+Verdict NoneOver(std::string what, const std::vector<Change>& changes, double Change::*limit) {
+  Verdict v{std::move(what), "n/a", "none over", std::nullopt};
+  if (changes.empty()) return v;
+  int over = 0;
+  for (const Change& c : changes) over += c.sent > c.*limit;
+  v.figure = std::to_string(over) + " of " + std::to_string(changes.size()) + " over";
+  v.met = over == 0;
+  return v;
+}
+
+// The most the changes of one kind (`which`) sent. Where the terminal erases in colour,
+// within a fixed figure; where it does not, every blank on black is sent, and within what
+// drawing the screen from scratch takes.
+Verdict MostOf(std::string what, const std::vector<Change>& changes, bool Change::*which,
+               double limit, bool erases_in_colour) {
+  std::optional<double> worst;
+  bool met = true;
+  for (const Change& c : changes) {
+    if (!(c.*which)) continue;
+    worst = std::max(worst.value_or(0), c.sent);
+    met = met && c.sent <= (erases_in_colour ? limit : c.scratch);
+  }
+  Verdict v{std::move(what), Bytes(worst),
+            erases_in_colour ? "at most " + Count(limit) + " B" : "at most from scratch",
+            std::nullopt};
+  if (worst) v.met = met;
+  return v;
+}
+
+void AddTerminalVerdicts(const TargetReporter& figures, std::vector<Verdict>& verdicts) {
   for (const char* charset : {"utf8", "cp437"}) {
     std::string label = std::string(" (") + (charset[0] == 'u' ? "UTF-8" : "CP437") + ")";
     std::string menu = std::string("MenuBytes/") + charset;
-    bytes_at_most("First full menu draw" + label, menu, "first_draw_bytes", 6000);
-    bytes_at_most("Unchanged menu redraw" + label, menu, "redraw_bytes", 200);
-    bytes_at_most("One typed character" + label, menu, "typed_char_bytes", 16);
+    verdicts.push_back(
+        BytesAtMost(figures, "First full menu draw" + label, menu, "first_draw_bytes", 6000));
+    verdicts.push_back(
+        BytesAtMost(figures, "Unchanged menu redraw" + label, menu, "redraw_bytes", 200));
+    verdicts.push_back(
+        BytesAtMost(figures, "One typed character" + label, menu, "typed_char_bytes", 16));
   }
   for (const char* kind : {"utf8", "cp437", "utf8-nobce", "cp437-nobce"}) {
     std::string label = " (" + KindLabel(kind) + ")";
     bool erases_in_colour = !std::string_view(kind).ends_with("-nobce");
-    std::vector<Change> changes = Changes(std::string("DialogBytes/") + kind);
-    auto bound = [&](std::string what, double Change::*limit) {
-      Verdict v{std::move(what), "n/a", "none over", std::nullopt};
-      if (changes.empty()) return verdicts.push_back(v);
-      int over = 0;
-      for (const Change& c : changes) over += c.sent > c.*limit;
-      v.figure = std::to_string(over) + " of " + std::to_string(changes.size()) + " over";
-      v.met = over == 0;
-      verdicts.push_back(v);
-    };
-    bound("Every screen change of the dialogs, vs the new screen drawn from scratch" + label,
-          &Change::scratch);
-    bound("Every screen change of the dialogs, vs sending its changed cells alone" + label,
-          &Change::plain);
-    // Where the terminal erases in colour, within a fixed figure; where it does not, every
-    // blank on black is sent, and within what drawing the screen from scratch takes.
-    auto most = [&](std::string what, bool Change::*which, double limit) {
-      std::optional<double> worst;
-      bool met = true;
-      for (const Change& c : changes) {
-        if (!(c.*which)) continue;
-        worst = std::max(worst.value_or(0), c.sent);
-        met = met && c.sent <= (erases_in_colour ? limit : c.scratch);
-      }
-      Verdict v{std::move(what), Bytes(worst),
-                erases_in_colour ? "at most " + Count(limit) + " B" : "at most from scratch",
-                std::nullopt};
-      if (worst) v.met = met;
-      verdicts.push_back(v);
-    };
-    most("The \"Done!\" screen, the most of its changes" + label, &Change::done, 120);
-    most("Each message screen, the most of its changes" + label, &Change::message, 200);
+    std::vector<Change> changes = figures.Changes(std::string("DialogBytes/") + kind);
+    verdicts.push_back(
+        NoneOver("Every screen change of the dialogs, vs the new screen drawn from scratch" + label,
+                 changes, &Change::scratch));
+    verdicts.push_back(
+        NoneOver("Every screen change of the dialogs, vs sending its changed cells alone" + label,
+                 changes, &Change::plain));
+    verdicts.push_back(MostOf("The \"Done!\" screen, the most of its changes" + label, changes,
+                              &Change::done, 120, erases_in_colour));
+    verdicts.push_back(MostOf("Each message screen, the most of its changes" + label, changes,
+                              &Change::message, 200, erases_in_colour));
   }
-  auto time_under = [&](std::string what, const std::string& name, double limit_ms) {
-    auto figure = Find(name);
-    Verdict v{std::move(what), figure ? Ms(figure->ms) : "n/a", "under " + Ms(limit_ms),
-              std::nullopt};
-    if (figure) v.met = figure->ms < limit_ms;
-    verdicts.push_back(v);
-  };
-  time_under("Start-up to the first menu frame on screen (pty, median)", "StartUpToMenu/1", 20);
+}
+
+Verdict TimeUnder(const TargetReporter& figures, std::string what, const std::string& name,
+                  double limit_ms) {
+  auto figure = figures.Find(name);
+  Verdict v{std::move(what), figure ? Ms(figure->ms) : "n/a", "under " + Ms(limit_ms),
+            std::nullopt};
+  if (figure) v.met = figure->ms < limit_ms;
+  return v;
+}
+
+void AddStartUpVerdicts(const TargetReporter& figures, std::vector<Verdict>& verdicts) {
+  verdicts.push_back(TimeUnder(figures, "Start-up to the first menu frame on screen (pty, median)",
+                               "StartUpToMenu/1", 20));
   // A terminal that never answers the character set question costs the wait, no more.
-  time_under("The same on a terminal that does not answer the character set question",
-             "StartUpToMenu/0", kCharsetAnswerWaitMs + 20);
+  verdicts.push_back(
+      TimeUnder(figures, "The same on a terminal that does not answer the character set question",
+                "StartUpToMenu/0", kCharsetAnswerWaitMs + 20));
+}
 
-  // The viewer against less in the same run: VIEWIT.EXE is argument 0, less 1.
-  auto viewer = [&](const std::string& counter, int which) {
-    return Counter("ViewerKeys/" + std::to_string(which), counter);
+// A counter of the viewer's keys: VIEWIT.EXE is argument 0, less (in the same run) 1.
+std::optional<double> ViewerCounter(const TargetReporter& figures, const std::string& counter,
+                                    int which) {
+  return figures.Counter("ViewerKeys/" + std::to_string(which), counter);
+}
+
+void AddViewerVerdicts(const TargetReporter& figures, std::vector<Verdict>& verdicts) {
+  auto against_less = [&](std::string what, const char* counter, double limit,
+                          std::string (*shown)(std::optional<double>)) {
+    verdicts.push_back(Within(std::move(what), ViewerCounter(figures, counter, 0),
+                              ViewerCounter(figures, counter, 1), limit, shown));
   };
-  auto against_less = [&](std::string what, std::optional<double> ours, std::optional<double> less,
-                          double limit, bool bytes) {
-    auto show = [&](std::optional<double> v) { return bytes ? Bytes(v) : Ms(v); };
-    Verdict v{std::move(what), show(ours) + " vs " + show(less), "at most " + Ratio(limit),
-              std::nullopt};
-    if (ours && less && *less > 0) {
-      v.figure += " (" + Ratio(*ours / *less) + ")";
-      v.met = *ours <= limit * *less;
-    }
-    verdicts.push_back(v);
-  };
-  against_less("Viewer: first page of the 23.7 MB route file, vs less", ms("ViewerFirstPage/0"),
-               ms("ViewerFirstPage/1"), 2.0, false);
-  {
-    auto peak = viewer("peak_bytes", 0), file = viewer("file_bytes", 0);
-    Verdict v{"Viewer: peak memory, vs the file", Bytes(peak) + " vs " + Bytes(file),
-              "at most 0.50x", std::nullopt};
-    if (peak && file && *file > 0) {
-      v.figure += " (" + Ratio(*peak / *file) + ")";
-      v.met = *peak <= 0.5 * *file;
-    }
-    verdicts.push_back(v);
-  }
+  verdicts.push_back(Within("Viewer: first page of the 23.7 MB route file, vs less",
+                            TimeOf(figures, "ViewerFirstPage/0"),
+                            TimeOf(figures, "ViewerFirstPage/1"), 2.0, Ms));
+  verdicts.push_back(Within("Viewer: peak memory, vs the file",
+                            ViewerCounter(figures, "peak_bytes", 0),
+                            ViewerCounter(figures, "file_bytes", 0), 0.5, Bytes));
   // less seeks to the end as well: both are as quick as the terminal's round trip.
-  against_less("Viewer: End at once, vs less", viewer("end_at_once_ms", 0),
-               viewer("end_at_once_ms", 1), 1.5, false);
-  against_less("Viewer: End after a look at the first page, vs less", viewer("end_ms", 0),
-               viewer("end_ms", 1), 1.5, false);
-  against_less("Viewer: a search to the end of the file, vs less", viewer("search_to_end_ms", 0),
-               viewer("search_to_end_ms", 1), 0.1, false);
-  bytes_at_most("Viewer: a character typed into a search", "ViewerKeys/0", "search_char_bytes", 32);
-  against_less("Viewer: a page turn, vs less", viewer("page_turn_bytes", 0),
-               viewer("page_turn_bytes", 1), 1.25, true);
-  against_less("Viewer: a line down, vs less", viewer("line_bytes", 0), viewer("line_bytes", 1),
-               1.25, true);
-  against_less("Viewer: a line up, vs less", viewer("line_up_bytes", 0), viewer("line_up_bytes", 1),
-               1.25, true);
+  against_less("Viewer: End at once, vs less", "end_at_once_ms", 1.5, Ms);
+  against_less("Viewer: End after a look at the first page, vs less", "end_ms", 1.5, Ms);
+  against_less("Viewer: a search to the end of the file, vs less", "search_to_end_ms", 0.1, Ms);
+  verdicts.push_back(BytesAtMost(figures, "Viewer: a character typed into a search", "ViewerKeys/0",
+                                 "search_char_bytes", 32));
+  against_less("Viewer: a page turn, vs less", "page_turn_bytes", 1.25, Bytes);
+  against_less("Viewer: a line down, vs less", "line_bytes", 1.25, Bytes);
+  against_less("Viewer: a line up, vs less", "line_up_bytes", 1.25, Bytes);
+}
 
+// The table of targets; returns how many were missed.
+int PrintTargets(std::ostream& out, const std::vector<Verdict>& verdicts) {
   int missed = 0;
   out << "\n## Targets\n\n| What | Figure | Target | Met |\n|---|---|---|---|\n";
   for (const Verdict& v : verdicts) {
@@ -298,29 +317,35 @@ int TargetReporter::PrintTables(std::ostream& out) const {
     if (v.met && !*v.met) ++missed;
     out << "| " << v.what << " | " << v.figure << " | " << v.target << " | " << met << " |\n";
   }
+  return missed;
+}
 
+void PrintRouteTable(std::ostream& out, const TargetReporter& figures) {
   out << "\n## Route file by list size\n\n"
          "| Nodes | Text | Text in memory | Plain write | Build + write | Atomic write | "
          "Add one node | Peak heap | Peak / text |\n"
          "|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+  auto ms = [&](const std::string& name) { return Ms(TimeOf(figures, name)); };
   for (int count : kListSizes) {
     std::string arg = "/" + std::to_string(count);
-    auto text = Counter("RouteTextInMemory" + arg, "text_bytes");
-    auto peak = Counter("BuildPeakMemory" + arg, "peak_bytes");
-    auto peak_text = Counter("BuildPeakMemory" + arg, "text_bytes");
+    auto text = figures.Counter("RouteTextInMemory" + arg, "text_bytes");
+    auto peak = figures.Counter("BuildPeakMemory" + arg, "peak_bytes");
+    auto peak_text = figures.Counter("BuildPeakMemory" + arg, "text_bytes");
     std::string ratio = peak && peak_text && *peak_text > 0 ? Ratio(*peak / *peak_text) : "n/a";
-    std::string add = count == kLargest ? Ms(ms("AddOneNode/32766")) + " (at 32,766)" : "";
-    out << "| " << Count(count) << " | " << Bytes(text) << " | "
-        << Ms(ms("RouteTextInMemory" + arg)) << " | " << Ms(ms("PlainWriteFloor" + arg)) << " | "
-        << Ms(ms("BuildAndWriteRouteFile" + arg)) << " | " << Ms(ms("AtomicWriteFloor" + arg))
-        << " | " << add << " | " << Bytes(peak) << " | " << ratio << " |\n";
+    std::string add = count == kLargest ? ms("AddOneNode/32766") + " (at 32,766)" : "";
+    out << "| " << Count(count) << " | " << Bytes(text) << " | " << ms("RouteTextInMemory" + arg)
+        << " | " << ms("PlainWriteFloor" + arg) << " | " << ms("BuildAndWriteRouteFile" + arg)
+        << " | " << ms("AtomicWriteFloor" + arg) << " | " << add << " | " << Bytes(peak) << " | "
+        << ratio << " |\n";
   }
+}
 
+void PrintMenuBytes(std::ostream& out, const TargetReporter& figures) {
   out << "\n## Bytes sent to the terminal\n\n"
          "| Screen | UTF-8, full | UTF-8, after the screen before | CP437, full | "
          "CP437, after the screen before |\n|---|--:|--:|--:|--:|\n";
   auto menu = [&](const char* charset, const char* counter) {
-    return Count(Counter(std::string("MenuBytes/") + charset, counter));
+    return Count(figures.Counter(std::string("MenuBytes/") + charset, counter));
   };
   out << "| menu: first draw, then unchanged redraw | " << menu("utf8", "first_draw_bytes") << " | "
       << menu("utf8", "redraw_bytes") << " | " << menu("cp437", "first_draw_bytes") << " | "
@@ -331,12 +356,15 @@ int TargetReporter::PrintTables(std::ostream& out) const {
       << menu("utf8-nobce", "first_draw_bytes") << " | " << menu("utf8-nobce", "redraw_bytes")
       << " | " << menu("cp437-nobce", "first_draw_bytes") << " | "
       << menu("cp437-nobce", "redraw_bytes") << " |\n";
-  if (auto startup = Counter("StartUpToMenu/1", "pty_first_frame_bytes")) {
+  if (auto startup = figures.Counter("StartUpToMenu/1", "pty_first_frame_bytes")) {
     out << "| start-up through the pty, first frame with the tty set-up (UTF-8) | "
         << Count(startup) << " | | | |\n";
   }
+}
+
+void PrintSessionChanges(std::ostream& out, const TargetReporter& figures) {
   for (const char* kind : {"utf8", "cp437", "utf8-nobce", "cp437-nobce"}) {
-    std::vector<Change> changes = Changes(std::string("DialogBytes/") + kind);
+    std::vector<Change> changes = figures.Changes(std::string("DialogBytes/") + kind);
     if (changes.empty()) continue;
     out << "\n## Screen changes of a session, " << KindLabel(kind)
         << "\n\n| After the answer | Sent | From scratch | Changed cells alone | "
@@ -349,32 +377,46 @@ int TargetReporter::PrintTables(std::ostream& out) const {
     }
   }
   for (const char* charset : {"utf8", "cp437"}) {
-    auto figure = Find(std::string("RenderFullMenu/") + charset);
+    auto figure = figures.Find(std::string("RenderFullMenu/") + charset);
     if (figure) {
       out << "\nRenderer time for a full menu draw (" << charset << "): " << Ms(figure->ms) << "\n";
     }
   }
+}
 
+void PrintViewerTable(std::ostream& out, const TargetReporter& figures) {
   out << "\n## The viewer and less on the route file of 32,767 nodes (80x25 pty)\n\n"
          "| What | VIEWIT.EXE | less |\n|---|--:|--:|\n";
-  out << "| First page | " << Ms(ms("ViewerFirstPage/0")) << " | " << Ms(ms("ViewerFirstPage/1"))
-      << " |\n";
-  for (auto [label, counter] : {std::pair{"End at once", "end_at_once_ms"},
-                                std::pair{"End after a look at the first page", "end_ms"},
-                                std::pair{"Search to the end of the file", "search_to_end_ms"}}) {
-    out << "| " << label << " | " << Ms(viewer(counter, 0)) << " | " << Ms(viewer(counter, 1))
-        << " |\n";
-  }
-  for (auto [label, counter] :
-       {std::pair{"Bytes for a page turn", "page_turn_bytes"},
-        std::pair{"Bytes for a line down", "line_bytes"},
-        std::pair{"Bytes for a line up", "line_up_bytes"},
-        std::pair{"Bytes for a character typed into a search", "search_char_bytes"},
-        std::pair{"Peak memory (resident)", "peak_bytes"}}) {
-    out << "| " << label << " | " << Bytes(viewer(counter, 0)) << " | " << Bytes(viewer(counter, 1))
-        << " |\n";
-  }
+  out << "| First page | " << Ms(TimeOf(figures, "ViewerFirstPage/0")) << " | "
+      << Ms(TimeOf(figures, "ViewerFirstPage/1")) << " |\n";
+  auto row = [&](const char* label, const char* counter,
+                 std::string (*shown)(std::optional<double>)) {
+    out << "| " << label << " | " << shown(ViewerCounter(figures, counter, 0)) << " | "
+        << shown(ViewerCounter(figures, counter, 1)) << " |\n";
+  };
+  row("End at once", "end_at_once_ms", Ms);
+  row("End after a look at the first page", "end_ms", Ms);
+  row("Search to the end of the file", "search_to_end_ms", Ms);
+  row("Bytes for a page turn", "page_turn_bytes", Bytes);
+  row("Bytes for a line down", "line_bytes", Bytes);
+  row("Bytes for a line up", "line_up_bytes", Bytes);
+  row("Bytes for a character typed into a search", "search_char_bytes", Bytes);
+  row("Peak memory (resident)", "peak_bytes", Bytes);
+}
 
+}  // namespace
+
+int TargetReporter::PrintTables(std::ostream& out) const {
+  std::vector<Verdict> verdicts;
+  AddRouteVerdicts(*this, verdicts);
+  AddTerminalVerdicts(*this, verdicts);
+  AddStartUpVerdicts(*this, verdicts);
+  AddViewerVerdicts(*this, verdicts);
+  int missed = PrintTargets(out, verdicts);
+  PrintRouteTable(out, *this);
+  PrintMenuBytes(out, *this);
+  PrintSessionChanges(out, *this);
+  PrintViewerTable(out, *this);
   if (!errors_.empty()) {
     out << "\nFailed benchmarks:\n";
     for (const std::string& error : errors_) out << "- " << error << "\n";

@@ -35,13 +35,13 @@ class TargetReporter : public benchmark::ConsoleReporter {
   // targets were missed.
   int PrintTables(std::ostream& out) const;
 
- private:
   // By name and argument, e.g. "RouteTextInMemory/32767".
   std::optional<Figure> Find(const std::string& name) const;
   std::optional<double> Counter(const std::string& name, const std::string& counter) const;
   // The screen changes a dialog session counted.
   std::vector<Change> Changes(const std::string& name) const;
 
+ private:
   std::map<std::string, Figure> figures_;
   std::vector<std::string> order_;  // the names in the order they ran
   std::vector<std::string> errors_;

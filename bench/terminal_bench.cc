@@ -16,9 +16,11 @@
 #include "base/file_system.h"
 #include "console/console.h"
 #include "console/fake_terminal.h"
+#include "console/palette.h"
 #include "console/renderer.h"
-#include "console/screens.h"
 #include "fixtures.h"
+#include "pictures/picture.h"
+#include "pictures/screens.h"
 #include "shell/menu.h"
 
 namespace talwick::bench {
@@ -39,9 +41,9 @@ class FrameCountingTerminal : public FakeTerminal {
 };
 
 // The answer field as Read answer leaves it while it waits: the prompt, no line end.
-void Field(Console& console, int row, int col, int fg, std::string_view prompt) {
+void Field(Console& console, int row, int col, Colour colour, std::string_view prompt) {
   PlaceCursor(console, row, col);
-  SetColour(console, fg, 0);
+  SetColour(console, colour);
   WriteText(console, prompt, false);
 }
 
@@ -53,18 +55,18 @@ void Picture(Console& console, const std::string& picture) {
 void MenuScreen(Console& c) {
   Picture(c, SCR1());
   PlaceCursor(c, 8, 35);
-  for (auto [fg, text] : {std::pair{15, "{"}, {14, "E"}, {15, "}dit Nodes"}}) {
-    SetColour(c, fg, 0);
+  for (auto [colour, text] : {std::pair{kWhite, "{"}, {kYellow, "E"}, {kWhite, "}dit Nodes"}}) {
+    SetColour(c, colour);
     WriteText(c, text, false);
   }
   c.screen.NewLine();
   PlaceCursor(c, 9, 35);
-  for (auto [fg, text] : {std::pair{15, "{"}, {14, "V"}, {15, "}iew ROUTE.FD"}}) {
-    SetColour(c, fg, 0);
+  for (auto [colour, text] : {std::pair{kWhite, "{"}, {kYellow, "V"}, {kWhite, "}iew ROUTE.FD"}}) {
+    SetColour(c, colour);
     WriteText(c, text, false);
   }
   c.screen.NewLine();
-  Field(c, 14, 45, 9, "");
+  Field(c, 14, 45, kLightBlue, "");
 }
 
 // One screen change: what went out, against the two plain ways of sending it.

@@ -25,6 +25,9 @@ struct ProbeCase {
   bool asked;
 };
 
+// Names the case in the test's output, rather than its bytes.
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
+
 class CharsetProbeTest : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(CharsetProbeTest, ThePictureIsRightAndTheTypedKeysReachTheFirstPrompt) {

@@ -216,6 +216,9 @@ struct Environment {
   const char* charmap = nullptr;  // the locale `lang` is made from en_US with this map
 };
 
+// Names the case in the test's output, rather than its bytes.
+void PrintTo(const Environment& environment, std::ostream* os) { *os << environment.name; }
+
 class Cp437Test : public ::testing::TestWithParam<Environment> {
  protected:
   // Makes the parameter's locale, if it needs one; false (the test skips) when impossible.

@@ -129,45 +129,56 @@ bool WritingToTheTerminal(pid_t pid) {
 // A frozen link: the program's output is never read, so its screen updates fill the
 // terminal and it waits in a write. An ending signal still ends it, talwick and the
 // supplied viewer alike, with the terminal's modes given back.
-TEST_F(SignalTest, EndingSignalsEndEvenWhenNobodyReadsTheOutput) {
-  if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/PID/syscall to see a wait";
-  struct Case {
-    const char* name;
-    const char* path;
-    int sig;
-  };
-  const Case cases[] = {
-      {"talwick", TALWICK_BINARY, SIGINT},    {"talwick", TALWICK_BINARY, SIGQUIT},
-      {"talwick", TALWICK_BINARY, SIGTERM},   {"talwick", TALWICK_BINARY, SIGHUP},
-      {"the viewer", VIEWIT_BINARY, SIGTERM}, {"the viewer", VIEWIT_BINARY, SIGQUIT},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " on signal " + std::to_string(c.sig));
-    std::unique_ptr<PtySession> s = StartIn(dir_.path(), {}, c.path);
-    ASSERT_TRUE(s->WaitForQuiet(milliseconds(100))) << s->ScreenText();
-    // Every resize draws the whole screen anew; nothing is read from here on.
-    auto give_up = Clock::now() + milliseconds(10000);
-    int stuck = 0;
-    for (int i = 0; stuck < 5 && Clock::now() < give_up; ++i) {
-      s->Resize(i % 2 ? 25 : 30, i % 2 ? 80 : 100);
-      std::this_thread::sleep_for(milliseconds(20));
-      stuck = WritingToTheTerminal(s->pid()) ? stuck + 1 : 0;
-    }
-    ASSERT_EQ(stuck, 5) << "the output never filled the terminal";
+struct FrozenLinkCase {
+  const char* name;
+  const char* path;
+  int sig;
+};
 
-    ::kill(s->pid(), c.sig);
-    auto wait_until = Clock::now() + milliseconds(10000);
-    while (s->Running() && Clock::now() < wait_until) {
-      std::this_thread::sleep_for(milliseconds(10));
-    }
-    ASSERT_FALSE(s->Running()) << "still waiting for the terminal to take its output";
-    ExitResult result = s->WaitExit();
-    EXPECT_EQ(result.code, 128 + c.sig) << result.Describe();
-    termios modes = s->Modes();
-    EXPECT_TRUE(modes.c_lflag & ICANON) << "line editing not restored";
-    EXPECT_TRUE(modes.c_lflag & ECHO) << "echo not restored";
+// Names the case in the test's output, rather than its bytes.
+void PrintTo(const FrozenLinkCase& c, std::ostream* os) { *os << c.name; }
+
+class FrozenLinkTest : public SignalTest, public ::testing::WithParamInterface<FrozenLinkCase> {};
+
+TEST_P(FrozenLinkTest, EndingSignalsEndEvenWhenNobodyReadsTheOutput) {
+  if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/PID/syscall to see a wait";
+  const FrozenLinkCase& c = GetParam();
+  std::unique_ptr<PtySession> s = StartIn(dir_.path(), {}, c.path);
+  ASSERT_TRUE(s->WaitForQuiet(milliseconds(100))) << s->ScreenText();
+  // Every resize draws the whole screen anew; nothing is read from here on.
+  auto give_up = Clock::now() + milliseconds(10000);
+  int stuck = 0;
+  for (int i = 0; stuck < 5 && Clock::now() < give_up; ++i) {
+    s->Resize(i % 2 ? 25 : 30, i % 2 ? 80 : 100);
+    std::this_thread::sleep_for(milliseconds(20));
+    stuck = WritingToTheTerminal(s->pid()) ? stuck + 1 : 0;
   }
+  ASSERT_EQ(stuck, 5) << "the output never filled the terminal";
+
+  ::kill(s->pid(), c.sig);
+  auto wait_until = Clock::now() + milliseconds(10000);
+  while (s->Running() && Clock::now() < wait_until) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  ASSERT_FALSE(s->Running()) << "still waiting for the terminal to take its output";
+  ExitResult result = s->WaitExit();
+  EXPECT_EQ(result.code, 128 + c.sig) << result.Describe();
+  termios modes = s->Modes();
+  EXPECT_TRUE(modes.c_lflag & ICANON) << "line editing not restored";
+  EXPECT_TRUE(modes.c_lflag & ECHO) << "echo not restored";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, FrozenLinkTest,
+    ::testing::Values(FrozenLinkCase{"TalwickOnInterrupt", TALWICK_BINARY, SIGINT},
+                      FrozenLinkCase{"TalwickOnQuit", TALWICK_BINARY, SIGQUIT},
+                      FrozenLinkCase{"TalwickOnTerminate", TALWICK_BINARY, SIGTERM},
+                      FrozenLinkCase{"TalwickOnHangUp", TALWICK_BINARY, SIGHUP},
+                      FrozenLinkCase{"ViewerOnTerminate", VIEWIT_BINARY, SIGTERM},
+                      FrozenLinkCase{"ViewerOnQuit", VIEWIT_BINARY, SIGQUIT}),
+    [](const ::testing::TestParamInfo<FrozenLinkCase>& info) {
+      return std::string(info.param.name);
+    });
 
 struct ProcessEntry {
   pid_t pid = 0;

@@ -89,18 +89,11 @@ void ClearScreen(Console& console) { console.screen.Clear(console.colour); }
 
 void PlaceCursor(Console& console, int row, int col) { console.screen.MoveTo(row, col); }
 
-void SetColour(Console& console, int fg, int bg) {
-  console.colour =
-      Colour{static_cast<std::uint8_t>(fg & 15), (fg & 16) != 0, static_cast<std::uint8_t>(bg & 7)};
-}
+void SetColour(Console& console, Colour colour) { console.colour = colour; }
 
 void WriteText(Console& console, std::string_view text, bool line_end) {
   for (char c : text) console.screen.Put(static_cast<std::uint8_t>(c), console.colour);
   if (line_end) console.screen.NewLine();
-}
-
-void WritePicture(Console& console, std::string_view picture) {
-  InterpretPicture(console.screen, console.picture, picture);
 }
 
 std::string ReadAnswer(Console& console, std::string_view prompt) {

@@ -7,7 +7,6 @@
 
 #include "console/charset_probe.h"
 #include "console/keys.h"
-#include "console/picture.h"
 #include "console/renderer.h"
 #include "console/screen.h"
 #include "console/terminal.h"
@@ -25,7 +24,6 @@ struct Console {
   KeyDecoder decoder;
   Screen screen;
   Colour colour;          // what Set colour chose
-  PictureState picture;   // the picture stream's own rendition
   std::deque<Key> typed;  // keys typed ahead, read by the next prompt
   bool charset_answer_awaited = false;
 };
@@ -33,12 +31,10 @@ struct Console {
 // Blanks every cell in the current background; cursor to row 1, column 1.
 void ClearScreen(Console& console);
 void PlaceCursor(Console& console, int row, int col);
-// Foreground 0-15, or 16-31 for the same colour blinking; background 0-7.
-void SetColour(Console& console, int fg, int bg);
+// The colour the text written next is in (console/palette.h names them).
+void SetColour(Console& console, Colour colour);
 // Code page 437 text at the cursor in the current colours, then a line end if asked.
 void WriteText(Console& console, std::string_view text, bool line_end = true);
-// The raw picture stream, past the positioned text layer.
-void WritePicture(Console& console, std::string_view picture);
 // Shows the prompt, takes one line and returns it by the line input rules; a refused
 // line says "Redo from start" and asks again.
 std::string ReadAnswer(Console& console, std::string_view prompt);

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "console/fake_terminal.h"
+#include "console/palette.h"
 
 namespace talwick {
 namespace {
@@ -57,44 +58,37 @@ TEST(ConsoleCharsetTest, AnsweredInTimeTheTypedKeysComeFirst) {
 }
 
 TEST_F(ConsoleTest, ClearUsesTheCurrentBackground) {
-  SetColour(console, 14, 1);
+  SetColour(console, On(kYellow, kBlue));
   WriteText(console, "x");
   ClearScreen(console);
-  EXPECT_EQ(console.screen.at(25, 80), (Cell{' ', Colour{14, false, 1}}));
+  EXPECT_EQ(console.screen.at(25, 80), (Cell{' ', On(kYellow, kBlue)}));
   EXPECT_EQ(console.screen.cursor_row(), 1);
   EXPECT_EQ(console.screen.cursor_col(), 1);
 }
 
-TEST_F(ConsoleTest, SetColourBlinksFrom16) {
-  SetColour(console, 20, 0);
-  EXPECT_EQ(console.colour, (Colour{4, true, 0}));
+TEST_F(ConsoleTest, ABlinkingColourBlinksInTheCells) {
+  SetColour(console, kBlinkingRed);
+  WriteText(console, "x");
+  EXPECT_EQ(console.screen.at(1, 1).colour, kBlinkingRed);
 }
 
 TEST_F(ConsoleTest, WriteTextThenLineEnd) {
   PlaceCursor(console, 9, 23);
-  SetColour(console, 4, 0);
+  SetColour(console, kRed);
   WriteText(console, "Hi");
   EXPECT_EQ(Row(9, 23, 2), "Hi");
-  EXPECT_EQ(console.screen.at(9, 24).colour, (Colour{4, false, 0}));
+  EXPECT_EQ(console.screen.at(9, 24).colour, kRed);
   EXPECT_EQ(console.screen.cursor_row(), 10);
   EXPECT_EQ(console.screen.cursor_col(), 1);
 }
 
-TEST_F(ConsoleTest, PictureColoursDoNotChangeSetColour) {
-  SetColour(console, 15, 0);
-  WritePicture(console, "\x1b[1;33;44mP\r\n");
-  WriteText(console, "t", false);
-  EXPECT_EQ(console.screen.at(1, 1).colour, (Colour{14, false, 1}));
-  EXPECT_EQ(console.screen.at(2, 1).colour, (Colour{15, false, 0}));
-}
-
 TEST_F(ConsoleTest, ReadAnswerEchoesAndTrims) {
-  SetColour(console, 9, 0);
+  SetColour(console, kLightBlue);
   PlaceCursor(console, 14, 45);
   terminal.Type("  q  \r");
   EXPECT_EQ(ReadAnswer(console, ""), "q");
   EXPECT_EQ(Row(14, 45, 5), "  q  ");
-  EXPECT_EQ(console.screen.at(14, 47).colour, (Colour{9, false, 0}));
+  EXPECT_EQ(console.screen.at(14, 47).colour, kLightBlue);
   EXPECT_EQ(console.screen.cursor_row(), 15);
 }
 

@@ -11,17 +11,14 @@
 
 #include "console/cp437.h"
 #include "console/fake_terminal.h"
-#include "console/picture.h"
+#include "console/kept_screens_test_support.h"
+#include "console/palette.h"
 #include "console/screen.h"
-#include "console/screens.h"
 
 namespace talwick {
 namespace {
 
-constexpr Colour kGrey{7, false, 0};
-constexpr Colour kWhite{15, false, 0};
-
-Screen Cleared(Colour colour = kGrey) {
+Screen Cleared(Colour colour = kLightGrey) {
   Screen screen;
   screen.Clear(colour);
   return screen;
@@ -78,12 +75,12 @@ Screen Panel() {
     }
   }
   for (int col = 10; col <= 72; ++col) {
-    Put(screen, 4, col, col == 10 || col == 72 ? 0xDB : 0xDF, kGrey);
+    Put(screen, 4, col, col == 10 || col == 72 ? 0xDB : 0xDF, kLightGrey);
     Put(screen, 20, col, col == 10 || col == 72 ? 0xDB : 0xDC, Colour{7, false, 1});
   }
   for (int row = 5; row <= 19; ++row) {
-    Put(screen, row, 10, 0xDB, kGrey);
-    Put(screen, row, 72, 0xDB, kGrey);
+    Put(screen, row, 10, 0xDB, kLightGrey);
+    Put(screen, row, 72, 0xDB, kLightGrey);
     for (int col = 14; col <= 71; ++col) Put(screen, row, col, ' ', Colour{7, false, 1});
     bool line = row == 5 || row == 7 || row == 19;
     Put(screen, row, 12, line ? 0xCD : 0xBA, Colour{1, false, 0});
@@ -91,7 +88,7 @@ Screen Panel() {
     Put(screen, row, 70, line ? 0xBB : 0xBA, Colour{9, false, 1});
   }
   for (int row = 8; row <= 15; ++row) {
-    for (int col = 20; col <= 65; ++col) Put(screen, row, col, ' ', kGrey);
+    for (int col = 20; col <= 65; ++col) Put(screen, row, col, ' ', kLightGrey);
   }
   const std::string items[] = {"{A}dd a Node", "{D}rop a Node", "{M}ake a New ROUTE.FD File",
                                "{Q}uit", "Credits go here, bright on blue"};
@@ -371,7 +368,7 @@ struct Rig {
 TEST(RendererTest, FirstPresentErasesAndSendsOnlyWhatIsNotBlank) {
   Rig rig;
   Screen screen = Cleared();
-  Put(screen, 1, 1, 'A', kGrey);
+  Put(screen, 1, 1, 'A', kLightGrey);
   Put(screen, 3, 10, 0xB0, Colour{14, false, 1});  // yellow on blue, light shade
   Put(screen, 3, 11, 'x', Colour{4, true, 1});     // red, blinking
   Put(screen, 4, 5, ' ', Colour{7, false, 3});     // a blank on cyan is not blank on black
@@ -475,7 +472,7 @@ TEST(RendererTest, ScreenOfAnySizeFollowsTheTerminal) {
     rig.terminal.set_size(c.size);
     Screen screen(c.size.rows, c.size.cols);
     for (int row = 1; row <= screen.rows(); ++row) {
-      Put(screen, row, 1, 'a', kGrey);
+      Put(screen, row, 1, 'a', kLightGrey);
       Put(screen, row, screen.cols(), 'z', Colour{14, false, 1});
     }
     screen.MoveTo(screen.rows(), 1);
@@ -484,7 +481,7 @@ TEST(RendererTest, ScreenOfAnySizeFollowsTheTerminal) {
     view.ExpectShows(screen);
     EXPECT_EQ(view.scrolled(), 0);
     EXPECT_EQ(rig.Present(screen), "");
-    Put(screen, 1, 1, 'b', kGrey);
+    Put(screen, 1, 1, 'b', kLightGrey);
     std::string change = rig.Present(screen);
     EXPECT_LE(change.size(), 20u) << "one cell changed: a move, its colours, a move back";
     view.Feed(change);
@@ -556,10 +553,8 @@ TEST(RendererTest, Cp437OutputDecodesByteForByteIntoTheSameCells) {
 
 // Each of the program's pictures, drawn as the dialogs draw it, on both kinds of terminal.
 TEST(RendererTest, ThePicturesShowTheSameOnBothKindsOfTerminal) {
-  for (const std::string& picture : {SCR1(), SCR3(), SCR4(), SCR5()}) {
-    Screen screen = Cleared();
-    PictureState state;
-    InterpretPicture(screen, state, picture + "\r\n");
+  for (int picture : {1, 3, 4, 5}) {
+    Screen screen = KeptPicture(picture);
     for (int rows : {25, 24}) {
       SCOPED_TRACE(rows);
       Rig utf8(Charset::kUtf8, {rows, 80});
@@ -580,14 +575,14 @@ TEST(RendererTest, ThePicturesShowTheSameOnBothKindsOfTerminal) {
   }
 }
 
-void Write(Screen& screen, int row, int col, std::string_view text, Colour colour = kGrey) {
+void Write(Screen& screen, int row, int col, std::string_view text, Colour colour = kLightGrey) {
   for (size_t i = 0; i < text.size(); ++i) {
     Put(screen, row, col + static_cast<int>(i), static_cast<std::uint8_t>(text[i]), colour);
   }
 }
 
 Screen WithText(int row, int col, std::string_view text, int cursor_row, int cursor_col,
-                Colour colour = kGrey) {
+                Colour colour = kLightGrey) {
   Screen screen = Cleared();
   Write(screen, row, col, text, colour);
   screen.MoveTo(cursor_row, cursor_col);
@@ -595,10 +590,8 @@ Screen WithText(int row, int col, std::string_view text, int cursor_row, int cur
 }
 
 // Any picture with the cursor left where a dialog leaves it.
-Screen PictureScreen(const std::string& picture) {
-  Screen screen = Cleared();
-  PictureState state;
-  InterpretPicture(screen, state, picture + "\r\n");
+Screen PictureScreen(int picture) {
+  Screen screen = KeptPicture(picture);
   screen.MoveTo(13, 26);
   return screen;
 }
@@ -640,11 +633,10 @@ TEST(RendererTest, TransitionsCostTheCheapestBytes) {
       {"a cleared screen with one line", Panel(), WithText(15, 25, "Done!.....", 16, 1, kWhite),
        "\x1b[0;40m\x1b[2J\x1b[15;25H\x1b[97mDone!.....\x1b[16H",
        "\x1b[0;40m\x1b[2J\x1b[15;25H\x1b[1;37mDone!.....\x1b[16H", 120},
-      {"a message after a picture", PictureScreen(SCR3()), MessageScreen(), nullptr, nullptr, 200},
-      {"a picture after a message", MessageScreen(), PictureScreen(SCR5()), nullptr, nullptr, 6000},
-      {"one picture after another", PictureScreen(SCR3()), PictureScreen(SCR5()), nullptr, nullptr,
-       6000},
-      {"the menu after a picture", PictureScreen(SCR5()), Panel(), nullptr, nullptr, 6000},
+      {"a message after a picture", PictureScreen(3), MessageScreen(), nullptr, nullptr, 200},
+      {"a picture after a message", MessageScreen(), PictureScreen(5), nullptr, nullptr, 6000},
+      {"one picture after another", PictureScreen(3), PictureScreen(5), nullptr, nullptr, 6000},
+      {"the menu after a picture", PictureScreen(5), Panel(), nullptr, nullptr, 6000},
   };
   for (const Case& c : cases) {
     for (Charset charset : {Charset::kUtf8, Charset::kCp437}) {
@@ -683,7 +675,7 @@ Screen Pager(int first, int top = 2, int bottom = 24) {
   for (int row = top; row <= bottom; ++row) {
     int line = first + row - top;
     Write(screen, row, 1, "Send-to 1:" + std::to_string(100 + line) + "/" + std::to_string(line),
-          kGrey);
+          kLightGrey);
   }
   if (bottom < 25) {
     Write(screen, 25, 1, "ROUTE.FD  lines " + std::to_string(first) + std::string(60, ' '),
@@ -850,7 +842,8 @@ TEST(RendererTest, ErasingNeverCostsMoreThanEitherPlainWayAndShowsTheScreen) {
         int row = 1 + static_cast<int>(random() % 25);
         int col = 1 + static_cast<int>(random() % 80);
         int length = 1 + static_cast<int>(random() % 40);
-        for (int c = col; c <= std::min(80, col + length); ++c) Put(screen, row, c, ' ', kGrey);
+        for (int c = col; c <= std::min(80, col + length); ++c)
+          Put(screen, row, c, ' ', kLightGrey);
       }
       Scribble(screen, static_cast<unsigned>(step), 15);
       screen.MoveTo(1 + step % 25, 1 + step);
@@ -887,12 +880,13 @@ Screen NextFrame(const Screen& before, std::mt19937& random, bool pager_moves = 
     for (int r = 1; r < kScreenRows; ++r) {
       int from = r + by;
       for (int c = 1; c <= kScreenCols; ++c) {
-        screen.at(r, c) = from >= 1 && from < kScreenRows ? before.at(from, c) : Cell{' ', kGrey};
+        screen.at(r, c) =
+            from >= 1 && from < kScreenRows ? before.at(from, c) : Cell{' ', kLightGrey};
       }
     }
     int row = by > 0 ? kScreenRows - by : 1;  // a new row with text
     for (int c = 1; c <= 1 + pick(kScreenCols); ++c) {
-      Put(screen, row, c, static_cast<std::uint8_t>(0x21 + pick(0x5E)), kGrey);
+      Put(screen, row, c, static_cast<std::uint8_t>(0x21 + pick(0x5E)), kLightGrey);
     }
     for (int c = 10 + pick(10), end = c + pick(6); c <= end; ++c) {
       Put(screen, kScreenRows, c, static_cast<std::uint8_t>('0' + pick(10)), Colour{0, false, 7});
@@ -911,14 +905,14 @@ Screen NextFrame(const Screen& before, std::mt19937& random, bool pager_moves = 
     switch (pick(8)) {
       case 0:  // blanks on black
         for (int c = col; c <= std::min(kScreenCols, col + length - 1); ++c) {
-          Put(screen, row, c, ' ', kGrey);
+          Put(screen, row, c, ' ', kLightGrey);
         }
         break;
       case 1:  // the end of a line that reaches the last column blanked
         for (int r = 0; r < kScreenRows; ++r) {
           int at = 1 + (row + r) % kScreenRows;
           if (IsBlank(screen.at(at, kScreenCols).ch)) continue;
-          for (int c = col; c <= kScreenCols; ++c) Put(screen, at, c, ' ', kGrey);
+          for (int c = col; c <= kScreenCols; ++c) Put(screen, at, c, ' ', kLightGrey);
           break;
         }
         break;
@@ -939,7 +933,8 @@ Screen NextFrame(const Screen& before, std::mt19937& random, bool pager_moves = 
         for (int r = top; r <= bottom; ++r) {
           int from = r + by;
           for (int c = 1; c <= kScreenCols; ++c) {
-            moved.at(r, c) = from >= top && from <= bottom ? screen.at(from, c) : Cell{' ', kGrey};
+            moved.at(r, c) =
+                from >= top && from <= bottom ? screen.at(from, c) : Cell{' ', kLightGrey};
           }
         }
         screen = moved;
@@ -949,7 +944,7 @@ Screen NextFrame(const Screen& before, std::mt19937& random, bool pager_moves = 
         screen = WithText(row, std::min(col, kScreenCols - 9), "Done!.....", 1, 1, colour());
         break;
       case 5: {
-        const std::string pictures[] = {SCR1(), SCR3(), SCR4(), SCR5()};
+        const int pictures[] = {1, 3, 4, 5};
         screen = PictureScreen(pictures[pick(4)]);
         break;
       }
@@ -1070,8 +1065,8 @@ TEST(RendererTest, Cp437SendsBytesAsTheyAreAndBoldForBright) {
 
 TEST(RendererTest, Cp437LeavesTheBottomRightCellOfAnExactlyFittingTerminal) {
   Screen screen = Cleared();
-  Put(screen, 25, 80, 'X', kGrey);
-  Put(screen, 24, 80, 'Y', kGrey);
+  Put(screen, 25, 80, 'X', kLightGrey);
+  Put(screen, 24, 80, 'Y', kLightGrey);
   screen.MoveTo(1, 1);
   Rig exact(Charset::kCp437, {25, 80});
   std::string sent = exact.Present(screen);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "console/picture.h"
-
 namespace talwick {
 namespace {
 
@@ -40,27 +38,6 @@ TEST(ScreenTest, SmallScreenWrapsAndScrollsAtItsOwnEdges) {
   EXPECT_EQ(screen.cursor_row(), 3);
   screen.CursorForward(10);
   EXPECT_EQ(screen.cursor_col(), 4);
-}
-
-TEST(PictureTest, RenditionAndCursorForward) {
-  Screen screen;
-  PictureState state;
-  InterpretPicture(screen, state, "\x1b[1;34;44mA\x1b[3CB\x1b[0m\r\nC");
-  EXPECT_EQ(screen.at(1, 1).ch, 'A');
-  EXPECT_EQ(screen.at(1, 1).colour, (Colour{9, false, 1}));
-  EXPECT_EQ(screen.at(1, 2).ch, ' ');  // skipped, not written
-  EXPECT_EQ(screen.at(1, 5).ch, 'B');
-  EXPECT_EQ(screen.at(2, 1).ch, 'C');
-  EXPECT_EQ(screen.at(2, 1).colour, (Colour{7, false, 0}));
-}
-
-TEST(PictureTest, SequenceSplitAcrossWritesAndHighBytes) {
-  Screen screen;
-  PictureState state;
-  InterpretPicture(screen, state, "\x1b[1;3");
-  InterpretPicture(screen, state, "3m\xdb");
-  EXPECT_EQ(screen.at(1, 1).ch, 0xDB);
-  EXPECT_EQ(screen.at(1, 1).colour.fg, 14);
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "console/screens.h"
 #include "dialogs/dialog_steps.h"
 #include "dialogs/make_dialog.h"
 #include "nodes/node_list.h"
+#include "pictures/screens.h"
 
 namespace talwick {
 namespace {
@@ -78,7 +78,7 @@ void AddNodesDialog(Console& console, const std::filesystem::path& dir, const Fi
     if (!AnswerIs(another, 'Y')) break;
   }
   ClearScreen(console);
-  SetColour(console, kLightGrey, kBlack);
+  SetColour(console, kLightGrey);
 }
 
 }  // namespace talwick

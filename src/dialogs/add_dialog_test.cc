@@ -115,7 +115,7 @@ TEST_F(AddDialogTest, WhatIsShownOverTheAnswers) {
   EXPECT_EQ(Text(first, 11, 20, 17), "Is This Correct? ");
   EXPECT_EQ(first.at(11, 20).colour, kWhite);
   EXPECT_EQ(Text(first, 11, 42, 13), std::string(13, ' '));
-  EXPECT_EQ(first.at(11, 42).colour, (Colour{7, false, 0}));
+  EXPECT_EQ(first.at(11, 42).colour, kLightGrey);
 
   // The node screen: the address upper-cased, each answer upper-cased over the typing.
   const Screen& third_hold = Shot(4);

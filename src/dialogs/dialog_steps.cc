@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "pictures/picture.h"
+
 namespace talwick {
 namespace {
 
@@ -10,15 +12,16 @@ constexpr int kHoldColumn = 40;
 
 }  // namespace
 
-void WriteAt(Console& console, int row, int col, int fg, std::string_view text, bool line_end) {
+void WriteAt(Console& console, int row, int col, Colour colour, std::string_view text,
+             bool line_end) {
   PlaceCursor(console, row, col);
-  SetColour(console, fg, kBlack);
+  SetColour(console, colour);
   WriteText(console, text, line_end);
 }
 
-std::string AskAt(Console& console, int row, int col, int fg, std::string_view prompt) {
+std::string AskAt(Console& console, int row, int col, Colour colour, std::string_view prompt) {
   PlaceCursor(console, row, col);
-  SetColour(console, fg, kBlack);
+  SetColour(console, colour);
   return ReadAnswer(console, prompt);
 }
 
@@ -36,13 +39,13 @@ char HoldFlag(std::string_view answer) {
   return trimmed.empty() ? ' ' : trimmed.front();
 }
 
-void ShowMessageAndWait(Console& console, int fg, std::string_view message) {
+void ShowMessageAndWait(Console& console, Colour colour, std::string_view message) {
   ClearScreen(console);
-  WriteAt(console, 6, 20, fg, message);
+  WriteAt(console, 6, 20, colour, message);
   WriteAt(console, 21, 23, kGreen, "Hit Space Bar to Continue....");
   WaitForKey(console);
   ClearScreen(console);
-  SetColour(console, kLightGrey, kBlack);
+  SetColour(console, kLightGrey);
 }
 
 void ShowDuplicateNode(Console& console) {

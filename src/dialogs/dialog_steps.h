@@ -16,11 +16,11 @@
 
 namespace talwick {
 
-// Writes `text` at row, column in `fg` on black, ended by a line end unless told not to.
-void WriteAt(Console& console, int row, int col, int fg, std::string_view text,
+// Writes `text` at row, column in `colour`, ended by a line end unless told not to.
+void WriteAt(Console& console, int row, int col, Colour colour, std::string_view text,
              bool line_end = true);
-// Reads an answer at row, column in `fg` on black, after `prompt`.
-std::string AskAt(Console& console, int row, int col, int fg, std::string_view prompt);
+// Reads an answer at row, column in `colour`, after `prompt`.
+std::string AskAt(Console& console, int row, int col, Colour colour, std::string_view prompt);
 // Clears the screen and writes a full-screen picture followed by one line end.
 void ShowPicture(Console& console, const std::string& picture);
 
@@ -31,9 +31,9 @@ bool AnswerIs(std::string_view answer, char letter);
 // removed, a blank when nothing is left.
 char HoldFlag(std::string_view answer);
 
-// A message at row 6, column 20 in `fg`, "Hit Space Bar to Continue...." below it, the
+// A message at row 6, column 20 in `colour`, "Hit Space Bar to Continue...." below it, the
 // wait for the space bar, then a clear screen in light grey on black.
-void ShowMessageAndWait(Console& console, int fg, std::string_view message);
+void ShowMessageAndWait(Console& console, Colour colour, std::string_view message);
 // "Node already exist...": an address the list already holds.
 void ShowDuplicateNode(Console& console);
 // The list holds kMaxNodes records and takes no more.

@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/fake_terminal.h"
 #include "console/key_script_test_support.h"
+#include "console/palette.h"
 #include "console/screen.h"
 #include "console/screen_test_support.h"
 #include "nodes/node_test_support.h"
@@ -51,13 +52,8 @@ class DialogTest : public NodeFileTest {
   // How a dialog leaves: the screen cleared, light grey on black.
   void ExpectLeftCleared() const {
     EXPECT_TRUE(Blank(console.screen));
-    EXPECT_EQ(console.colour, (Colour{7, false, 0}));
+    EXPECT_EQ(console.colour, kLightGrey);
   }
-
-  static constexpr Colour kYellow{14, false, 0};
-  static constexpr Colour kWhite{15, false, 0};
-  static constexpr Colour kRed{4, false, 0};
-  static constexpr Colour kGreen{2, false, 0};
 
   FakeTerminal terminal;
   Console console{terminal, Charset::kUtf8};

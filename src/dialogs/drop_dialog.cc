@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "console/screens.h"
 #include "dialogs/dialog_steps.h"
 #include "nodes/node_list.h"
+#include "pictures/screens.h"
 
 namespace talwick {
 namespace {
@@ -48,24 +48,24 @@ DropOutcome AskToRemakeRouteFile(Console& console) {
   WriteAt(console, 8, 25, kWhite, "Now you must make a new ROUTE.FD file");
   WriteAt(console, 9, 25, kWhite, "I will now make a backup of your ");
   WriteAt(console, 10, 25, kYellow, "ROUTE.FD", false);
-  SetColour(console, kWhite, kBlack);
+  SetColour(console, kWhite);
   WriteText(console, " and rename it", false);
-  SetColour(console, kGreen, kBlack);
+  SetColour(console, kGreen);
   WriteText(console, " nnnn.FD");
   WriteAt(console, 11, 25, kWhite, "nnn being the date. You must do this for");
   WriteAt(console, 12, 25, kWhite, "the changes You just made take affect...");
   WriteAt(console, 13, 25, kWhite, "Do you wish to do this now? ");
   WriteAt(console, 14, 25, kWhite, "[", false);
-  SetColour(console, kYellow, kBlack);
+  SetColour(console, kYellow);
   WriteText(console, "Q", false);
-  SetColour(console, kWhite, kBlack);
+  SetColour(console, kWhite);
   WriteText(console, "] to Quit");
   WriteAt(console, 15, 25, kWhite, "[", false);
-  SetColour(console, kYellow, kBlack);
+  SetColour(console, kYellow);
   WriteText(console, "Y", false);
-  SetColour(console, kWhite, kBlack);
+  SetColour(console, kWhite);
   std::string answer = ReadAnswer(console, "] to Continue");
-  SetColour(console, kLightGrey, kBlack);
+  SetColour(console, kLightGrey);
   return AnswerIs(answer, 'Y') ? DropOutcome::kMakeNow : DropOutcome::kNotNow;
 }
 
@@ -85,7 +85,7 @@ DropOutcome DropNodeDialog(Console& console, const std::filesystem::path& dir,
     ShowNodeNotFound(console);
   }
   ClearScreen(console);
-  SetColour(console, kLightGrey, kBlack);
+  SetColour(console, kLightGrey);
   return outcome;
 }
 

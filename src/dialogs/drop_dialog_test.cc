@@ -85,10 +85,10 @@ TEST_F(DropDialogTest, QuestionScreenAndItsEcho) {
 
   const Screen& confirmation = Shot(1);
   EXPECT_EQ(Text(confirmation, 12, 25, 18), std::string(18, ' '));
-  EXPECT_EQ(confirmation.at(12, 25).colour, (Colour{7, false, 0}));
+  EXPECT_EQ(confirmation.at(12, 25).colour, kLightGrey);
   EXPECT_EQ(Text(confirmation, 13, 25, 28), "abc/2" + std::string(23, ' '));  // as typed
   EXPECT_EQ(confirmation.at(13, 25).colour, kYellow);
-  EXPECT_EQ(confirmation.at(13, 30).colour, (Colour{7, false, 0}));
+  EXPECT_EQ(confirmation.at(13, 30).colour, kLightGrey);
   EXPECT_EQ(Text(confirmation, 11, 23, 17), "Is This Correct? ");
   EXPECT_EQ(confirmation.at(11, 23).colour, kWhite);
 
@@ -151,7 +151,7 @@ TEST_F(DropDialogTest, ExplanationScreenAfterTheRemoval) {
   }
   EXPECT_EQ(screen.cursor_row(), 15);
   EXPECT_EQ(screen.cursor_col(), 40);
-  EXPECT_EQ(console.colour, (Colour{7, false, 0}));
+  EXPECT_EQ(console.colour, kLightGrey);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "console/screens.h"
 #include "dialogs/dialog_steps.h"
 #include "nodes/node_list.h"
+#include "pictures/screens.h"
 
 namespace talwick {
 namespace {
@@ -86,7 +86,7 @@ EditOutcome EditNodeDialog(Console& console, const std::filesystem::path& dir,
     if (!AnswerIs(another, 'Y')) break;
   }
   ClearScreen(console);
-  SetColour(console, kLightGrey, kBlack);
+  SetColour(console, kLightGrey);
   return outcome;
 }
 

@@ -124,7 +124,7 @@ TEST_F(EditDialogTest, NotFoundBlinksRedAndTheQuitAfterItEndsAsQuit) {
   EXPECT_TRUE(Run([&] { outcome = EditNodeDialog(console, dir_, disk_); }));
   const Screen& not_found = Shot(1);
   EXPECT_EQ(Text(not_found, 6, 20, kNotFound.size()), kNotFound);
-  EXPECT_EQ(not_found.at(6, 20).colour, (Colour{4, true, 0}));
+  EXPECT_EQ(not_found.at(6, 20).colour, kBlinkingRed);
   EXPECT_EQ(Text(not_found, 21, 23, 29), "Hit Space Bar to Continue....");
   EXPECT_EQ(not_found.at(21, 23).colour, kGreen);
   EXPECT_EQ(Text(Shot(2), 18, 18, kNodePrompt.size()), kNodePrompt);

@@ -5,8 +5,9 @@
 
 #include "base/text.h"
 #include "console/palette.h"
-#include "console/screens.h"
 #include "dialogs/dialog_steps.h"
+#include "pictures/picture.h"
+#include "pictures/screens.h"
 #include "route/route_changes.h"
 
 namespace talwick {
@@ -14,11 +15,11 @@ namespace {
 
 // "[" and "]" in bright white around a yellow key letter: the start of a choice line.
 void WriteKeyLetter(Console& console, std::string_view letter) {
-  SetColour(console, kWhite, kBlack);
+  SetColour(console, kWhite);
   WriteText(console, "[", false);
-  SetColour(console, kYellow, kBlack);
+  SetColour(console, kYellow);
   WriteText(console, letter, false);
-  SetColour(console, kWhite, kBlack);
+  SetColour(console, kWhite);
 }
 
 // Shows the confirmation until it gets "Y" (true) or "Q" (false).
@@ -44,7 +45,7 @@ void MakeRouteFile(Console& console, const std::filesystem::path& dir, const Fil
   bool make = answer == MakeAnswer::kYes || ConfirmMake(console);
   if (make) {
     PlaceCursor(console, 14, 25);
-    SetColour(console, kWhite, kBlack);
+    SetColour(console, kWhite);
     WriteText(console, "Processing The Info.....");
     Present(console);  // a long list takes a moment to build: say so meanwhile
     // Cleared before the build and write, so a failure's message stands alone.
@@ -53,11 +54,11 @@ void MakeRouteFile(Console& console, const std::filesystem::path& dir, const Fil
                   ScreenNotice(console));
   }
   PlaceCursor(console, 15, 25);
-  SetColour(console, kWhite, kBlack);
+  SetColour(console, kWhite);
   WriteText(console, "Done!.....");
   Pause(console, 2);
   ClearScreen(console);
-  SetColour(console, kLightGrey, kBlack);
+  SetColour(console, kLightGrey);
 }
 
 void BackupRouteFile(Console& console, const std::filesystem::path& dir, const FileSystem& disk,

@@ -12,19 +12,17 @@
 #include "base/runtime_failure.h"
 #include "base/scratch_dir_test_support.h"
 #include "console/fake_terminal.h"
-#include "console/picture.h"
+#include "console/palette.h"
 #include "console/screen_test_support.h"
-#include "console/screens.h"
 #include "nodes/node_list.h"
+#include "pictures/picture.h"
+#include "pictures/screens.h"
 #include "route/route_text.h"
 
 namespace talwick {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr Colour kBrightWhite{15, false, 0};
-constexpr Colour kYellow{14, false, 0};
 
 // The editor screen's picture alone, as the dialog draws it under its lines.
 Screen EditorPicture() {
@@ -78,7 +76,7 @@ class MakeCommandTest : public ScratchDirTest {
   }
   void ExpectLeftClearedInGrey() const {
     EXPECT_TRUE(Blank(console.screen));
-    EXPECT_EQ(console.colour, (Colour{7, false, 0}));
+    EXPECT_EQ(console.colour, kLightGrey);
   }
 
   FakeTerminal terminal;
@@ -95,10 +93,10 @@ TEST_F(MakeCommandTest, ConfirmationScreenTextsAndColours) {
   EXPECT_EQ(Text(screen, 10, 25, 11), "[Q] to Quit");
   EXPECT_EQ(Text(screen, 11, 25, 20), "[Y] to Make The file");
   for (int row : {10, 11}) {
-    EXPECT_EQ(screen.at(row, 25).colour, kBrightWhite);
+    EXPECT_EQ(screen.at(row, 25).colour, kWhite);
     EXPECT_EQ(screen.at(row, 26).colour, kYellow);
-    EXPECT_EQ(screen.at(row, 27).colour, kBrightWhite);
-    EXPECT_EQ(screen.at(row, 35).colour, kBrightWhite);
+    EXPECT_EQ(screen.at(row, 27).colour, kWhite);
+    EXPECT_EQ(screen.at(row, 35).colour, kWhite);
   }
   EXPECT_EQ(screen.cursor_row(), 11);
   EXPECT_EQ(screen.cursor_col(), 45);  // right after the prompt, nothing added
@@ -114,7 +112,7 @@ TEST_F(MakeCommandTest, YesBuildsAndWritesTheRouteFile) {
   // "Done!....." stands alone on the cleared screen during the pause.
   Screen done = DuringPause();
   EXPECT_EQ(Text(done, 15, 25, 10), "Done!.....");
-  EXPECT_EQ(done.at(15, 25).colour, kBrightWhite);
+  EXPECT_EQ(done.at(15, 25).colour, kWhite);
   EXPECT_EQ(Text(done, 10, 25, 11), std::string(11, ' '));
   EXPECT_EQ(Text(done, 14, 25, 24), std::string(24, ' '));
   ExpectLeftClearedInGrey();
@@ -128,7 +126,7 @@ TEST_F(MakeCommandTest, ProgressLineIsShownWhileTheTextIsBuilt) {
   for (const Screen& shot : terminal.sent) {
     if (Text(shot, 14, 25, 24) == "Processing The Info....." &&
         Text(shot, 11, 25, 20) == "[Y] to Make The file") {
-      shown = shot.at(14, 25).colour == kBrightWhite;
+      shown = shot.at(14, 25).colour == kWhite;
     }
   }
   EXPECT_TRUE(shown);
@@ -195,7 +193,7 @@ TEST_F(MakeCommandTest, BackupForm) {
 TEST_F(MakeCommandTest, BackupOfAWrittenRouteFileLosesOnlyTheTrailingBlanks) {
   std::string route = WorkedExample();
   WriteRouteFile(dir_, disk_, route);
-  SetColour(console, 7, 0);
+  SetColour(console, kLightGrey);
   WriteText(console, "something on the screen");
   Backup();
   EXPECT_TRUE(Blank(console.screen));

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "config/config_file.h"
-#include "console/screens.h"
 #include "dialogs/dialog_steps.h"
+#include "pictures/screens.h"
 
 namespace talwick {
 namespace {
@@ -73,7 +73,7 @@ void SetUpDialog(Console& console, const std::filesystem::path& dir, const FileS
     while (EnterNode(console, dir, disk)) {
     }
   }
-  SetColour(console, kLightGrey, kBlack);
+  SetColour(console, kLightGrey);
   WriteText(console, " ");
   ClearScreen(console);
 }

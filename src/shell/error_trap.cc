@@ -48,14 +48,14 @@ void ErrorTrap(Console& console, const std::filesystem::path& dir, const FileSys
 
   // Over whatever the abandoned dialog left on the screen.
   PlaceCursor(console, 9, kMessageCol);
-  SetColour(console, kRed, kBlack);
+  SetColour(console, kRed);
   WriteText(console, FailureLine(clock()));
   PlaceCursor(console, 10, kMessageCol);
   WriteText(console, " Check Your Setup and ERROR.TXT for Help");
   for (size_t i = 0; i < links.size(); ++i)
     NameLink(console, 12 + 3 * static_cast<int>(i), links[i]);
   PlaceCursor(console, 21, kMessageCol);
-  SetColour(console, kGreen, kBlack);
+  SetColour(console, kGreen);
   WriteText(console, "Hit Space Bar to Continue....");
   WaitForKey(console);
   ClearScreen(console);

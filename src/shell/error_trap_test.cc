@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "base/scratch_dir_test_support.h"
 #include "console/fake_terminal.h"
+#include "console/palette.h"
 #include "console/screen_test_support.h"
 #include "shell/menu.h"
 
@@ -17,10 +18,6 @@ namespace talwick {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr Colour kRed{4, false, 0};
-constexpr Colour kGreen{2, false, 0};
-constexpr Colour kGrey{7, false, 0};
 
 const std::string kStars(55, '*');
 
@@ -78,7 +75,7 @@ TEST_F(ErrorTrapTest, OnlyTheSpaceBarEndsIt) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(terminal.blocking_reads(), 6);  // every key up to the space, nothing after
   EXPECT_TRUE(Blank(console.screen));
-  EXPECT_EQ(console.colour, kGrey);
+  EXPECT_EQ(console.colour, kLightGrey);
   EXPECT_EQ(console.screen.cursor_row(), 1);
   EXPECT_EQ(console.screen.cursor_col(), 1);
 }
@@ -118,12 +115,12 @@ TEST_F(ErrorTrapTest, WriteProtectedDirectoryStillShowsTheMessageAndEnds) {
 // Called directly, as a failure deep in a dialog reaches it: the dialog's screen stays
 // around the message.
 TEST_F(ErrorTrapTest, MessageIsWrittenOverTheScreenLeftBehind) {
-  SetColour(console, 15, 1);
+  SetColour(console, kWhiteOnBlue);
   ClearScreen(console);
   WriteText(console, "left by a dialog");
   EXPECT_THROW(ErrorTrap(console, dir_, disk_, clock, nullptr), TerminalLost);
   EXPECT_EQ(Text(console.screen, 1, 1, 16), "left by a dialog");
-  EXPECT_EQ(console.screen.at(9, 1).colour, (Colour{15, false, 1}));
+  EXPECT_EQ(console.screen.at(9, 1).colour, kWhiteOnBlue);
   EXPECT_EQ(console.screen.at(9, 23).colour, kRed);
   EXPECT_EQ(Log(), Entry("03-07-2024 at 09:05:00"));
 }

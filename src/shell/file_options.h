@@ -5,8 +5,8 @@
 
 #include "base/clock.h"
 #include "base/file_system.h"
-#include "console/locale_text.h"
 #include "shell/command_line.h"
+#include "shell/locale_text.h"
 #include "shell/options.h"
 
 namespace talwick {

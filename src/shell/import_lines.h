@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/locale_text.h"
 #include "nodes/node_import.h"
+#include "shell/locale_text.h"
 
 namespace talwick {
 

@@ -9,13 +9,14 @@
 #include "base/text.h"
 #include "config/config_file.h"
 #include "console/palette.h"
-#include "console/screens.h"
 #include "dialogs/add_dialog.h"
 #include "dialogs/dialog_steps.h"
 #include "dialogs/drop_dialog.h"
 #include "dialogs/edit_dialog.h"
 #include "dialogs/make_dialog.h"
 #include "dialogs/setup_dialog.h"
+#include "pictures/picture.h"
+#include "pictures/screens.h"
 #include "shell/batch_file.h"
 #include "shell/error_trap.h"
 #include "shell/view.h"
@@ -26,11 +27,11 @@ namespace {
 // "{" and "}" in bright white around the yellow key letter, then the rest of the item.
 void WriteMenuItem(Console& console, int row, std::string_view letter, std::string_view rest) {
   PlaceCursor(console, row, 35);
-  SetColour(console, kWhite, kBlack);
+  SetColour(console, kWhite);
   WriteText(console, "{", false);
-  SetColour(console, kYellow, kBlack);
+  SetColour(console, kYellow);
   WriteText(console, letter, false);
-  SetColour(console, kWhite, kBlack);
+  SetColour(console, kWhite);
   WriteText(console, rest);
 }
 
@@ -79,7 +80,7 @@ bool MenuPass(Console& console, const std::filesystem::path& dir, const FileSyst
   WriteMenuItem(console, 8, "E", "}dit Nodes");
   WriteMenuItem(console, 9, "V", "}iew ROUTE.FD");
   PlaceCursor(console, 14, 45);
-  SetColour(console, kLightBlue, kBlack);
+  SetColour(console, kLightBlue);
   std::string choice = UpperCase(ReadAnswer(console, ""));
 
   if (choice == "A") {
@@ -97,7 +98,7 @@ bool MenuPass(Console& console, const std::filesystem::path& dir, const FileSyst
       MakeStep(console, dir, disk, configuration, make_answer);
     } else {
       ClearScreen(console);
-      SetColour(console, kLightGrey, kBlack);
+      SetColour(console, kLightGrey);
     }
   } else if (choice == "E") {
     // Draws over the menu: no clear first.
@@ -115,7 +116,7 @@ bool MenuPass(Console& console, const std::filesystem::path& dir, const FileSyst
 
 void EndOfProgram(Console& console) {
   ClearScreen(console);
-  SetColour(console, kLightGrey, kBlack);
+  SetColour(console, kLightGrey);
   WriteText(console, " ");
   ClearScreen(console);
   // On an alternate screen the shell's lines come back at once: sending the cleared screen

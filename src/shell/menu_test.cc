@@ -12,21 +12,17 @@
 #include "base/runtime_failure.h"
 #include "base/scratch_dir_test_support.h"
 #include "console/fake_terminal.h"
-#include "console/picture.h"
+#include "console/palette.h"
 #include "console/screen_test_support.h"
-#include "console/screens.h"
 #include "nodes/node_list.h"
+#include "pictures/picture.h"
+#include "pictures/screens.h"
 #include "route/route_text.h"
 
 namespace talwick {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr Colour kBrightWhite{15, false, 0};
-constexpr Colour kYellow{14, false, 0};
-constexpr Colour kLightBlue{9, false, 0};
-constexpr Colour kGrey{7, false, 0};
 
 // The menu as a sysop sees it at the prompt: the picture, then the two overlay items.
 Screen ExpectedMenu() {
@@ -36,9 +32,9 @@ Screen ExpectedMenu() {
   InterpretPicture(screen, state, SCR1() + "\r\n");
   auto item = [&](int row, std::string_view letter, std::string_view rest) {
     screen.MoveTo(row, 35);
-    screen.Put('{', kBrightWhite);
+    screen.Put('{', kWhite);
     screen.Put(static_cast<std::uint8_t>(letter[0]), kYellow);
-    for (char c : rest) screen.Put(static_cast<std::uint8_t>(c), kBrightWhite);
+    for (char c : rest) screen.Put(static_cast<std::uint8_t>(c), kWhite);
   };
   item(8, "E", "}dit Nodes");
   item(9, "V", "}iew ROUTE.FD");
@@ -205,7 +201,7 @@ TEST_F(MenuTest, DropWithoutYesLeavesTheRouteFileAndGreyScreen) {
   EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), "old\r\n");
   EXPECT_FALSE(fs::exists(File("0307.FD")));
   EXPECT_TRUE(Blank(console.screen));
-  EXPECT_EQ(console.colour, kGrey);
+  EXPECT_EQ(console.colour, kLightGrey);
 }
 
 TEST_F(MenuTest, EditNotLeftWithQuitRemakesWithoutAsking) {
@@ -248,7 +244,7 @@ TEST_F(MenuTest, RunLoadsTheConfigurationAndQuitEndsCleared) {
   EXPECT_FALSE(fs::exists(File("RUNIT.BAT")));
   EXPECT_FALSE(fs::exists(File("error.txt")));
   EXPECT_TRUE(Blank(console.screen));
-  EXPECT_EQ(console.colour, kGrey);
+  EXPECT_EQ(console.colour, kLightGrey);
   EXPECT_EQ(console.screen.cursor_row(), 1);
   EXPECT_EQ(console.screen.cursor_col(), 1);
   ASSERT_FALSE(terminal.sent.empty());

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/locale_text.h"
 #include "nodes/node_changes.h"
+#include "shell/locale_text.h"
 
 namespace talwick {
 

@@ -7,9 +7,9 @@
 
 #include "base/clock.h"
 #include "base/file_system.h"
-#include "console/locale_text.h"
 #include "route/node_and_route.h"
 #include "shell/command_line.h"
+#include "shell/locale_text.h"
 
 namespace talwick {
 

@@ -189,7 +189,8 @@ constexpr int kShellNotFound = 127;
 constexpr int kShellCannotExecute = 126;
 
 constexpr int kKeyboardSignals[] = {SIGINT, SIGQUIT};
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
+// Terminate and hang-up: while the viewer runs they end it, and talwick with it.
+constexpr int kSignalsEndingTheViewer[] = {SIGTERM, SIGHUP};
 
 // For as long as the viewer runs: interrupt and quit typed on the terminal reach the
 // viewer, and talwick stays alive through them; terminate and hang-up end the viewer
@@ -208,7 +209,7 @@ class ViewerSignals {
     struct sigaction ending {};
     ending.sa_handler = OnEndingSignalWhileViewing;
     sigfillset(&ending.sa_mask);
-    for (int sig : kEndingSignals) ::sigaction(sig, &ending, &talwick_handling[sig]);
+    for (int sig : kSignalsEndingTheViewer) ::sigaction(sig, &ending, &talwick_handling[sig]);
     struct sigaction suspend {};
     suspend.sa_handler = OnSuspendWhileViewing;
     sigemptyset(&suspend.sa_mask);
@@ -217,7 +218,7 @@ class ViewerSignals {
   }
   ~ViewerSignals() {
     for (int sig : kKeyboardSignals) ::sigaction(sig, &talwick_handling[sig], nullptr);
-    for (int sig : kEndingSignals) ::sigaction(sig, &talwick_handling[sig], nullptr);
+    for (int sig : kSignalsEndingTheViewer) ::sigaction(sig, &talwick_handling[sig], nullptr);
     ::sigaction(SIGTSTP, &talwick_handling[SIGTSTP], nullptr);
   }
   ViewerSignals(const ViewerSignals&) = delete;
@@ -267,7 +268,7 @@ bool RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
   {
     // Terminate and hang-up wait while the viewer's process id is being noted or
     // forgotten, so the handler never acts on a process id half known or already reused.
-    SignalsHeld held(kEndingSignals);
+    SignalsHeld held(kSignalsEndingTheViewer);
     error = ::posix_spawn(&child, shell, &actions, &attributes, argv, envp.data());
     if (error == 0) running_viewer = child;
   }
@@ -282,7 +283,7 @@ bool RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
   siginfo_t info{};
   while (::waitid(P_PID, child, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
-  SignalsHeld held(kEndingSignals);
+  SignalsHeld held(kSignalsEndingTheViewer);
   running_viewer = 0;
   int status = 0;
   ::waitpid(child, &status, 0);

@@ -1,11 +1,13 @@
-#include "console/screens.h"
+#include "pictures/screens.h"
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "console/palette.h"
 #include "console/screen.h"
+#include "pictures/picture.h"
 
 namespace talwick {
 namespace {
@@ -13,24 +15,17 @@ namespace {
 // No picture reaches past this column, so nothing wraps.
 constexpr int kPictureCols = 72;
 
-// A pen as the picture's renditions set it: ANSI colour digits (30+fg, 40+bg) and brightness.
-struct Ink {
+// The pen as the picture's renditions set it: ANSI colour digits (30+fg, 40+bg) and brightness.
+struct Pen {
   int fg = 7;
   bool bright = false;
   int bg = 0;
-  friend bool operator==(const Ink&, const Ink&) = default;
+  friend bool operator==(const Pen&, const Pen&) = default;
 };
 
-constexpr Ink kLightGrey{7, false, 0};
-constexpr Ink kLightGreyOnBlue{7, false, 4};
-constexpr Ink kDarkGrey{0, true, 0};
-constexpr Ink kBlue{4, false, 0};
-constexpr Ink kBrightBlueOnBlue{4, true, 4};
-constexpr Ink kBrightWhite{7, true, 0};
-constexpr Ink kBrightWhiteOnBlue{7, true, 4};
-constexpr Ink kYellow{3, true, 0};
-constexpr Ink kBlankOnBlack{7, false, 0};
-constexpr Ink kBlankOnBlue{7, false, 4};
+Pen PenFor(Colour colour) {
+  return Pen{OtherColourOrder(colour.fg & 7), colour.fg >= 8, OtherColourOrder(colour.bg)};
+}
 
 constexpr std::uint8_t kFullBlock = 0xDB;
 constexpr std::uint8_t kUpperHalf = 0xDF;
@@ -67,7 +62,7 @@ static_assert(kBand.size() == 62);
 struct PictureCell {
   bool written = false;
   std::uint8_t ch = ' ';
-  Ink ink;
+  Colour colour;
 };
 
 // The cells of a picture, turned into the shortest stream we can give them.
@@ -75,12 +70,14 @@ class Canvas {
  public:
   explicit Canvas(int rows) : rows_(rows) {}
 
-  void Put(int row, int col, std::uint8_t ch, Ink ink) { Cell(row, col) = {true, ch, ink}; }
-  void Fill(int row, int from, int to, std::uint8_t ch, Ink ink) {
-    for (int col = from; col <= to; ++col) Put(row, col, ch, ink);
+  void Put(int row, int col, std::uint8_t ch, Colour colour) {
+    Cell(row, col) = {true, ch, colour};
   }
-  void Text(int row, int col, std::string_view text, Ink ink) {
-    for (char c : text) Put(row, col++, static_cast<std::uint8_t>(c), ink);
+  void Fill(int row, int from, int to, std::uint8_t ch, Colour colour) {
+    for (int col = from; col <= to; ++col) Put(row, col, ch, colour);
+  }
+  void Text(int row, int col, std::string_view text, Colour colour) {
+    for (char c : text) Put(row, col++, static_cast<std::uint8_t>(c), colour);
   }
   // Leaves a region unwritten, for the dialogs to write into.
   void Erase(int first_row, int last_row, int from, int to) {
@@ -108,16 +105,16 @@ void AppendParams(std::string& out, const std::vector<int>& params) {
 }
 
 // The shortest rendition that lets `pen` draw `cell`. A blank only needs its background.
-std::vector<int> Rendition(Ink& pen, const PictureCell& cell) {
+std::vector<int> Rendition(Pen& pen, const PictureCell& cell) {
   bool blank = cell.ch == ' ';
-  Ink want = cell.ink;
+  Pen want = PenFor(cell.colour);
   if (blank) {
     want.fg = pen.fg;
     want.bright = pen.bright;
   }
   if (pen == want) return {};
 
-  Ink reset;
+  Pen reset;
   std::vector<int> after_reset = {0};
   if (blank) {
     reset.bg = want.bg;
@@ -153,7 +150,7 @@ std::vector<int> Rendition(Ink& pen, const PictureCell& cell) {
 
 std::string Canvas::Encode() const {
   std::string out;
-  Ink pen;
+  Pen pen;
   for (int row = 0; row < rows_; ++row) {
     const auto& cells = cells_[row];
     int end = kPictureCols;
@@ -208,32 +205,32 @@ void DrawFrame(Canvas& canvas, int bottom, std::string_view title, int ornament_
   }
   canvas.Fill(4, 11, 71, kUpperHalf, kLightGrey);
 
-  canvas.Put(5, 11, ' ', kBlankOnBlack);
+  canvas.Put(5, 11, ' ', kLightGrey);
   canvas.Put(5, 12, kTopLeft, kBlue);
   canvas.Fill(5, 13, 69, kHorizontal, kBlue);
   canvas.Put(5, 70, kTopRight, kBlue);
-  canvas.Put(5, 71, ' ', kBlankOnBlack);
+  canvas.Put(5, 71, ' ', kLightGrey);
 
   for (int row = 6; row <= bottom; ++row) {
-    canvas.Put(row, 11, ' ', kBlankOnBlack);
-    canvas.Put(row, 71, ' ', kBlankOnBlue);
+    canvas.Put(row, 11, ' ', kLightGrey);
+    canvas.Put(row, 71, ' ', kLightGreyOnBlue);
     if (row == 7 || row == bottom) {
       canvas.Put(row, 12, row == 7 ? kLeftTee : kBottomLeft, kBlue);
       canvas.Put(row, 13, kHorizontal, kBlue);
-      canvas.Fill(row, 14, 69, kHorizontal, kBrightBlueOnBlue);
-      canvas.Put(row, 70, row == 7 ? kRightTee : kBottomRight, kBrightBlueOnBlue);
+      canvas.Fill(row, 14, 69, kHorizontal, kLightBlueOnBlue);
+      canvas.Put(row, 70, row == 7 ? kRightTee : kBottomRight, kLightBlueOnBlue);
     } else {
       canvas.Put(row, 12, kVertical, kBlue);
-      canvas.Put(row, 13, ' ', kBlankOnBlack);
-      canvas.Fill(row, 14, 69, ' ', kBlankOnBlue);
-      canvas.Put(row, 70, kVertical, kBrightBlueOnBlue);
+      canvas.Put(row, 13, ' ', kLightGrey);
+      canvas.Fill(row, 14, 69, ' ', kLightGreyOnBlue);
+      canvas.Put(row, 70, kVertical, kLightBlueOnBlue);
     }
   }
 
   const std::string ornaments(3, static_cast<char>(kOrnament));
-  canvas.Text(6, ornament_col, ornaments, kBrightBlueOnBlue);
-  canvas.Text(6, ornament_col + 3, title, kBrightWhiteOnBlue);
-  canvas.Text(6, ornament_col + 3 + static_cast<int>(title.size()), ornaments, kBrightBlueOnBlue);
+  canvas.Text(6, ornament_col, ornaments, kLightBlueOnBlue);
+  canvas.Text(6, ornament_col + 3, title, kWhiteOnBlue);
+  canvas.Text(6, ornament_col + 3 + static_cast<int>(title.size()), ornaments, kLightBlueOnBlue);
 
   canvas.Put(bottom + 1, 10, kFullBlock, kLightGrey);
   canvas.Fill(bottom + 1, 11, 13, kLowerHalf, kLightGrey);
@@ -243,16 +240,16 @@ void DrawFrame(Canvas& canvas, int bottom, std::string_view title, int ornament_
 // A labelled field: marks in front of the label and around the empty field.
 void DrawField(Canvas& canvas, int row, int mark_col, std::string_view label, int field_from,
                int field_to) {
-  canvas.Put(row, mark_col, kRightHalf, kBrightBlueOnBlue);
-  canvas.Text(row, mark_col + 2, label, kBrightWhiteOnBlue);
-  canvas.Put(row, field_from - 1, kRightHalf, kBrightBlueOnBlue);
+  canvas.Put(row, mark_col, kRightHalf, kLightBlueOnBlue);
+  canvas.Text(row, mark_col + 2, label, kWhiteOnBlue);
+  canvas.Put(row, field_from - 1, kRightHalf, kLightBlueOnBlue);
   canvas.Erase(row, row, field_from, field_to);
-  canvas.Put(row, field_to + 1, kLeftHalf, kBrightBlueOnBlue);
+  canvas.Put(row, field_to + 1, kLeftHalf, kLightBlueOnBlue);
 }
 
 // Centred so that the middle of the line falls between columns 40 and 41.
 void DrawCredit(Canvas& canvas, int row, std::string_view text) {
-  canvas.Text(row, 41 - static_cast<int>(text.size()) / 2, text, kBrightWhiteOnBlue);
+  canvas.Text(row, 41 - static_cast<int>(text.size()) / 2, text, kWhiteOnBlue);
 }
 
 // The menu and editor screens share everything but the menu items.
@@ -271,9 +268,9 @@ Canvas EditorCanvas() {
 
 // A menu item: "{", the key letter, and the rest of the words.
 void DrawItem(Canvas& canvas, int row, int col, char key, std::string_view rest) {
-  canvas.Put(row, col, '{', kBrightWhite);
+  canvas.Put(row, col, '{', kWhite);
   canvas.Put(row, col + 1, static_cast<std::uint8_t>(key), kYellow);
-  canvas.Text(row, col + 2, rest, kBrightWhite);
+  canvas.Text(row, col + 2, rest, kWhite);
 }
 
 }  // namespace
@@ -284,7 +281,7 @@ std::string SCR1() {
   DrawItem(canvas, 10, 47, 'D', "}rop a Node");
   DrawItem(canvas, 12, 29, 'M', "}ake a New ");
   canvas.Text(12, 42, "ROUTE.FD ", kYellow);
-  canvas.Text(12, 51, "File", kBrightWhite);
+  canvas.Text(12, 51, "File", kWhite);
   DrawItem(canvas, 14, 38, 'Q', "}uit");
   return canvas.Encode();
 }

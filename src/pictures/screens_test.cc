@@ -1,4 +1,4 @@
-#include "console/screens.h"
+#include "pictures/screens.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "console/picture.h"
+#include "console/palette.h"
 #include "console/screen.h"
+#include "pictures/picture.h"
 
 namespace talwick {
 namespace {
-
-// PC palette colours, foreground on background.
-constexpr Colour kLightGrey{7, false, 0};
-constexpr Colour kLightGreyOnBlue{7, false, 1};
-constexpr Colour kDarkGrey{8, false, 0};
-constexpr Colour kBlueOnBlack{1, false, 0};
-constexpr Colour kBrightBlueOnBlue{9, false, 1};
-constexpr Colour kBrightWhiteOnBlue{15, false, 1};
-constexpr Colour kBrightWhiteOnBlack{15, false, 0};
-constexpr Colour kYellowOnBlack{14, false, 0};
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
 
 // A cell no picture can produce (pictures never blink), to see which cells were written.
 constexpr Cell kUntouched{0x07, Colour{13, true, 5}};
@@ -70,11 +59,12 @@ void ExpectEmpty(const Rendered& r, int row, int from, int to) {
 }
 
 // A written space; its foreground cannot be seen.
-void ExpectBlanks(const Rendered& r, int row, int from, int to, int bg) {
+// Blanks in any foreground on the background `back`.
+void ExpectBlanks(const Rendered& r, int row, int from, int to, Colour back) {
   for (int col = from; col <= to; ++col) {
     EXPECT_TRUE(r.Written(row, col)) << Where(row, col);
     EXPECT_EQ(r.screen.at(row, col).ch, ' ') << Where(row, col);
-    EXPECT_EQ(r.screen.at(row, col).colour.bg, bg) << Where(row, col);
+    EXPECT_EQ(r.screen.at(row, col).colour.bg, back.fg) << Where(row, col);
   }
 }
 
@@ -88,7 +78,7 @@ void ExpectGlyphs(const Rendered& r, int row, int from, int to, std::uint8_t ch,
 void ExpectText(const Rendered& r, int row, int col, std::string_view text, Colour colour) {
   for (char c : text) {
     if (c == ' ') {
-      ExpectBlanks(r, row, col, col, colour.bg);
+      ExpectBlanks(r, row, col, col, Colour{colour.bg, false, 0});
     } else {
       ExpectGlyphs(r, row, col, col, static_cast<std::uint8_t>(c), colour);
     }
@@ -151,6 +141,9 @@ struct ScreenCase {
   std::vector<RowBelow> below;
 };
 
+// Names the case in the test's output, rather than its bytes.
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<RowBelow> kBelowMenu = {
     {21, {{1, "\xB2\xB1\xB0"}, {11, "\xB0"}}},
     {22, {}, true},
@@ -207,23 +200,23 @@ TEST_P(EveryScreenTest, FrameAroundTheInterior) {
   ExpectGlyphs(r, 4, 11, 71, 0xDF, kLightGrey);
 
   ExpectBlanks(r, 5, 11, 11, kBlack);
-  ExpectGlyphs(r, 5, 12, 12, 0xC9, kBlueOnBlack);
-  ExpectGlyphs(r, 5, 13, 69, 0xCD, kBlueOnBlack);
-  ExpectGlyphs(r, 5, 70, 70, 0xBB, kBlueOnBlack);
+  ExpectGlyphs(r, 5, 12, 12, 0xC9, kBlue);
+  ExpectGlyphs(r, 5, 13, 69, 0xCD, kBlue);
+  ExpectGlyphs(r, 5, 70, 70, 0xBB, kBlue);
   ExpectBlanks(r, 5, 71, 71, kBlack);
 
   for (int row = 6; row <= b; ++row) {
     ExpectBlanks(r, row, 11, 11, kBlack);
     ExpectBlanks(r, row, 71, 71, kBlue);
     if (row == 7 || row == b) {
-      ExpectGlyphs(r, row, 12, 12, row == 7 ? 0xCC : 0xC8, kBlueOnBlack);
-      ExpectGlyphs(r, row, 13, 13, 0xCD, kBlueOnBlack);
-      ExpectGlyphs(r, row, 14, 69, 0xCD, kBrightBlueOnBlue);
-      ExpectGlyphs(r, row, 70, 70, row == 7 ? 0xB9 : 0xBC, kBrightBlueOnBlue);
+      ExpectGlyphs(r, row, 12, 12, row == 7 ? 0xCC : 0xC8, kBlue);
+      ExpectGlyphs(r, row, 13, 13, 0xCD, kBlue);
+      ExpectGlyphs(r, row, 14, 69, 0xCD, kLightBlueOnBlue);
+      ExpectGlyphs(r, row, 70, 70, row == 7 ? 0xB9 : 0xBC, kLightBlueOnBlue);
     } else {
-      ExpectGlyphs(r, row, 12, 12, 0xBA, kBlueOnBlack);
+      ExpectGlyphs(r, row, 12, 12, 0xBA, kBlue);
       ExpectBlanks(r, row, 13, 13, kBlack);
-      ExpectGlyphs(r, row, 70, 70, 0xBA, kBrightBlueOnBlue);
+      ExpectGlyphs(r, row, 70, 70, 0xBA, kLightBlueOnBlue);
     }
   }
 
@@ -237,11 +230,11 @@ TEST_P(EveryScreenTest, TitleBetweenOrnamentsAndBorderInColumn70) {
   const int first = c.ornament_col;
   const int after_title = first + 3 + static_cast<int>(c.title.size());
   ExpectBlanks(r, 6, 14, first - 1, kBlue);
-  ExpectGlyphs(r, 6, first, first + 2, 0xF7, kBrightBlueOnBlue);
-  ExpectText(r, 6, first + 3, c.title, kBrightWhiteOnBlue);
-  ExpectGlyphs(r, 6, after_title, after_title + 2, 0xF7, kBrightBlueOnBlue);
+  ExpectGlyphs(r, 6, first, first + 2, 0xF7, kLightBlueOnBlue);
+  ExpectText(r, 6, first + 3, c.title, kWhiteOnBlue);
+  ExpectGlyphs(r, 6, after_title, after_title + 2, 0xF7, kLightBlueOnBlue);
   ExpectBlanks(r, 6, after_title + 3, 69, kBlue);
-  ExpectGlyphs(r, 6, 70, 70, 0xBA, kBrightBlueOnBlue);
+  ExpectGlyphs(r, 6, 70, 70, 0xBA, kLightBlueOnBlue);
 }
 
 TEST_P(EveryScreenTest, ShadeBandAboveAndBesideThePanel) {
@@ -387,9 +380,9 @@ void ExpectWindowMargins(const Rendered& r) {
 
 // "{", the key letter in yellow, then the words.
 void ExpectItem(const Rendered& r, int row, int col, char key, std::string_view rest) {
-  ExpectText(r, row, col, "{", kBrightWhiteOnBlack);
-  ExpectText(r, row, col + 1, std::string(1, key), kYellowOnBlack);
-  ExpectText(r, row, col + 2, rest, kBrightWhiteOnBlack);
+  ExpectText(r, row, col, "{", kWhite);
+  ExpectText(r, row, col + 1, std::string(1, key), kYellow);
+  ExpectText(r, row, col + 2, rest, kWhite);
 }
 
 TEST(MenuScreenTest, WindowHoldsOnlyTheItems) {
@@ -405,8 +398,8 @@ TEST(MenuScreenTest, WindowHoldsOnlyTheItems) {
 
   ExpectEmpty(r, 12, 20, 28);
   ExpectItem(r, 12, 29, 'M', "}ake a New ");
-  ExpectText(r, 12, 42, "ROUTE.FD ", kYellowOnBlack);
-  ExpectText(r, 12, 51, "File", kBrightWhiteOnBlack);
+  ExpectText(r, 12, 42, "ROUTE.FD ", kYellow);
+  ExpectText(r, 12, 51, "File", kWhite);
   ExpectEmpty(r, 12, 55, 65);
 
   ExpectEmpty(r, 14, 20, 37);
@@ -438,9 +431,9 @@ TEST(MenuScreenTest, CreditLinesAreCentredBrightWhiteOnBlue) {
     for (int col = 14; col <= 69; ++col) {
       const Cell& cell = r.screen.at(row, col);
       EXPECT_TRUE(r.Written(row, col)) << Where(row, col);
-      EXPECT_EQ(cell.colour.bg, kBlue) << Where(row, col);
+      EXPECT_EQ(cell.colour.bg, kBlue.fg) << Where(row, col);
       if (cell.ch == ' ') continue;
-      EXPECT_EQ(cell.colour, kBrightWhiteOnBlue) << Where(row, col);
+      EXPECT_EQ(cell.colour, kWhiteOnBlue) << Where(row, col);
       if (first == 0) first = col;
       last = col;
     }
@@ -457,12 +450,12 @@ TEST(ConfigurationScreenTest, LabelsFieldsAndMessageArea) {
   for (const auto& [row, label] : labels) {
     SCOPED_TRACE(label);
     ExpectBlanks(r, row, 14, 15, kBlue);
-    ExpectGlyphs(r, row, 16, 16, 0xDE, kBrightBlueOnBlue);
+    ExpectGlyphs(r, row, 16, 16, 0xDE, kLightBlueOnBlue);
     ExpectBlanks(r, row, 17, 17, kBlue);
-    ExpectText(r, row, 18, Padded(label, 21), kBrightWhiteOnBlue);
-    ExpectGlyphs(r, row, 39, 39, 0xDE, kBrightBlueOnBlue);
+    ExpectText(r, row, 18, Padded(label, 21), kWhiteOnBlue);
+    ExpectGlyphs(r, row, 39, 39, 0xDE, kLightBlueOnBlue);
     ExpectEmpty(r, row, 40, 67);
-    ExpectGlyphs(r, row, 68, 68, 0xDD, kBrightBlueOnBlue);
+    ExpectGlyphs(r, row, 68, 68, 0xDD, kLightBlueOnBlue);
     ExpectBlanks(r, row, 69, 69, kBlue);
   }
   for (int row = 15; row <= 17; ++row) {
@@ -478,12 +471,12 @@ TEST(NodeScreenTest, NodeAndHoldFieldsAndMessageArea) {
   auto expect_field_row = [&](int row, const std::string& label, int field_end) {
     SCOPED_TRACE(label);
     ExpectBlanks(r, row, 14, 14, kBlue);
-    ExpectGlyphs(r, row, 15, 15, 0xDE, kBrightBlueOnBlue);
+    ExpectGlyphs(r, row, 15, 15, 0xDE, kLightBlueOnBlue);
     ExpectBlanks(r, row, 16, 16, kBlue);
-    ExpectText(r, row, 17, Padded(label, 22), kBrightWhiteOnBlue);
-    ExpectGlyphs(r, row, 39, 39, 0xDE, kBrightBlueOnBlue);
+    ExpectText(r, row, 17, Padded(label, 22), kWhiteOnBlue);
+    ExpectGlyphs(r, row, 39, 39, 0xDE, kLightBlueOnBlue);
     ExpectEmpty(r, row, 40, field_end);
-    ExpectGlyphs(r, row, field_end + 1, field_end + 1, 0xDD, kBrightBlueOnBlue);
+    ExpectGlyphs(r, row, field_end + 1, field_end + 1, 0xDD, kLightBlueOnBlue);
     ExpectBlanks(r, row, field_end + 2, 69, kBlue);
   };
   expect_field_row(8, "Node Number?", 55);

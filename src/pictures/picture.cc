@@ -1,4 +1,4 @@
-#include "console/picture.h"
+#include "pictures/picture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,8 +8,6 @@ namespace talwick {
 namespace {
 
 constexpr char kEsc = 27;
-// ANSI colour numbers 0-7 in PC palette order.
-constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void ApplyRendition(PictureState& state, const std::vector<int>& params) {
   if (params.empty()) {
@@ -24,9 +22,9 @@ void ApplyRendition(PictureState& state, const std::vector<int>& params) {
     } else if (p == 1) {
       state.bright = true;
     } else if (p >= 30 && p <= 37) {
-      state.fg = kAnsiToPc[p - 30];
+      state.fg = OtherColourOrder(p - 30);
     } else if (p >= 40 && p <= 47) {
-      state.bg = kAnsiToPc[p - 40];
+      state.bg = OtherColourOrder(p - 40);
     }
   }
 }
@@ -99,6 +97,11 @@ void InterpretPicture(Screen& screen, PictureState& state, std::string_view byte
     }
     ++i;
   }
+}
+
+void WritePicture(Console& console, std::string_view picture) {
+  PictureState state;
+  InterpretPicture(console.screen, state, picture);
 }
 
 }  // namespace talwick

@@ -1,4 +1,4 @@
-#include "console/locale_text.h"
+#include "shell/locale_text.h"
 
 #include <iconv.h>
 
