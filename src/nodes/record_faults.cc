@@ -1,22 +1,11 @@
 #include "nodes/record_faults.h"
 
-#include <algorithm>
-
 namespace talwick {
 namespace {
 
 constexpr char kNoBreakSpace = '\xFF';
 
 }  // namespace
-
-bool IsControlByte(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte == 0x7F;
-}
-
-bool HasControlByte(std::string_view cp437) {
-  return std::any_of(cp437.begin(), cp437.end(), IsControlByte);
-}
 
 std::optional<std::string> AddressFault(std::string_view cp437) {
   if (HasControlByte(cp437)) return "holds a control character";

@@ -11,9 +11,18 @@
 namespace talwick {
 
 // Whether a code page 437 byte is a control code: 0 to 31 and 127. The PC shows a glyph
-// for each, but the route file's reader and a terminal act on them.
-bool IsControlByte(char c);
-bool HasControlByte(std::string_view cp437);
+// for each, but the route file's reader and a terminal act on them. Inline: the route
+// file's writers look at every byte of the list.
+inline bool IsControlByte(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+inline bool HasControlByte(std::string_view cp437) {
+  for (char c : cp437) {
+    if (IsControlByte(c)) return true;
+  }
+  return false;
+}
 
 // Why an address in code page 437, blanks around it already dropped, cannot go into the
 // list as the command line gives it: a control code, a leading "#" (--import reads such
