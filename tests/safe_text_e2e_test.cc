@@ -218,6 +218,23 @@ TEST_F(SafeTextTest, PlantedRecordsThroughEveryOption) {
   EXPECT_FALSE(fs::exists(File("P")));
 }
 
+// A planted record is dropped by the address --list prints for it, the PC's glyphs of its
+// control codes: then the route file is written again.
+TEST_F(SafeTextTest, APlantedRecordIsDroppedAsListPrintsIt) {
+  WriteFile(File("TALWICK.CFG"), kConfig);
+  WriteFile(File("NODE.DAT"), NodeBytes("1:1/1", "NNNN") + NodeBytes(kPlanted[0].cp437, "NNNN"));
+  CommandRun list = Run({"--list"});
+  const std::string shown = list.out.substr(list.out.find('\n') + 1);
+  EXPECT_EQ(shown, "1:2/\xE2\x86\x90]0;owned\xE2\x80\xA2\tNNNN\n");  // the arrow, the bullet
+  EXPECT_EQ(Run({"--make"}).status, 1);
+  // Still refused as a new node, or as new flags.
+  EXPECT_EQ(Run({"--add", shown.substr(0, shown.find('\t')), "NNNN"}).status, 2);
+  CommandRun drop = Run({"--drop", shown.substr(0, shown.find('\t'))});
+  EXPECT_EQ(drop.status, 0) << drop.err;
+  EXPECT_EQ(ReadFile(File("NODE.DAT")), NodeBytes("1:1/1", "NNNN"));
+  EXPECT_TRUE(fs::exists(File("ROUTE.FD")));
+}
+
 // What the man page promises: --list into --import copies every list --check finds nothing
 // wrong with, byte for byte, into a directory with a configuration of its own; a list it
 // finds something wrong with is refused whole, never changed on the way.

@@ -32,8 +32,9 @@ bool OtherBlankAtAnEnd(std::string_view text) {
 }
 
 // `given` in code page 437, or nothing with `wrong` saying why: what every field of a
-// node is checked for, `name` being ADDRESS or FLAGS.
-std::optional<std::string> ToStored(std::string_view name, std::string_view given,
+// node is checked for, `name` being ADDRESS or FLAGS. `use` kStored: a PC glyph of a
+// control code names a record already stored so, as --list prints it.
+std::optional<std::string> ToStored(std::string_view name, std::string_view given, AddressUse use,
                                     const LocaleText& locale, std::string& wrong) {
   if (!locale.Readable(given)) {
     wrong = std::string(name) + " is not valid " + locale.Name() + ", the locale's character set";
@@ -42,7 +43,8 @@ std::optional<std::string> ToStored(std::string_view name, std::string_view give
   // Neither a control character nor a PC glyph of one (the note is byte 13): the route
   // file would carry it as a code, a terminal would act on it.
   std::optional<std::string> cp437 = locale.ToCp437(given);
-  if (locale.HoldsControl(given) || (cp437 && HasControlByte(*cp437))) {
+  bool glyph = use == AddressUse::kNew && cp437 && HasControlByte(*cp437);
+  if (locale.HoldsControl(given) || glyph) {
     wrong = std::string(name) + " holds a control character: " + std::string(given);
     return std::nullopt;
   }
@@ -62,7 +64,7 @@ std::optional<std::string> ConvertAddress(std::string_view given, AddressUse use
     wrong = "ADDRESS is empty";
     return std::nullopt;
   }
-  std::optional<std::string> cp437 = ToStored("ADDRESS", address, locale, wrong);
+  std::optional<std::string> cp437 = ToStored("ADDRESS", address, use, locale, wrong);
   if (!cp437) return std::nullopt;
   if (cp437->size() > static_cast<size_t>(kAddressWidth)) {
     wrong = "ADDRESS is longer than 16 characters: " + std::string(address);
@@ -97,7 +99,8 @@ std::optional<NodeArguments> ConvertNodeArguments(std::string_view address,
   if (!stored) return std::nullopt;
   arguments.address = *stored;
   if (!flags) return arguments;
-  std::optional<std::string> stored_flags = ToStored("FLAGS", *flags, locale, wrong);
+  std::optional<std::string> stored_flags =
+      ToStored("FLAGS", *flags, AddressUse::kNew, locale, wrong);
   if (!stored_flags) return std::nullopt;
   if (stored_flags->size() != arguments.flags.size()) {
     wrong = "FLAGS must be four characters, one for each of schedules A to D, not " +
