@@ -285,6 +285,11 @@ std::optional<double> ViewerCounter(const TargetReporter& figures, const std::st
   return figures.Counter("ViewerKeys/" + std::to_string(which), counter);
 }
 
+// The viewer's peak memory after End and a search at 200x60: VIEWIT.EXE 0, less 1.
+std::optional<double> LargeScreenPeak(const TargetReporter& figures, int which) {
+  return figures.Counter("ViewerMemoryLargeScreen/" + std::to_string(which), "peak_bytes");
+}
+
 void AddViewerVerdicts(const TargetReporter& figures, std::vector<Verdict>& verdicts) {
   auto against_less = [&](std::string what, const char* counter, double limit,
                           std::string (*shown)(std::optional<double>)) {
@@ -293,9 +298,23 @@ void AddViewerVerdicts(const TargetReporter& figures, std::vector<Verdict>& verd
   };
   verdicts.push_back(Within("Viewer: first page of the 23.7 MB route file, vs less",
                             TimeOf(figures, "ViewerFirstPage/0"),
-                            TimeOf(figures, "ViewerFirstPage/1"), 2.0, Ms));
-  verdicts.push_back(Within("Viewer: peak memory, vs the file",
-                            ViewerCounter(figures, "peak_bytes", 0),
+                            TimeOf(figures, "ViewerFirstPage/1"), 1.0, Ms));
+  // After End and a search, at 80x25 and on a large screen: within the manual's word
+  // ("less than 5 MB") and twice less's.
+  std::optional<double> peak = ViewerCounter(figures, "peak_bytes", 0);
+  std::optional<double> large = LargeScreenPeak(figures, 0);
+  against_less("Viewer: peak memory after End and a search (80x25), vs less", "peak_bytes", 2.0,
+               Bytes);
+  verdicts.push_back(Within("Viewer: peak memory after End and a search (200x60), vs less", large,
+                            LargeScreenPeak(figures, 1), 2.0, Bytes));
+  for (auto [what, figure] :
+       {std::pair{"Viewer: peak memory (80x25), vs the manual's 5 MB", peak},
+        std::pair{"Viewer: peak memory (200x60), vs the manual's 5 MB", large}}) {
+    Verdict v{what, Bytes(figure), "under 5,000,000 B", std::nullopt};
+    if (figure) v.met = *figure < 5'000'000;
+    verdicts.push_back(v);
+  }
+  verdicts.push_back(Within("Viewer: peak memory, vs the file", peak,
                             ViewerCounter(figures, "file_bytes", 0), 0.5, Bytes));
   // less seeks to the end as well: both are as quick as the terminal's round trip.
   against_less("Viewer: End at once, vs less", "end_at_once_ms", 1.5, Ms);
@@ -402,6 +421,8 @@ void PrintViewerTable(std::ostream& out, const TargetReporter& figures) {
   row("Bytes for a line up", "line_up_bytes", Bytes);
   row("Bytes for a character typed into a search", "search_char_bytes", Bytes);
   row("Peak memory (resident)", "peak_bytes", Bytes);
+  out << "| Peak memory (resident) at 200x60 | " << Bytes(LargeScreenPeak(figures, 0)) << " | "
+      << Bytes(LargeScreenPeak(figures, 1)) << " |\n";
 }
 
 }  // namespace

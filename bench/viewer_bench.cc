@@ -60,14 +60,15 @@ const RouteFile& TheRouteFile() {
 // One of the two pagers on the route file, and what its terminal shows.
 class Pager {
  public:
-  explicit Pager(bool less)
+  explicit Pager(bool less, int rows = kRows, int cols = 80)
       : program_(less ? "/usr/bin/less" : VIEWIT_BINARY,
                  less ? std::vector<std::string>{"less", "ROUTE.FD"}
                       : std::vector<std::string>{"VIEWIT.EXE", "#$*"},
                  {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "LESSHISTFILE=-",
                   "HOME=" + TheRouteFile().dir.path().string()},
-                 TheRouteFile().dir.path(), "q"),
-        screen_(true) {}
+                 TheRouteFile().dir.path(), "q", rows, cols),
+        screen_(true, rows, cols),
+        rows_(rows) {}
 
   bool ok() const { return program_.ok(); }
 
@@ -110,7 +111,7 @@ class Pager {
   bool Shows(int row, size_t line) const { return screen_.Row(row) == TheRouteFile().lines[line]; }
   bool ShowsPage(size_t first) const { return Shows(1, first) && Shows(kRows - 1, first + 23); }
   bool ShowsAnywhere(size_t line) const {
-    for (int row = 1; row < kRows; ++row) {
+    for (int row = 1; row < rows_; ++row) {
       if (Shows(row, line)) return true;
     }
     return false;
@@ -135,6 +136,7 @@ class Pager {
 
   Spawned program_;
   ScreenModel screen_;
+  int rows_;
   size_t received_ = 0;
 };
 
@@ -204,6 +206,32 @@ BENCHMARK(ViewerKeys)
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The peak memory of End and a search on a large screen (200x60): what a screen holds
+// grows with it.
+void ViewerMemoryLargeScreen(benchmark::State& state) {
+  const RouteFile& file = TheRouteFile();
+  size_t last = file.lines.size() - 1;
+  std::optional<double> peak;
+  for (auto _ : state) {
+    Pager pager(state.range(0) != 0, 60, 200);
+    if (!pager.ok() || !pager.Until([&] { return pager.Shows(1, 0); })) {
+      state.SkipWithError("the first page never showed");
+      return;
+    }
+    pager.MsFor(
+        "G", [&] { return pager.ShowsAnywhere(last); }, false);
+    pager.MsFor("g", [&] { return pager.Shows(1, 0); });
+    pager.MsFor("/End of Schedule D\r", [&] { return pager.ShowsAnywhere(last - 1); });
+    peak = pager.PeakBytes();
+  }
+  if (!peak) {
+    state.SkipWithError("not measured: peak_bytes");
+    return;
+  }
+  state.counters["peak_bytes"] = *peak;
+}
+BENCHMARK(ViewerMemoryLargeScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace talwick::bench

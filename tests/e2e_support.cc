@@ -52,6 +52,14 @@ std::string BackupNameToday() {
   return name;
 }
 
+std::filesystem::path TalwickWithoutItsViewer(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  std::filesystem::path program = dir / "talwick";
+  std::filesystem::copy_file(TALWICK_BINARY, program);
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  return program;
+}
+
 PtyOptions TalwickOn(const std::filesystem::path& dir, const std::string& term) {
   WriteFile(dir / "TALWICK.CFG", kConfig);
   PtyOptions options;

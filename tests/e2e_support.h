@@ -35,6 +35,10 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file);
 // MMDD.FD for the local date now: the name of the day's backup of the route file.
 std::string BackupNameToday();
 
+// A copy of talwick in `dir` (made if missing), with no viewer beside it nor a helper
+// directory: its V runs the VIEWIT.EXE of the PATH.
+std::filesystem::path TalwickWithoutItsViewer(const std::filesystem::path& dir);
+
 // A configuration of three lines, as the set-up dialog writes it.
 inline constexpr std::string_view kConfig = "1:234/5\r\nThe Test Board\r\nSam Sysop\r\n";
 

@@ -55,10 +55,15 @@ for section in NAME SYNOPSIS DESCRIPTION KEYS "STATUS LINE" TERMINAL SIGNALS FIL
   grep -q "^$section\$" <<<"$viewer_text" || fail "no section $section in the viewer's page"
 done
 viewer_words=$(tr -s ' ,;()' '\n' <<<"$viewer_text")
-keys=$(sed -n '/^const std::vector<std::string_view>& HelpLines/,/^}/p' \
-  "$source_dir/src/viewer/pager_state.cc" | grep -o '"  [^"]*' | cut -c4-30)
-[ -n "$keys" ] || fail "no keys found in the viewer's help screen"
+# Every key of the viewer's key table, as the help screen spells it.
+keys=$(grep -o 'Binding{"[^"]*' "$source_dir/src/viewer/pager_key_table.cc" | cut -c10-)
+[ -n "$keys" ] || fail "no keys found in the viewer's key table"
+set -f  # `?` and `*` are keys here, not patterns
 for key in $keys; do
+  if [[ $key == ESC-* ]]; then
+    grep -qF -- "ESC ${key#ESC-}" <<<"$viewer_text" || fail "the viewer's page does not name the key $key"
+    continue
+  fi
   # A bracket is a key of its own (ESC \(), though the words are split at brackets.
   { [ ${#key} -eq 1 ] && grep -qF -- "ESC $key" <<<"$viewer_text"; } ||
     grep -qxF -- "$key" <<<"$viewer_words" || grep -qF -- "/$key" <<<"$viewer_words" ||

@@ -294,18 +294,19 @@ TEST_F(SignalTest, TerminateOrHangUpWhileTheViewerRunsEndsTheViewerAndTalwick) {
   std::filesystem::permissions(bin.path() / "VIEWIT.EXE", std::filesystem::perms::owner_all);
   struct Viewer {
     const char* name;
-    std::string path;  // where talwick looks for it first
+    std::filesystem::path program;  // a talwick with its viewer, or one without
     const char* shown;
   };
-  const Viewer viewers[] = {{"the supplied viewer", "/nonexistent", "ROUTE.FD  lines 1-1 of 1"},
-                            {"a viewer that ignores them", bin.path().string(), "STUBBORN VIEWER"}};
+  const Viewer viewers[] = {{"the supplied viewer", TALWICK_BINARY, "ROUTE.FD  lines 1-1 of 1"},
+                            {"a viewer that ignores them",
+                             TalwickWithoutItsViewer(bin.path() / "talwick"), "STUBBORN VIEWER"}};
   for (const Viewer& viewer : viewers) {
     for (int sig : {SIGTERM, SIGHUP}) {
       SCOPED_TRACE(std::string(viewer.name) + " on signal " + std::to_string(sig));
       PtyOptions options;
-      options.program = TALWICK_BINARY;
+      options.program = viewer.program;
       options.dir = dir_.path();
-      options.env["PATH"] = viewer.path + ":/usr/bin:/bin";
+      options.env["PATH"] = bin.path().string() + ":/usr/bin:/bin";
       PtySession s(options);
       ASSERT_TRUE(s.WaitUntil([&] { return MenuShown(s); })) << s.ScreenText();
       s.Type("V\r");
@@ -345,7 +346,7 @@ TEST_F(SignalTest, CtrlZInTheViewerStopsTalwickOnlyAfterTheViewer) {
   std::filesystem::permissions(bin.path() / "VIEWIT.EXE", std::filesystem::perms::owner_all);
   PtyOptions options;
   options.program = JOB_SHELL_BINARY;
-  options.args = {TALWICK_BINARY};
+  options.args = {TalwickWithoutItsViewer(bin.path() / "talwick").string()};
   options.dir = dir_.path();
   options.env["PATH"] = bin.path().string() + ":/usr/bin:/bin";
   PtySession s(options);

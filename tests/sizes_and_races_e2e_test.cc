@@ -118,6 +118,9 @@ TEST(RaceTest, ViewBesideMakesAndStartingSessionsNeverEndsInTheTrap) {
   fs::path viewer = bin.path() / "VIEWIT.EXE";
   WriteFile(viewer, "#!/bin/sh\necho >> \"" + (log.path() / "views").string() + "\"\n");
   fs::permissions(viewer, fs::perms::owner_all);
+  // Copied before the other threads fork: a child of theirs would hold the copy open for
+  // writing, and it could not be run.
+  fs::path program = TalwickWithoutItsViewer(bin.path() / "talwick");
 
   std::atomic<bool> done = false;
   std::thread makes([&] {
@@ -133,7 +136,7 @@ TEST(RaceTest, ViewBesideMakesAndStartingSessionsNeverEndsInTheTrap) {
 
   constexpr int kPresses = 200;
   PtyOptions options;
-  options.program = TALWICK_BINARY;
+  options.program = program;
   options.dir = dir.path();
   options.env["PATH"] = bin.path().string() + ":/usr/bin:/bin";
   PtySession s(options);

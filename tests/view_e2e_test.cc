@@ -77,11 +77,13 @@ class ViewTest : public ::testing::Test {
   std::unique_ptr<PtySession> session_;
 };
 
+// A talwick without a viewer of its own runs the one on the PATH.
 TEST_F(ViewTest, ViewerOnThePathGetsTheBatchFileAndOneArgument) {
   fs::path viewer = bin_.path() / "VIEWIT.EXE";
   WriteFile(viewer, kFakeViewer);
   fs::permissions(viewer, fs::perms::owner_all);
-  PtySession& s = Start(TALWICK_BINARY, bin_.path().string() + ":/usr/bin:/bin");
+  fs::path program = TalwickWithoutItsViewer(log_.path() / "program");
+  PtySession& s = Start(program, bin_.path().string() + ":/usr/bin:/bin");
 
   for (int call = 1; call <= 2; ++call) {
     SCOPED_TRACE(call);
@@ -108,9 +110,7 @@ TEST_F(ViewTest, ViewerOnThePathGetsTheBatchFileAndOneArgument) {
 // A talwick with no viewer beside it and none on the PATH: the shell says so, and its
 // words stay on the screen until the space bar brings the menu back.
 TEST_F(ViewTest, MissingViewerIsShownUntilTheSpaceBar) {
-  fs::path program = bin_.path() / "talwick";
-  fs::copy_file(TALWICK_BINARY, program);
-  fs::permissions(program, fs::perms::owner_all);
+  fs::path program = TalwickWithoutItsViewer(bin_.path());
   ASSERT_FALSE(fs::exists(bin_.path() / "VIEWIT.EXE"));
   PtySession& s = Start(program, bin_.path());
 
@@ -134,9 +134,7 @@ TEST_F(ViewTest, MissingViewerIsShownUntilTheSpaceBar) {
 // never run, whatever relative or empty entries the PATH has: only absolute ones are
 // searched.
 TEST_F(ViewTest, RelativePathEntriesNeverRunAProgramOfTheNodeDirectory) {
-  fs::path program = bin_.path() / "talwick";
-  fs::copy_file(TALWICK_BINARY, program);
-  fs::permissions(program, fs::perms::owner_all);
+  fs::path program = TalwickWithoutItsViewer(bin_.path());
   fs::create_directory(dir_.path() / "bin");
   const std::string planted = "#!/bin/sh\necho ran >> \"" + (log_.path() / "ran").string() + "\"\n";
   for (const fs::path& viewer : {dir_.path() / "VIEWIT.EXE", dir_.path() / "bin" / "VIEWIT.EXE"}) {
@@ -157,13 +155,20 @@ TEST_F(ViewTest, RelativePathEntriesNeverRunAProgramOfTheNodeDirectory) {
   }
 }
 
-// As installed: no VIEWIT.EXE on the PATH, the supplied one beside talwick shows the
-// route file, and q brings the menu back.
+// As installed: the supplied viewer beside talwick shows the route file, and q brings the
+// menu back. A VIEWIT.EXE that somebody put into a directory anybody may write to, last
+// on the PATH, is never run.
 TEST_F(ViewTest, SuppliedViewerShowsTheRouteFile) {
   WriteFile(dir_.path() / "ROUTE.FD",
             ReadFile(fs::path(TALWICK_SOURCE_DIR) / "src/route/testdata/worked_example.fd"));
   ASSERT_TRUE(fs::exists(fs::path(TALWICK_BINARY).parent_path() / "VIEWIT.EXE"));
-  PtySession& s = Start(TALWICK_BINARY, bin_.path());
+  fs::path open_dir = log_.path() / "open";
+  fs::create_directory(open_dir);
+  fs::permissions(open_dir, fs::perms::all);
+  fs::path planted = open_dir / "VIEWIT.EXE";
+  WriteFile(planted, "#!/bin/sh\necho ran >> \"" + (log_.path() / "ran").string() + "\"\n");
+  fs::permissions(planted, fs::perms::all);
+  PtySession& s = Start(TALWICK_BINARY, bin_.path().string() + ":" + open_dir.string());
 
   ASSERT_TRUE(Choose(s, "v"));
   ASSERT_TRUE(s.WaitForText(25, 1, "ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
@@ -183,6 +188,7 @@ TEST_F(ViewTest, SuppliedViewerShowsTheRouteFile) {
   EXPECT_EQ(s.CellText(1, 3, 4), "░▒▓█");  // the menu's own first row, drawn again
   EXPECT_EQ(s.CellText(25, 1, 8), "        ");
   ExpectQuitWithNothingLogged();
+  EXPECT_FALSE(fs::exists(log_.path() / "ran"));
 }
 
 }  // namespace

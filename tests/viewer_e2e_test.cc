@@ -1,9 +1,12 @@
 // The supplied viewer VIEWIT.EXE on a real pseudo terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -206,8 +209,7 @@ TEST_F(ViewerTest, SearchBringsTheHitIntoViewAndNextGoesOn) {
   s.Type("n");
   ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 90-113 of 174")) << s.ScreenText();
   s.Type("n");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 90-113 of 174  Not found: Files-to"))
-      << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 90-113 of 174  Pattern not found")) << s.ScreenText();
   ExpectCleanExit("q");
 }
 
@@ -249,8 +251,8 @@ TEST_F(ViewerTest, KeysMoveSearchAndShowHelp) {
   WriteFile(dir_.path() / "ROUTE.FD", text);
   PtySession& s = StartViewer();
   auto lines = [](int first) {
-    return "ROUTE.FD  lines " + std::to_string(first) + "-" + std::to_string(first + 23) +
-           " of 175";
+    return "ROUTE.FD  lines " + std::to_string(first) + "-" +
+           std::to_string(std::min(first + 23, 175)) + " of 175";
   };
   struct Step {
     const char* keys;
@@ -270,7 +272,7 @@ TEST_F(ViewerTest, KeysMoveSearchAndShowHelp) {
       {" ", lines(26)},
       {"\x1b[6~", lines(50)},
       {"\x1b[5~", lines(26)},
-      {"d", lines(38)},
+      {"d", lines(39)},  // half of 25 rows, rounded up
       {"u", lines(26)},
       {"G", lines(152)},
       {"g", lines(1)},
@@ -285,22 +287,22 @@ TEST_F(ViewerTest, KeysMoveSearchAndShowHelp) {
       // Line N reads "line N-1 Send-to 2:250/N-1": the long line came first.
       {"g/line 17 s", "/line 17 s"},
       {"\r", lines(18)},
-      {"n", lines(18) + "  Not found: line 17 s"},
+      {"n", lines(18) + "  Pattern not found"},
       {"/250/17\r", lines(18)},  // a new search starts on the first line shown
-      {"n", lines(152)},         // 2:250/170 on line 171, the window at the end
+      {"n", lines(171)},         // 2:250/170 on line 171, put on the top row
       {"N", lines(18)},
       {"?250/2\r", lines(30)},  // a new backward search starts on the last line shown
-      {"N", lines(30) + "  Not found: 250/2"},
+      {"N", lines(30) + "  Pattern not found"},
       {"n", lines(29)},
       {"g\x1b[C", lines(1) + "  columns 41-120"},
       {"\x1b[C", lines(1) + "  columns 81-160"},
       {"\x1b[C", lines(1) + "  columns 81-160"},
       {"\x1b[D\x1b[D", lines(1)},
-      {"h", "Help  lines 1-24 of 36  q leaves the help"},
-      {"G", "Help  lines 13-36 of 36  q leaves the help"},
+      {"h", "Help  lines 1-24 of 41  q leaves the help"},
+      {"G", "Help  lines 18-41 of 41  q leaves the help"},
       {"q", lines(1)},
       // Ctrl-C, Escape and a cancelled search change nothing; the keys after them count.
-      // ESC with a key at once is one key (Alt-j), which the viewer does not know.
+      // ESC and a key, at once or after a pause, is ESC j, which the viewer does not know.
       {"\x03j", lines(2)},
       {"\x1bj", lines(2) + "  no such key"},
       {"/x\x1b", lines(2)},
@@ -364,13 +366,45 @@ TEST_F(ViewerTest, AFileCutOrGrownWhileOpenIsNoticed) {
   ExpectCleanExit("q");
 }
 
+// Written anew at the same size while it is shown, in place or as another file renamed
+// over it (as talwick writes it): the size alone would not tell, the time and the file
+// at the name do.
+TEST_F(ViewerTest, AFileWrittenAnewAtTheSameSizeIsNoticed) {
+  auto rows = [](const char* word) {
+    std::string text;
+    for (int i = 1; i <= 200; ++i) text += std::string(word) + " " + std::to_string(i) + "\r\n";
+    return text;
+  };
+  std::filesystem::path route = dir_.path() / "ROUTE.FD";
+  WriteFile(route, rows("row"));
+  PtySession& s = StartViewer();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 200")) << s.ScreenText();
+  s.Type("101g");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 101-124 of 200")) << s.ScreenText();
+  WriteFile(dir_.path() / "ROUTE.NEW", rows("ROW"));
+  std::filesystem::rename(dir_.path() / "ROUTE.NEW", route);
+  s.Type("j");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 102-125 of 200  the file has changed"))
+      << s.ScreenText();
+  EXPECT_EQ(s.CellText(1, 1, 8), "ROW 102 ");
+  // In place: the same file, its time set apart from the one it had.
+  WriteFile(route, rows("wor"));
+  const struct timespec times[] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, route.c_str(), times, 0), 0);
+  s.Type("j");
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 103-126 of 200  the file has changed"))
+      << s.ScreenText();
+  EXPECT_EQ(s.CellText(1, 1, 8), "wor 103 ");
+  ExpectCleanExit("q");
+}
+
 // 40x10: the messages show and the help wraps, the last of it reached by paging.
 TEST_F(ViewerTest, ANarrowScreenShowsEveryMessageAndAllTheHelp) {
   WriteFile(dir_.path() / "ROUTE.FD", RouteText());
   PtySession& s = StartViewer(10, 40);
   ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-9 of 174")) << s.ScreenText();
   s.Type("/zzz\r");
-  ASSERT_TRUE(WaitForStatus("lines 1-9 of 174  Not found: zzz")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("lines 1-9 of 174  Pattern not found")) << s.ScreenText();
   s.Type("h");
   ASSERT_TRUE(s.WaitUntil([&] { return Status().starts_with("Help  lines 1-9 of "); }))
       << s.ScreenText();
@@ -403,8 +437,42 @@ TEST_F(ViewerTest, CtrlCCancelsARunningSearch) {
   ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 2-25 of 400000")) << s.ScreenText();
   EXPECT_NE(s.Output().find("Search cancelled"), std::string::npos);
   s.Type("/Files-to\r");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 2-25 of 400000  Not found: Files-to"))
-      << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 2-25 of 400000  Pattern not found")) << s.ScreenText();
+  ExpectCleanExit("q");
+}
+
+// A sparse file of 1 TiB without a line end: going through it would take minutes. The
+// first page shows at once, and the keys are answered while the viewer indexes.
+TEST_F(ViewerTest, AnswersTheKeysWhileAHugeFileIsIndexed) {
+  constexpr off_t kTebibyte = off_t{1} << 40;
+  std::filesystem::path route = dir_.path() / "ROUTE.FD";
+  int fd = ::open(route.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  bool sparse = ::ftruncate(fd, kTebibyte) == 0;
+  struct stat info {};
+  sparse = sparse && ::fstat(fd, &info) == 0 && info.st_blocks < 1024;
+  ::close(fd);
+  if (!sparse) GTEST_SKIP() << "the temporary file system keeps no sparse file of 1 TiB";
+  PtySession& s = StartViewer();
+  // Each key is answered by the status line (a number typed shows on it), within a
+  // fraction of the minutes the whole file would take.
+  const std::pair<const char*, const char*> steps[] = {
+      {"", "ROUTE.FD  lines 1-1"},
+      {"5", "ROUTE.FD  lines 1-1  5"},
+      {"\x03", "ROUTE.FD  lines 1-1"},
+      {"j5", "ROUTE.FD  lines 1-1  5"},
+      {" ", "ROUTE.FD  lines 1-1"},
+      {"G", "ROUTE.FD  end of the file"},
+      {"k5", "ROUTE.FD  end of the file  5"},
+      {"g", "ROUTE.FD  lines 1-1"},
+      {"=", "ROUTE.FD  lines 1-1  not read so far yet: try again in a moment"},
+      {"50p", "ROUTE.FD  lines 1-1  not read so far yet: try again in a moment"},
+      {"g", "ROUTE.FD  lines 1-1"},
+  };
+  for (const auto& [keys, status] : steps) {
+    s.Type(keys);
+    ASSERT_TRUE(WaitForStatus(status)) << keys << "\n" << s.ScreenText();
+  }
   ExpectCleanExit("q");
 }
 

@@ -20,10 +20,12 @@ std::optional<Charset> LateCharsetAnswer(std::optional<int> report_column, bool&
   return CharsetFromReportColumn(*report_column);
 }
 
-CharsetChoice AskCharset(Terminal& terminal, Charset fallback, int wait_ms) {
+CharsetChoice AskCharset(Terminal& terminal, Charset fallback, int wait_ms,
+                         const WhileAsking& meanwhile) {
   using Clock = std::chrono::steady_clock;
   terminal.Write(kCharsetQuestion);
   auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
+  if (meanwhile) meanwhile();
   std::string bytes;
   for (;;) {
     if (auto report = FindCursorReport(bytes)) {
@@ -41,9 +43,12 @@ CharsetChoice AskCharset(Terminal& terminal, Charset fallback, int wait_ms) {
   return {fallback, true, bytes};
 }
 
-CharsetChoice ChooseTerminalCharset(Terminal& terminal) {
-  if (auto forced = ForcedCharset(std::getenv(kCharsetVariable))) return {*forced, false, {}};
-  return AskCharset(terminal, CharsetFromEnvironment());
+CharsetChoice ChooseTerminalCharset(Terminal& terminal, const WhileAsking& meanwhile) {
+  if (auto forced = ForcedCharset(std::getenv(kCharsetVariable))) {
+    if (meanwhile) meanwhile();
+    return {*forced, false, {}};
+  }
+  return AskCharset(terminal, CharsetFromEnvironment(), kCharsetAnswerWaitMs, meanwhile);
 }
 
 }  // namespace talwick

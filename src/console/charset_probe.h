@@ -3,6 +3,7 @@
 // one cell for it, one that shows code page 437 moves one cell per byte.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,12 +42,17 @@ struct CharsetChoice {
 // start-up answer is still awaited (it then is no longer); nothing otherwise.
 std::optional<Charset> LateCharsetAnswer(std::optional<int> report_column, bool& answer_awaited);
 
-// Asks `terminal` (in raw mode, nothing shown yet) and waits at most `wait_ms` for the
-// answer; without one, `fallback` holds.
-CharsetChoice AskCharset(Terminal& terminal, Charset fallback, int wait_ms = kCharsetAnswerWaitMs);
+// What a program does while the answer is on its way, once the question is out.
+using WhileAsking = std::function<void()>;
+
+// Asks `terminal` (in raw mode, nothing shown yet), runs `meanwhile`, and waits at most
+// `wait_ms` from the question for the answer; without one, `fallback` holds.
+CharsetChoice AskCharset(Terminal& terminal, Charset fallback, int wait_ms = kCharsetAnswerWaitMs,
+                         const WhileAsking& meanwhile = {});
 
 // The start-up choice: TALWICK_CHARSET when it names a character set (nothing is asked),
-// otherwise the terminal's answer, otherwise the rule of TERM and the locale.
-CharsetChoice ChooseTerminalCharset(Terminal& terminal);
+// otherwise the terminal's answer, otherwise the rule of TERM and the locale. `meanwhile`
+// runs either way, while the answer travels.
+CharsetChoice ChooseTerminalCharset(Terminal& terminal, const WhileAsking& meanwhile = {});
 
 }  // namespace talwick

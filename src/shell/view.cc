@@ -51,31 +51,37 @@ std::string AbsolutePathEntries(std::string_view path) {
 
 namespace {
 
-// The viewer's search path: the sysop's PATH first, without its relative and empty
-// entries (the shell would look for the viewer in the node directory, where others may
-// put a program of theirs), then the directory of the talwick executable (the build tree
-// keeps the viewer there), then the helper directory the viewer is installed in, found
-// from talwick's own place so that any prefix works.
+// The viewer's search path: the program's own places first, so that the supplied viewer
+// is the one run wherever it is installed: the directory of the talwick executable (the
+// build tree keeps the viewer there), then the helper directory the viewer is installed
+// in, found from talwick's own place so that any prefix works. The sysop's PATH comes
+// after them, for a talwick without its viewer, and only its absolute entries: the
+// shell would look in the node directory for a relative or empty one, where others may
+// put a program of theirs.
 std::string ViewerSearchPath(const char* path, const fs::path& install_dir) {
   std::string search;
+  if (!install_dir.empty()) {
+    for (const fs::path& dir :
+         {install_dir, (install_dir / TALWICK_VIEWER_DIR).lexically_normal()}) {
+      std::string entry = dir.string();
+      // A colon cannot be written in an entry; a relative one is never searched.
+      if (entry.find(':') != std::string::npos || !dir.is_absolute()) continue;
+      search += (search.empty() ? "" : ":") + entry;
+    }
+  }
+  std::string sysops;
   if (path != nullptr) {
-    search = AbsolutePathEntries(path);
+    sysops = AbsolutePathEntries(path);
   } else {
     // No PATH at all: the shell would use the system's default one.
     size_t size = ::confstr(_CS_PATH, nullptr, 0);
     if (size > 0) {
-      search.resize(size);
-      ::confstr(_CS_PATH, search.data(), size);
-      search.resize(size - 1);
+      sysops.resize(size);
+      ::confstr(_CS_PATH, sysops.data(), size);
+      sysops.resize(size - 1);
     }
   }
-  if (install_dir.empty()) return search;
-  for (const fs::path& dir : {install_dir, (install_dir / TALWICK_VIEWER_DIR).lexically_normal()}) {
-    std::string entry = dir.string();
-    // A colon cannot be written in an entry; a relative one is never searched.
-    if (entry.find(':') != std::string::npos || !dir.is_absolute()) continue;
-    search += search.empty() ? entry : ":" + entry;
-  }
+  if (!sysops.empty()) search += (search.empty() ? "" : ":") + sysops;
   return search;
 }
 

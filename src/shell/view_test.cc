@@ -149,10 +149,10 @@ TEST_F(ViewRouteFileTest, SuppliedViewerRunsWhenNoneIsOnThePath) {
     View(terminal);
     EXPECT_EQ(Slurp(out() / "which"), "supplied\n");
     EXPECT_EQ(Slurp(out() / "args"), "1\n[#$*]\n");
-    // The viewer's PATH is the sysop's with both places at the end; talwick's own
-    // environment is left alone.
+    // The viewer's PATH is both places, then the sysop's; talwick's own environment is
+    // left alone.
     EXPECT_EQ(Slurp(out() / "path"),
-              path_dir().string() + ":" + install().string() + ":" + helper().string() + "\n");
+              install().string() + ":" + helper().string() + ":" + path_dir().string() + "\n");
     EXPECT_EQ(std::string(std::getenv("PATH")), path_dir().string());
   }
 }
@@ -166,12 +166,14 @@ TEST_F(ViewRouteFileTest, ViewerBesideTalwickComesBeforeTheInstalledHelper) {
   EXPECT_EQ(Slurp(out() / "which"), "beside\n");
 }
 
-TEST_F(ViewRouteFileTest, ViewerOnThePathComesBeforeTheSuppliedOne) {
+// Whoever may write to a directory of the PATH cannot put a viewer of theirs before the
+// supplied one; the PATH is searched only for a talwick without its own.
+TEST_F(ViewRouteFileTest, SuppliedViewerComesBeforeOneOnThePath) {
   WriteViewer(path_dir(), "path");
   WriteViewer(install(), "install");
   FakeTerminal terminal;
   View(terminal);
-  EXPECT_EQ(Slurp(out() / "which"), "path\n");
+  EXPECT_EQ(Slurp(out() / "which"), "install\n");
 }
 
 // The shell says why on the terminal; its words stay there, nothing drawn over them,

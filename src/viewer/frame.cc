@@ -69,6 +69,11 @@ void DrawPager(const PagerState& state, TextFile& file, Screen& screen) {
       DrawLine(screen, static_cast<int>(row) + 1, lines[row].text, lines[row].col, state.search,
                state.shift);
     }
+    // The rows past the end of the file, as less shows them.
+    bool ended = !state.at_end && file.indexed();
+    for (size_t row = lines.size(); ended && row < rows; ++row) {
+      screen.at(static_cast<int>(row) + 1, 1) = Cell{'~', kTextColour};
+    }
   }
   DrawStatus(screen, PagerStatusText(state, file), state.mode == PagerState::Mode::kTypingSearch);
 }

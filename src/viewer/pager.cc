@@ -1,6 +1,7 @@
 #include "viewer/pager.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -116,11 +117,11 @@ class KeyQueue {
 class Pager {
  public:
   Pager(TtyTerminal& terminal, const CharsetChoice& choice, bool scroll_region, std::string name,
-        int fd)
+        TextFile& file)
       : terminal_(terminal),
         renderer_(terminal, choice.charset),
         keys_(terminal, choice),
-        file_(fd) {
+        file_(file) {
     // The lines scroll on their own above the status line.
     renderer_.ScrollAboveLastRow(scroll_region);
     TerminalSize size = terminal_.Size();
@@ -135,13 +136,17 @@ class Pager {
       int wait = !file_.indexed() ? 0 : state_.following ? kFollowPollMs : -1;
       if (!keys_.Wait(wait)) {
         bool was_indexed = file_.indexed();
+        size_t known = file_.known_lines();
         if (!was_indexed) file_.IndexStep();
         NumberTheEnd(state_, file_);
         bool changed = state_.following && NoticeChange(state_, file_);
+        // Lines the window lacked, found by the index pass since (on a slow disk).
+        bool filled = known < state_.top + static_cast<size_t>(TextRows(state_)) &&
+                      file_.known_lines() > known;
         // A resize or a resume, the count of lines come, or the terminal's late answer.
         TerminalSize size = terminal_.Size();
         bool resized = size.rows != state_.rows || size.cols != state_.cols;
-        if (was_indexed || file_.indexed() || resized || changed) Draw();
+        if (was_indexed || file_.indexed() || resized || changed || filled) Draw();
         continue;
       }
       ApplyPagerKey(state_, file_, keys_.Take(), [this] { return keys_.Interrupted(); });
@@ -173,7 +178,7 @@ class Pager {
   TtyTerminal& terminal_;
   Renderer renderer_;
   KeyQueue keys_;
-  TextFile file_;
+  TextFile& file_;
   PagerState state_;
   Screen screen_;  // drawn anew for every frame, kept for its cells
 };
@@ -191,18 +196,37 @@ int RunPager(int in_fd, int out_fd) {
   try {
     TerminalCapabilities caps = CapabilitiesFromEnvironment();
     TtyTerminal terminal(in_fd, out_fd, CharsetFromEnvironment(), /*interrupt_as_key=*/true, caps);
-    CharsetChoice choice = ChooseTerminalCharset(terminal);
-    terminal.SetCharset(choice.charset);
-    std::optional<std::string> name = FindRouteFile();
+    // The file is found, opened and its start read while the terminal's answer travels.
+    std::optional<std::string> name;
     std::string why;
-    int fd = name ? OpenRouteFile(*name, why) : -1;
+    std::optional<TextFile> file;
+    CharsetChoice choice = ChooseTerminalCharset(terminal, [&] {
+      name = FindRouteFile();
+      int fd = name ? OpenRouteFile(*name, why) : -1;
+      if (fd < 0) return;
+      file.emplace(fd, [found = *name](dev_t device, ino_t inode) {
+        // Only another file at the name is opened; the same one is looked at by its size.
+        struct stat named {};
+        if (::stat(found.c_str(), &named) != 0) return -1;
+        if (named.st_dev == device && named.st_ino == inode) return -1;
+        std::string ignored;
+        return OpenRouteFile(found, ignored);
+      });
+      try {
+        file->IndexStep();
+      } catch (const RuntimeFailure& failure) {
+        why = failure.what();
+        file.reset();
+      }
+    });
+    terminal.SetCharset(choice.charset);
     if (!name) {
       ShowMessage(terminal, "No " + std::string(kRouteFileName) + " in this directory.");
-    } else if (fd < 0) {
+    } else if (!file) {
       ShowMessage(terminal, "Cannot read " + *name + ": " + why + ".");
     } else {
       try {
-        Pager(terminal, choice, caps.scroll_region, *name, fd).Run();
+        Pager(terminal, choice, caps.scroll_region, *name, *file).Run();
       } catch (const RuntimeFailure& failure) {
         ShowMessage(terminal, "Cannot read " + *name + ": " + failure.what() + ".");
       }

@@ -37,6 +37,11 @@ struct PagerKey {
   friend bool operator==(const PagerKey&, const PagerKey&) = default;
 };
 
+// The key of a printable character.
+inline PagerKey CharacterKey(char c) {
+  return {PagerKey::Kind::kCharacter, static_cast<std::uint8_t>(c)};
+}
+
 // The viewer's name for a key the console decoded.
 PagerKey PagerKeyOf(const KeyPress& press);
 

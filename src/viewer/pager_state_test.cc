@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include "viewer/pager_commands.h"
+
 namespace talwick {
 namespace {
 
@@ -85,7 +87,7 @@ TEST_F(PagerStateTest, KeysMoveTheWindowWithinTheFile) {
       {Chars("y"), 1},
       {Chars("f"), 25},
       {Chars("b"), 1},
-      {Chars("d"), 13},
+      {Chars("d"), 14},  // half of 25 rows, rounded up
       {Chars("u"), 1},
       {Chars("G"), 150},
       {Chars("g"), 0},
@@ -99,9 +101,12 @@ TEST_F(PagerStateTest, KeysMoveTheWindowWithinTheFile) {
       {Chars("50g"), 49},
       {Chars("12G"), 11},
       {Chars("0g"), 0},
-      {Chars("170g"), 150},
-      {Chars("99999999999999999999g"), 150},
-      // Escape and Ctrl-C drop a number being typed.
+      {Chars("170g"), 169},  // on the top row, the rows past the end left empty
+      {Chars("j"), 169},
+      {Chars("k"), 168},
+      {Chars("99999999999999999999g"), 168},
+      {Chars("g"), 0},
+      // ESC and a key it makes no command with, and Ctrl-C, drop a number being typed.
       {{Char('7'), K(Kind::kEscape), Char('g')}, 0},
       {{Char('7'), K(Kind::kInterrupt), Char('j')}, 1},
   };
@@ -149,10 +154,17 @@ TEST_F(PagerStateTest, EachKeyWithAndWithoutACount) {
       {"z", Char('z'), 74, 53, 56},
       {"w", Char('w'), 26, 47, 44},
       // d and u: a number becomes the half page.
-      {"d", Char('d'), 62, 53, 56},
-      {"^D", ctrl('D'), 62, 53, 56},
-      {"u", Char('u'), 38, 47, 44},
-      {"^U", ctrl('U'), 38, 47, 44},
+      {"d", Char('d'), 63, 53, 56},
+      {"^D", ctrl('D'), 63, 53, 56},
+      {"u", Char('u'), 37, 47, 44},
+      {"^U", ctrl('U'), 37, 47, 44},
+      // J goes on past the end, K and Y are k.
+      {"J", Char('J'), 51, 53, 54},
+      {"K", Char('K'), 49, 47, 46},
+      {"ESC Space", alt(' '), 74, 53, 77},
+      // p and %: N percent into the file's 1632 bytes; 0 without a number.
+      {"p", Char('p'), 0, 6, 0},
+      {"%", Char('%'), 0, 6, 0},
       {"g", Char('g'), 0, 2, 0},
       {"ESC <", alt('<'), 0, 2, 0},
       {"G", Char('G'), 150, 2, 150},
@@ -171,6 +183,57 @@ TEST_F(PagerStateTest, EachKeyWithAndWithoutACount) {
       Apply({c.key});
       EXPECT_EQ(state.top, c.then_plain) << "again without a number";
     }
+  }
+}
+
+// ESC and then a key is the ESC command however long the pause between them (the key
+// reader gives a lone Escape after its short wait); a lone ESC still gives up a search
+// being typed.
+TEST_F(PagerStateTest, EscapeThenAKeyAfterAPauseIsTheEscCommand) {
+  const PagerKey esc = K(Kind::kEscape);
+  Apply(Chars("51g"));
+  Apply({esc, Char('v')});
+  EXPECT_EQ(state.top, 26u);
+  Apply({esc, Char(' ')});
+  EXPECT_EQ(state.top, 50u);
+  Apply({esc, Char('>')});
+  EXPECT_EQ(state.top, 150u);
+  Apply({esc, Char('<')});
+  EXPECT_EQ(state.top, 0u);
+  EXPECT_EQ(state.message, "");
+  Apply({esc, Char('j')});
+  EXPECT_EQ(state.top, 0u);
+  EXPECT_EQ(state.message, "no such key");
+  Apply({esc, K(Kind::kInterrupt), Char('j')});  // Ctrl-C takes the ESC back quietly
+  EXPECT_EQ(state.top, 1u);
+  Apply(Chars("/line"));
+  Apply({esc});
+  EXPECT_EQ(state.mode, Mode::kBrowsing);
+  Apply(Chars("j"));
+  EXPECT_EQ(state.top, 2u);
+}
+
+// less's -j: the row lines sought go on, for line numbers, marks and searches.
+TEST_F(PagerStateTest, JumpTargetPutsTheLineSoughtOnItsRow) {
+  struct Case {
+    const char* keys;
+    size_t top;
+  };
+  const Case cases[] = {
+      {"-j5\r100g", 95},                       // row 5 from the top
+      {"-j-1\r100g", 76},                      // the bottom text row
+      {"-j.5\r100g", 88},                      // half of 25 rows: row 12
+      {"-j5\r-jx\r100g", 95},                  // not a number: as it was
+      {"-j3\r50gmagg'a", 47},                  // a mark keeps the target line
+      {"-j3\r3g", 0},                          // near the start: as near as the file allows
+      {"-Ps%f\r--chop-long-lines\r100g", 99},  // other options change nothing
+  };
+  for (const Case& c : cases) {
+    state = MakePagerState("ROUTE.FD", 25, 80);
+    for (char ch : std::string_view(c.keys)) Apply({ch == '\r' ? K(Kind::kEnter) : Char(ch)});
+    EXPECT_EQ(state.top, c.top) << c.keys;
+    EXPECT_EQ(state.mode, Mode::kBrowsing) << c.keys;
+    EXPECT_EQ(state.message, "") << c.keys;
   }
 }
 
@@ -193,7 +256,6 @@ TEST_F(PagerStateTest, WhereAndKeysTheViewerLacks) {
       {"a control key", Keys{Char('5'), PagerKey{Kind::kControl, 0x01}, Char('j')}},
       {"ESC and a key", Keys{Char('5'), PagerKey{Kind::kAlt, 'j'}, Char('j')}},
       {"a function key", Keys{Char('5'), K(Kind::kOther), Char('j')}},
-      {"a mark and its letter", Chars("5mHj")},
       {"a colon and a letter", Chars(":Hj")},
       {"a command and its line", Keys{Char('&'), Char('H'), Char('q'), K(Kind::kEnter), Char('j')}},
       {":e and a name", Keys{Char(':'), Char('e'), Char('q'), K(Kind::kEnter), Char('j')}},
@@ -216,6 +278,7 @@ TEST_F(PagerStateTest, PagingReachesTheEndAndStopsThere) {
   EXPECT_EQ(Status(), "ROUTE.FD  lines 151-174 of 174");
   // A file shorter than the window never moves.
   TextFile short_file(FileOf(5));
+  state = MakePagerState("ROUTE.FD", 25, 80);
   for (PagerKey key : {K(Kind::kPageDown), K(Kind::kEnd), Char('d')}) {
     ApplyPagerKey(state, short_file, key);
     EXPECT_EQ(state.top, 0u);
@@ -343,18 +406,20 @@ TEST_F(SearchTest, SearchesStartWhereLessStartsThem) {
       {"n with the hit on the top line moves on", "40gn/send-to\rn", 99, ""},
       {"N before the top line once the window moved", "/send-to\rnn16gN", 9, ""},
       {"n from the top line once the window moved", "/send-to\r70gn", 99, ""},
-      {"? from the bottom line", "G?send-to\r", 150, ""},
+      {"? from the bottom line", "G?send-to\r", 169, ""},
       {"n after a hit the end keeps below the top line", "G?send-to\rn", 99, ""},
-      {"N after it finds nothing further", "G?send-to\rN", 150, "Not found: send-to"},
-      {"N at the top finds nothing", "/send-to\rgN", 0, "Not found: send-to"},
-      {"a count on n: the third hit", "/send-to\r3n", 150, ""},
+      {"N after it finds nothing further", "G?send-to\rN", 169, "Pattern not found"},
+      {"N at the top finds nothing", "/send-to\rgN", 0, "Pattern not found"},
+      {"a count on n: the third hit", "/send-to\r3n", 169, ""},
       {"a count on N", "G/SEND-TO\r160g2N", 39, ""},
-      {"a count beyond the hits moves nothing", "/send-to\r9n", 9, "Not found: send-to"},
+      {"a count beyond the hits moves nothing", "/send-to\r9n", 9, "Pattern not found"},
       {"a count on /", "2/send-to\r", 39, ""},
       {"a count on ?", "G2?send-to\r", 99, ""},
       {"the Nth hit on the first line", "20g10?line 1\r", 0, ""},  // lines 19-11, then 1
-      {"one more than there are", "20g11?line 1\r", 19, "Not found: line 1"},
-      {"not found leaves the window", "d/files-to 2\r", 12, "Not found: files-to 2"},
+      {"one more than there are", "20g11?line 1\r", 19, "Pattern not found"},
+      {"not found leaves the window", "d/files-to 2\r", 13, "Pattern not found"},
+      {"n from a hit on the last page", "/send-to\r160gn", 169, ""},
+      {"a line sought on the last page", "165g/send-to\r", 169, ""},
   };
   for (const Case& c : cases) {
     state = MakePagerState("ROUTE.FD", 25, 80);
@@ -379,16 +444,34 @@ TEST(SearchSidewaysTest, AHitOffTheScreenIsBroughtOnIt) {
     }
   };
   apply("/hit\r");
-  EXPECT_EQ(state.top, 0u);  // the file is shorter than the screen
+  EXPECT_EQ(state.top, 1u);
   EXPECT_EQ(state.shift, 5'000'000u - 20);
-  EXPECT_EQ(PagerStatusText(state, file), "ROUTE.FD  lines 1-3 of 3  columns 4999981-5000060");
+  EXPECT_EQ(PagerStatusText(state, file), "ROUTE.FD  lines 2-3 of 3  columns 4999981-5000060");
   // A hit on the screen leaves the view where it is; one left of it takes it back.
   apply("/xhit\r");
   EXPECT_EQ(state.shift, 5'000'000u - 20);
-  apply("/start\r");
+  apply("g/start\r");
   EXPECT_EQ(state.shift, 0u);
   apply("/and\r");
   EXPECT_EQ(state.shift, 5'000'008u - 20);  // after the tab, at column 5000008 from 0
+}
+
+// A resize keeps the hit on the top row, whatever the new size; n and N go on from it,
+// never from a line the resize moved out of the window or into it.
+TEST_F(SearchTest, AfterAResizeNextGoesOnFromTheHit) {
+  for (auto [rows, cols] : {std::pair{10, 40}, std::pair{50, 100}, std::pair{2, 20}}) {
+    SCOPED_TRACE(rows);
+    state = MakePagerState("ROUTE.FD", 25, 80);
+    Apply(Typed("/send-to\r"));
+    ASSERT_EQ(state.top, 9u);
+    ResizePager(state, file, rows, cols);
+    EXPECT_EQ(state.top, 9u);
+    Apply(Typed("n"));
+    EXPECT_EQ(state.top, 39u);
+    ResizePager(state, file, 25, 80);
+    Apply(Typed("N"));
+    EXPECT_EQ(state.top, 9u);
+  }
 }
 
 TEST_F(SearchTest, SearchThatFindsNothingLeavesTheWindow) {
@@ -397,7 +480,7 @@ TEST_F(SearchTest, SearchThatFindsNothingLeavesTheWindow) {
   Apply({K(Kind::kEnter)});
   EXPECT_EQ(state.top, 24u);
   // Earlier lines are not searched: the search goes forward only.
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 25-48 of 174  Not found: Files-to");
+  EXPECT_EQ(Status(), "ROUTE.FD  lines 25-48 of 174  Pattern not found");
   // The message goes with the next key.
   Apply({K(Kind::kUp)});
   EXPECT_EQ(Status(), "ROUTE.FD  lines 24-47 of 174");
@@ -466,9 +549,8 @@ TEST_F(PagerStateTest, HelpShowsTheKeysAndQGoesBack) {
   EXPECT_EQ(state.mode, Mode::kBrowsing);
 }
 
-// On a narrow screen the status line gives way from its start: the name first, then
-// the columns; a message always shows, cut to the width if it must; the line numbers
-// keep their end.
+// On a narrow screen the status line gives way: the name first, then the columns, then
+// the end of a message; the line numbers go last, in shorter forms.
 TEST_F(PagerStateTest, TheStatusLineFitsAnyWidth) {
   file.LineCount();
   struct Case {
@@ -483,9 +565,13 @@ TEST_F(PagerStateTest, TheStatusLineFitsAnyWidth) {
       {40, 0, "Search cancelled", "lines 1-9 of 174  Search cancelled"},
       {40, 20, "", "lines 1-9 of 174  columns 21-60"},
       {40, 20, "Not found: zzz", "lines 1-9 of 174  Not found: zzz"},
-      {30, 0, "Not found: a long text to find", "Not found: a long text to find"},
-      {20, 0, "Not found: a long text to find", "Not found: a long te"},
-      {12, 0, "", "s 1-9 of 174"},
+      {30, 0, "Not found: a long text to find", "1-9/174  Not found: a long tex"},
+      {20, 0, "Not found: a long text to find", "1-9/174  Not found: "},
+      {12, 0, "", "1-9 of 174"},
+      {9, 0, "", "1-9/174"},
+      {5, 0, "", "1-9"},
+      {2, 0, "", "1"},
+      {1, 0, "Pattern not found", "1"},
       {16, 0, "", "lines 1-9 of 174"},
   };
   for (const Case& c : cases) {
@@ -521,14 +607,16 @@ TEST(HelpRowsTest, EveryWordStaysReadableOnANarrowScreen) {
   EXPECT_EQ(HelpRows(80).size(), HelpLines().size());
 }
 
-TEST_F(PagerStateTest, ResizeKeepsTheWindowInsideTheFile) {
+// The top line stays on the top row whatever the size, as in less: a larger screen
+// shows the rows past the end empty, and a hit on the top row stays in view.
+TEST_F(PagerStateTest, ResizeKeepsTheTopLine) {
   Apply({K(Kind::kEnd)});
   ResizePager(state, file, 50, 100);
-  EXPECT_EQ(state.top, 125u);
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 126-174 of 174");
+  EXPECT_EQ(state.top, 150u);
+  EXPECT_EQ(Status(), "ROUTE.FD  lines 151-174 of 174");
   ResizePager(state, file, 10, 40);
-  EXPECT_EQ(state.top, 125u);
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 126-134 of 174");
+  EXPECT_EQ(state.top, 150u);
+  EXPECT_EQ(Status(), "ROUTE.FD  lines 151-159 of 174");
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ namespace {
 constexpr size_t kStride = 32;
 constexpr size_t kIndexStep = 64 * 1024;
 constexpr size_t kReadStep = 16 * 1024;
-constexpr size_t kSearchStep = 1024 * 1024;
+constexpr size_t kSearchStep = 256 * 1024;
+// How far back from the end the last lines are looked for.
+constexpr std::uint64_t kTailReach = 4 * 1024 * 1024;
 
 void Fold(std::string& bytes) {
   for (char& c : bytes) c = FoldedCase(c);
@@ -48,6 +50,8 @@ class LineCutter {
   void Take(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size() && !done_; ++i) TakeByte(bytes[i]);
   }
+  // The window and its margin are full: the rest of the line is not shown.
+  bool filled() const { return done_; }
   // The line has ended, with a line end or with the file: the CR of a CR LF, when the
   // window holds it, goes.
   LinePiece End(bool line_end) {
@@ -117,14 +121,21 @@ std::vector<std::string> Texts(std::vector<LinePiece> pieces) {
 
 }  // namespace
 
-TextFile::TextFile(int fd) : fd_(fd) {
+TextFile::TextFile(int fd, Reopen reopen) : fd_(fd), reopen_(std::move(reopen)) {
   struct stat info {};
-  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode))
-    size_ = static_cast<std::uint64_t>(info.st_size);
-  if (size_ > 0) {
-    known_lines_ = 1;
-    checkpoints_.push_back(0);
-  }
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) info.st_size = 0;
+  Restart(info);
+}
+
+void TextFile::Restart(const struct stat& info) {
+  size_ = static_cast<std::uint64_t>(info.st_size);
+  modified_ = info.st_mtim;
+  inode_ = info.st_ino;
+  device_ = info.st_dev;
+  indexed_to_ = 0;
+  known_lines_ = size_ > 0 ? 1 : 0;
+  checkpoints_.clear();
+  if (size_ > 0) checkpoints_.push_back(0);
 }
 
 TextFile::~TextFile() { ::close(fd_); }
@@ -172,6 +183,28 @@ void TextFile::IndexThrough(size_t line) {
   while (known_lines_ <= line && !indexed()) IndexStep();
 }
 
+void TextFile::IndexThrough(size_t line, Deadline until) {
+  while (known_lines_ <= line && !indexed() && std::chrono::steady_clock::now() < until) {
+    IndexStep();
+  }
+}
+
+bool TextFile::IndexUntil(Deadline until) {
+  while (!indexed() && std::chrono::steady_clock::now() < until) IndexStep();
+  return indexed();
+}
+
+size_t TextFile::LineOfByte(std::uint64_t offset) { return *LineOfByte(offset, Deadline::max()); }
+
+std::optional<size_t> TextFile::LineOfByte(std::uint64_t offset, Deadline until) {
+  while (!indexed() && indexed_to_ <= offset) {
+    if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+    IndexStep();
+  }
+  if (size_ == 0) return 0;
+  return LineAt(std::min(offset, size_ - 1));
+}
+
 size_t TextFile::LineCount() {
   while (!indexed()) IndexStep();
   return known_lines_;
@@ -213,9 +246,10 @@ size_t TextFile::LineAt(std::uint64_t offset) {
 
 std::vector<LinePiece> TextFile::ReadLines(size_t first, size_t count, const ColumnWindow& window) {
   if (count == 0) return {};
-  IndexThrough(first + count - 1);
+  IndexThrough(first + count - 1, std::chrono::steady_clock::now() + kLookTime);
   if (first >= known_lines_) return {};
-  return ReadLinesFrom(LineStart(first), count, window);
+  size_t open_line = indexed() ? std::string::npos : known_lines_ - 1 - first;
+  return ReadLinesFrom(LineStart(first), std::min(count, known_lines_ - first), window, open_line);
 }
 
 std::vector<std::string> TextFile::ReadLines(size_t first, size_t count, size_t keep) {
@@ -247,12 +281,16 @@ std::vector<LinePiece> TextFile::ReadTail(size_t count, const ColumnWindow& wind
       break;
     }
     end = begin;
+    if (size_ - end >= kTailReach) {
+      start = end;  // longer lines than a screen could show whole
+      break;
+    }
   }
-  return ReadLinesFrom(start, count, window);
+  return ReadLinesFrom(start, count, window, std::string::npos);
 }
 
 std::vector<LinePiece> TextFile::ReadLinesFrom(std::uint64_t at, size_t count,
-                                               const ColumnWindow& window) {
+                                               const ColumnWindow& window, size_t open_line) {
   std::vector<LinePiece> lines;
   LineCutter line(window);
   bool begun = false;  // some of the line came
@@ -267,6 +305,10 @@ std::vector<LinePiece> TextFile::ReadLinesFrom(std::uint64_t at, size_t count,
       size_t end = rest.find('\n');
       line.Take(rest.substr(0, end));
       begun = true;
+      if (lines.size() == open_line && line.filled()) {
+        lines.push_back(line.End(false));  // where it ends is not known yet
+        return lines;
+      }
       if (end == std::string_view::npos) break;
       lines.push_back(line.End(true));
       line = LineCutter(window);
@@ -291,10 +333,29 @@ size_t TextFile::ColumnAt(size_t line, std::uint64_t offset) {
 }
 
 TextFile::Change TextFile::Recheck() {
+  if (reopen_) {
+    int fd = reopen_(device_, inode_);
+    struct stat named {};
+    if (fd >= 0 && ::fstat(fd, &named) == 0 && S_ISREG(named.st_mode) &&
+        (named.st_ino != inode_ || named.st_dev != device_)) {
+      ::close(fd_);
+      fd_ = fd;
+      Restart(named);
+      return Change::kRewritten;
+    }
+    if (fd >= 0) ::close(fd);
+  }
   struct stat info {};
   if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return Change::kNone;
   auto size = static_cast<std::uint64_t>(info.st_size);
-  if (size == size_) return Change::kNone;
+  bool touched =
+      info.st_mtim.tv_sec != modified_.tv_sec || info.st_mtim.tv_nsec != modified_.tv_nsec;
+  if (size == size_) {
+    if (!touched) return Change::kNone;
+    Restart(info);  // written anew in place: nothing of the index is sure
+    return Change::kRewritten;
+  }
+  modified_ = info.st_mtim;
   if (size > size_) {
     // A line end that was the last byte starts a line now.
     bool ended = size_ > 0 && indexed_to_ == size_ && ReadAt(size_ - 1, 1) == "\n";
@@ -317,7 +378,8 @@ TextFile::Change TextFile::Recheck() {
 
 TextFile::Search TextFile::Find(std::string_view text, size_t from, bool forward,
                                 const std::function<bool()>& cancelled) {
-  size_t count = LineCount();
+  IndexThrough(from + 1);
+  size_t count = known_lines_;
   if (text.empty() || count == 0) return {};
   std::string needle(text);
   Fold(needle);
@@ -331,7 +393,7 @@ TextFile::Search TextFile::Find(std::string_view text, size_t from, bool forward
       if (bytes.size() < needle.size()) break;
       Fold(bytes);
       size_t hit = FindBytes(bytes, needle);
-      if (hit != std::string::npos) return {Outcome::kFound, LineAt(at + hit), at + hit};
+      if (hit != std::string::npos) return {Outcome::kFound, LineOfByte(at + hit), at + hit};
       if (at + bytes.size() >= size_) break;
       at += bytes.size() - overlap;
     }
@@ -348,7 +410,7 @@ TextFile::Search TextFile::Find(std::string_view text, size_t from, bool forward
          hit = FindBytes(bytes, needle, hit + 1)) {
       last = hit;
     }
-    if (last != std::string::npos) return {Outcome::kFound, LineAt(begin + last), begin + last};
+    if (last != std::string::npos) return {Outcome::kFound, LineOfByte(begin + last), begin + last};
     if (begin == 0) break;
     end = begin + overlap;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace talwick {
@@ -145,7 +146,6 @@ TEST(TextFileTest, ARecheckFindsTheFileCutOrGrown) {
   };
   std::string many = NumberedText(100);
   const Case cases[] = {
-      {"the same", "a\r\nb\r\n", "a\r\nb\r\n", TextFile::Change::kNone, {"a", "b"}},
       {"grown after a line end",
        "a\r\n",
        "a\r\nb\r\nc",
@@ -176,6 +176,34 @@ TEST(TextFileTest, ARecheckFindsTheFileCutOrGrown) {
     EXPECT_EQ(file.LineCount(), c.lines.size());
     EXPECT_EQ(file.ReadLines(0, 200, 100), c.lines);
   }
+}
+
+// Written anew at the same size, or another file put at its name: the size alone would
+// not tell. The modification time and the file at the name do.
+TEST(TextFileTest, ARecheckFindsTheFileWrittenAnewOrReplaced) {
+  int fd = FileOf("a\r\nb\r\n");
+  TextFile same(::dup(fd));
+  same.LineCount();
+  EXPECT_EQ(same.Recheck(), TextFile::Change::kNone);
+  ASSERT_EQ(::pwrite(fd, "x\r\ny\r\n", 6, 0), 6);
+  // A time of its own: the clock the file system stamps with may not have moved yet.
+  const struct timespec times[] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+  ASSERT_EQ(::futimens(fd, times), 0);
+  EXPECT_EQ(same.Recheck(), TextFile::Change::kRewritten);
+  EXPECT_EQ(same.ReadLines(0, 10, 10), (Lines{"x", "y"}));
+  EXPECT_EQ(same.Recheck(), TextFile::Change::kNone);
+
+  int other = FileOf("new\r\nfile\r\n");
+  bool replaced = false;
+  TextFile named(fd, [&](dev_t, ino_t) { return replaced ? ::dup(other) : ::dup(fd); });
+  named.LineCount();
+  EXPECT_EQ(named.Recheck(), TextFile::Change::kNone);
+  replaced = true;
+  EXPECT_EQ(named.Recheck(), TextFile::Change::kRewritten);
+  EXPECT_EQ(named.LineCount(), 2u);
+  EXPECT_EQ(named.ReadLines(0, 10, 10), (Lines{"new", "file"}));
+  EXPECT_EQ(named.Recheck(), TextFile::Change::kNone);
+  ::close(other);
 }
 
 }  // namespace
