@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "base/files.h"
+#include "config/config_file.h"
 #include "fixtures.h"
 #include "nodes/fido_nodelist.h"
+#include "nodes/node_list.h"
 #include "nodes/node_record.h"
 #include "option_process.h"
 #include "route/route_text.h"

@@ -10,8 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "base/file_system.h"
-#include "base/files.h"
+#include "base/system_disk.h"
+#include "base/test_files_support.h"
+#include "config/config_file.h"
 #include "fixtures.h"
 #include "heap_counter.h"
 #include "nodes/node_changes.h"
@@ -107,8 +108,8 @@ void BuildAndWriteRouteFile(benchmark::State& state) {
   ScratchDir dir;
   WriteFileOrDie(dir.path() / kNodeFileName,
                  NodeFileBytes(MakeNodes(static_cast<int>(state.range(0)))));
-  SystemFileSystem disk;
-  for (auto _ : state) MakeRouteFile(dir.path(), disk, kSystemAddress, kBbsName, {});
+  SystemDisk disk(dir.path());
+  for (auto _ : state) MakeRouteFile(disk, kSystemAddress, kBbsName, {});
   SetTextCounters(state, ReadWholeFile(dir.path() / kRouteFileName));
 }
 BENCHMARK(BuildAndWriteRouteFile)->Apply(FileListSizes);
@@ -134,10 +135,10 @@ void BuildPeakMemory(benchmark::State& state) {
                  NodeFileBytes(MakeNodes(static_cast<int>(state.range(0)))));
   std::size_t peak = 0;
   std::size_t text_size = 0;
-  SystemFileSystem disk;
+  SystemDisk disk(dir.path());
   for (auto _ : state) {
     HeapPeakSinceLastCall();
-    MakeRouteFile(dir.path(), disk, kSystemAddress, kBbsName, {});
+    MakeRouteFile(disk, kSystemAddress, kBbsName, {});
     peak = std::max(peak, HeapPeakSinceLastCall());
   }
   text_size = ReadWholeFile(dir.path() / kRouteFileName).size();
@@ -168,14 +169,10 @@ class ListToAddTo {
   // (build, dated backup of the old file, write). False when the node was there already.
   bool AddNode() const {
     std::string address = TrimmedAddress(added_);
-    NodeList list = OpenNodeList(dir_.path(), disk_);
-    NodeRecord current;
-    bool known = FindNode(list, address, MatchRule::kExact, current).has_value();
-    CloseNodeList(list);
+    bool known = FindStoredNode(disk_, address, MatchRule::kExact).has_value();
     HoldFlags flags = {added_.holdA, added_.holdB, added_.holdC, added_.holdD};
-    if (known || StoreNode(dir_.path(), disk_, address, flags, {}) != StoreOutcome::kStored)
-      return false;
-    RefreshRouteFile(dir_.path(), disk_, kSystemAddress, kBbsName, FixedDay(), {});
+    if (known || StoreNode(disk_, address, flags, {}) != StoreOutcome::kStored) return false;
+    RefreshRouteFile(disk_, kSystemAddress, kBbsName, FixedDay(), {});
     return true;
   }
   std::filesystem::path route_file() const { return dir_.path() / kRouteFileName; }
@@ -186,7 +183,7 @@ class ListToAddTo {
   int count_;
   NodeRecord added_;
   ScratchDir dir_;
-  SystemFileSystem disk_;
+  SystemDisk disk_{dir_.path()};
 };
 
 // With a list of 32,766 nodes: the time of an add.

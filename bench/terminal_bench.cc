@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/file_system.h"
+#include "base/system_disk.h"
 #include "console/console.h"
 #include "console/fake_terminal.h"
 #include "console/palette.h"
@@ -256,12 +256,12 @@ void MenuBytes(benchmark::State& state, Kind kind) {
     terminal.set_erases_in_colour(kind.erases_in_colour);
     Console console(terminal, kind.charset);
     MakeAnswer make_answer = MakeAnswer::kAsk;
-    SystemFileSystem disk;
+    SystemDisk disk(dir.path());
     terminal.Type("\r");
     terminal.Type("A");
     try {
-      MenuPass(console, dir.path(), disk, {}, SystemClock, {}, make_answer);
-      MenuPass(console, dir.path(), disk, {}, SystemClock, {}, make_answer);
+      MenuPass(console, disk, {}, SystemClock, {}, make_answer);
+      MenuPass(console, disk, {}, SystemClock, {}, make_answer);
     } catch (const TerminalLost&) {
       // the script ran out after the letter, as it was meant to
     }
@@ -286,9 +286,9 @@ std::optional<std::vector<Frame>> Session(Kind kind, const std::filesystem::path
   Console console(terminal, kind.charset);
   terminal.screen = &console.screen;
   for (const Typed& typed : session) terminal.Type(Shown(typed), typed.keys);
-  SystemFileSystem disk;
+  SystemDisk disk(dir);
   try {
-    RunProgram(console, dir, disk, SystemClock, {}, command_line);
+    RunProgram(console, disk, SystemClock, {}, command_line);
   } catch (const TerminalLost&) {
     return std::nullopt;
   }

@@ -54,13 +54,16 @@ expect() {
 expect "talwick --li" --list
 expect "talwick --d" --directory= --drop
 all=(-C --directory= --list --make --add --drop --edit --import --recover --check --nodelist
-  -h --help -V --version)
+  --wait -h --help -V --version)
 expect "talwick -" "${all[@]}"
 expect "talwick --make -" "${all[@]}"
 # Files after the options that read one.
 expect "talwick --import a-" a-file
 expect "talwick -C fido --recover a-" a-file
 expect "talwick --check --nodelist a-" a-file
+# Nothing after --wait but the seconds the sysop types.
+expect "talwick --wait "
+expect "talwick --wa" --wait
 # Directories only, after -C in each of its forms.
 expect "talwick -C f" files fido
 expect "talwick -C fi" files fido

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "command_run.h"
 #include "console/key_script_test_support.h"
 #include "fault_support.h"
 
@@ -187,6 +188,45 @@ TEST_F(DiskFullTest, TheLogThatCannotBeWrittenStaysAsItWas) {
     if (c.log) Put("error.txt", *c.log);
     ASSERT_NO_FATAL_FAILURE(RunIntoTrap({}, "", 0));
     EXPECT_TRUE(SameFiles(before_, TakeSnapshot(disk_->dir())));
+  }
+}
+
+// Each option that changes the list, on the disk left with 0 to 24 free pages: it is done
+// whole (the new list, the day's backup and the new route file), or it says "nothing was
+// changed" and every file, the backup included, is byte for byte as it was, no temporary
+// file left; once there is room, the same option is done.
+TEST_F(DiskFullTest, EveryOptionOnAFullDiskIsDoneWholeOrChangesNothing) {
+  WriteFile(disk_->dir() / "import.txt", "1:1/2\tNNNN\n9:9/8\tyyyy\n");
+  const std::vector<std::vector<std::string>> options = {{"--add", "9:9/9", "nnnn"},
+                                                         {"--drop", "1:1/2"},
+                                                         {"--edit", "1:1/3", "NYNY"},
+                                                         {"--import", "import.txt"}};
+  for (const std::vector<std::string>& args : options) {
+    int failed = 0;
+    for (long free_pages = 0; free_pages <= 24; ++free_pages) {
+      SCOPED_TRACE(args[0] + " with " + std::to_string(free_pages) + " pages free");
+      disk_->Unfill();
+      Put("NODE.DAT", NumberedNodes(20));
+      Put("ROUTE.FD", OldRouteFile());
+      Put(BackupNameToday(), "last year's backup\r\n");
+      FileSnapshot before = TakeSnapshot(disk_->dir());
+      ASSERT_NO_FATAL_FAILURE(disk_->LeaveFree(free_pages));
+      CommandRun run = RunTalwick(disk_->dir(), args);
+      if (run.status != 0) {
+        ++failed;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.ends_with("; nothing was changed\n")) << run.err;
+        EXPECT_TRUE(SameFiles(before, TakeSnapshot(disk_->dir())));
+        disk_->Unfill();
+        run = RunTalwick(disk_->dir(), args);
+        EXPECT_EQ(run.status, 0) << run.err;
+      }
+      FileSnapshot after = TakeSnapshot(disk_->dir());
+      EXPECT_NE(after["NODE.DAT"], before["NODE.DAT"]);
+      EXPECT_EQ(after[BackupNameToday()], OldRouteFile());  // its lines end in no blank
+      EXPECT_EQ(after.size(), before.size());               // nothing left beside them
+    }
+    EXPECT_GT(failed, 0) << "the disk never ran full";
   }
 }
 

@@ -28,10 +28,13 @@ namespace fs = std::filesystem;
 // Every entry of a directory: a file's bytes, "<directory>", or "-> target" for a link.
 using FileSnapshot = std::map<std::string, std::string>;
 
+// The lock file of a talwick at work (or of one killed at work) is no file of the sysop's:
+// it is left out.
 inline FileSnapshot TakeSnapshot(const fs::path& dir) {
   FileSnapshot snapshot;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
     std::string name = entry.path().filename().string();
+    if (name == ".talwick.lock") continue;
     if (entry.is_symlink()) {
       snapshot[name] = "-> " + fs::read_symlink(entry.path()).string();
     } else if (entry.is_directory()) {

@@ -109,7 +109,7 @@ TEST_F(FlushTest, EveryFileMadeIsFollowedByAFlushOfItsDirectory) {
        {"INSTALL"},
        "1:2/3\rNew Board\rNew Sysop\rY\r1:9/9\ry\rn\ry\rn\rY\rN\rM\rY\r"
        "A\r1:8/8\rY\ry\ry\ry\ry\rY\rn\rQ\r",
-       {"create NODE.DAT", "rename TALWICK.CFG", "rename ROUTE.FD", "rename " + BackupNameToday()}},
+       {"rename NODE.DAT", "rename TALWICK.CFG", "rename ROUTE.FD", "rename " + BackupNameToday()}},
       {"the trap without a configuration", {}, " ", {"create error.txt"}},
   };
   for (const Run& run : runs) {

@@ -116,7 +116,7 @@ TEST_F(LinksTest, OptionsRefuseAnotherUsersLinkInOneLine) {
         std::string after = name == "TALWICK.CFG" ? "" : option.after;
         EXPECT_EQ(run.err, "talwick: " + (fs::canonical(Node()) / name).string() +
                                ": a symbolic link of uid 54321, not followed (only links of "
-                               "talwick's user, root or the sudo user are)" +
+                               "talwick's user or root are; `chown -h root` a link you mean)" +
                                after + "\n");
         ExpectNothingOutsideChanged(name);
       }
@@ -227,10 +227,16 @@ TEST_F(LinksTest, TheSysopsOwnLinkIsFollowed) {
   EXPECT_NE(route.find("1:9/9"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_->path() / "mailer"), {}), 1);
 
-  // The same link given to the user who ran talwick through sudo.
+  // The same link given to another user: not followed, not even for the user who ran
+  // talwick through sudo (sudo may allow him talwick alone).
   ASSERT_EQ(::lchown((Node() / "ROUTE.FD").c_str(), kStranger, kStranger), 0);
+  const std::string route_before = ReadFile(dir_->path() / "mailer" / "ROUTE.FD");
   EXPECT_EQ(RunTalwick(Node(), {"--make"}).status, 1);
-  EXPECT_EQ(RunTalwick(Node(), {"--make"}, {"LANG=C.UTF-8", "SUDO_UID=54321"}).status, 0);
+  CommandRun sudo = RunTalwick(Node(), {"--add", "1:8/8", "nnnn"},
+                               {"LANG=C.UTF-8", "SUDO_UID=54321", "SUDO_USER=stranger"});
+  EXPECT_EQ(sudo.status, 1);
+  EXPECT_NE(sudo.err.find("`chown -h root` a link you mean"), std::string::npos) << sudo.err;
+  EXPECT_EQ(ReadFile(dir_->path() / "mailer" / "ROUTE.FD"), route_before);
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "base/system_disk.h"
 #include "command_run.h"
 #include "e2e_support.h"
 #include "fault_support.h"
@@ -286,18 +288,12 @@ TEST_F(NodeOptionsTest, ArgumentsArriveInTheLocalesCharacterSet) {
 // Takes the directory's lock as another talwick would, until it goes out of scope.
 class HeldLock {
  public:
-  explicit HeldLock(const fs::path& dir)
-      : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
-  }
-  ~HeldLock() { Release(); }
-  void Release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
+  explicit HeldLock(const fs::path& dir) : disk_(dir), lock_(disk_.Lock({})) {}
+  void Release() { lock_.reset(); }
 
  private:
-  int fd_;
+  SystemDisk disk_;
+  std::optional<DirLock> lock_;
 };
 
 TEST_F(NodeOptionsTest, AScriptAndAnOpenSessionKeepEachOthersWork) {
@@ -338,6 +334,22 @@ TEST_F(NodeOptionsTest, AScriptAndAnOpenSessionKeepEachOthersWork) {
     held.Release();
     CommandRun run = script.get();
     EXPECT_EQ(run.status, 0) << run.err;
+    // It said why it stood, at once.
+    EXPECT_EQ(run.err, "talwick: waiting for another talwick to finish with " +
+                           fs::canonical(dir_.path()).string() + " (at most 60 seconds)\n");
+  }
+  // A script that may wait a second only gives up then, changing nothing.
+  {
+    HeldLock held(dir_.path());
+    const std::string before = ReadFile(File("NODE.DAT"));
+    auto start = std::chrono::steady_clock::now();
+    CommandRun run = RunTalwick(dir_.path(), {"--wait", "1", "--add", "6:6/6", "nnnn"});
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_GE(waited, std::chrono::milliseconds(1000));
+    EXPECT_NE(run.err.find("(at most 1 seconds)\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("for 1 seconds: gave up"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(File("NODE.DAT")), before);
   }
   EXPECT_EQ(ReadFile(File("NODE.DAT")),
             NodeBytes("1:234/5", "nnnn") + kNodes.substr(20) + NodeBytes("4:4/4", "nyyy"));

@@ -89,6 +89,11 @@ TEST_F(OptionsTest, TheCommandLineTable) {
       {{"--dir=" + d, "--list"}, 0, list, ""},
       {{"--list", "-C" + d}, 0, list, ""},
       {{"-C" + d, "--list", "--"}, 0, list, ""},
+      {{"--wait", "0", "-C" + d, "--list"}, 0, list, ""},
+      {{"--wait=5s", "--list"},
+       2,
+       "",
+       wrong("--wait needs SECONDS, a whole number from 0 (0 waits for ever)")},
       // No option: the full-screen program, which needs the terminal.
       {{"--"}, 2, "", "talwick: standard input and output must be a terminal\n"},
       {{"-C" + d, "--", "INSTALL"},

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -27,7 +28,8 @@ void MakeSparse(const fs::path& path, std::string_view start) {
 
 // A sparse configuration of 100 GB without three lines: a clear failure, at once, and
 // the terminal given back; with its three lines at the start it simply loads. A
-// NODE.DAT of 100 GB is the list's 32,767 records.
+// NODE.DAT or ROUTE.FD of 100 GB is refused at once, naming its size; nothing is read,
+// written or backed up.
 TEST(SizesTest, HundredGigabyteFilesTakeNoMoreMemoryThanSmallOnes) {
   TempDir dir;
   MakeSparse(dir.path() / "TALWICK.CFG", "1:2/3\r\n");
@@ -42,11 +44,30 @@ TEST(SizesTest, HundredGigabyteFilesTakeNoMoreMemoryThanSmallOnes) {
   ASSERT_NO_FATAL_FAILURE(ExpectEndsOnSpace(*s));
 
   MakeSparse(dir.path() / "TALWICK.CFG", std::string(kConfig));
-  MakeSparse(dir.path() / "NODE.DAT", NumberedNodes(2));
-  run = RunTalwick(dir.path(), {"--list"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 32767);
-  EXPECT_EQ(run.out.substr(0, 18), "1:1/1\tynyn\n1:1/2\ty");
+  MakeSparse(dir.path() / "NODE.DAT", NumberedNodes(3));
+  const std::string too_large =
+      " is 107374182400 bytes, more than talwick reads (64 MiB): not read";
+  const std::string list = (fs::canonical(dir.path()) / "NODE.DAT").string();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--list"}, {"--drop", "1:1/1"}, {"--make"}}) {
+    SCOPED_TRACE(args[0]);
+    run = RunTalwick(dir.path(), args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.substr(0, 9 + list.size() + too_large.size()),
+              "talwick: " + list + too_large);
+    EXPECT_EQ(fs::file_size(dir.path() / "NODE.DAT"), uintmax_t(k100GB));
+  }
+  WriteFile(dir.path() / "NODE.DAT", NumberedNodes(3));
+  MakeSparse(dir.path() / "ROUTE.FD", "old route\r\n");
+  run = RunTalwick(dir.path(), {"--add", "9:9/9", "nnnn"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("ROUTE.FD" + too_large), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(dir.path() / "NODE.DAT"), NumberedNodes(3));
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"NODE.DAT", "ROUTE.FD", "TALWICK.CFG", "error.txt"}));
 }
 
 #ifndef __SANITIZE_ADDRESS__
@@ -156,7 +177,7 @@ TEST(RaceTest, ViewBesideMakesAndStartingSessionsNeverEndsInTheTrap) {
   makes.join();
   starts.join();
 
-  EXPECT_FALSE(trapped) << s.ScreenText();
+  EXPECT_FALSE(trapped) << s.ScreenText() << ReadFile(dir.path() / "error.txt");
   ASSERT_TRUE(result.ended) << s.ScreenText();
   EXPECT_EQ(result.code, 0);
   EXPECT_FALSE(fs::exists(dir.path() / "error.txt")) << ReadFile(dir.path() / "error.txt");

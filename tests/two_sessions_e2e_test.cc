@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/dir_lock.h"
+#include "base/system_disk.h"
 #include "console/key_script_test_support.h"
 #include "fault_support.h"
 #include "nodes/node_record.h"
@@ -70,7 +71,10 @@ class TwoSessionsTest : public ::testing::Test {
     EXPECT_TRUE(WaitForMenu(*s));
     return s;
   }
-  void HoldLock() { held_.emplace(LockDirectory(dir_.path(), {})); }
+  void HoldLock() {
+    holder_.emplace(dir_.path());
+    held_.emplace(holder_->Lock({}));
+  }
   void ReleaseLock() { held_.reset(); }
 
   // What the error trap logged, if anything: the failure behind a session in the trap.
@@ -85,6 +89,7 @@ class TwoSessionsTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  std::optional<SystemDisk> holder_;
   std::optional<DirLock> held_;
 };
 

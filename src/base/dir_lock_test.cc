@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "base/lock_test_support.h"
 #include "base/runtime_failure.h"
 #include "base/scratch_dir_test_support.h"
+#include "base/test_files_support.h"
 
 namespace talwick {
 namespace {
@@ -25,7 +25,7 @@ using DirLockTest = ScratchDirTest;
 TEST_F(DirLockTest, AFreeLockIsTakenWithoutANotice) {
   std::vector<bool> notices;
   {
-    DirLock lock = LockDirectory(dir_, [&](bool waiting) { notices.push_back(waiting); });
+    DirLock lock = disk_.Lock([&](bool waiting) { notices.push_back(waiting); });
     EXPECT_TRUE(LockedElsewhere(dir_));
   }
   EXPECT_FALSE(LockedElsewhere(dir_));
@@ -35,7 +35,7 @@ TEST_F(DirLockTest, AFreeLockIsTakenWithoutANotice) {
 TEST_F(DirLockTest, AHeldLockIsWaitedForWithANoticeBeforeAndAfter) {
   bool got_it = false;
   WhileLocked run = RunWhileLocked(dir_, [&](const LockWaitNotice& notice) {
-    DirLock lock = LockDirectory(dir_, notice);
+    DirLock lock = disk_.Lock(notice);
     got_it = true;
   });
   EXPECT_TRUE(got_it);
@@ -44,9 +44,9 @@ TEST_F(DirLockTest, AHeldLockIsWaitedForWithANoticeBeforeAndAfter) {
 
 // The lock is on the directory: replacing the files in it by a rename leaves it held.
 TEST_F(DirLockTest, HoldsWhileTheFilesInTheDirectoryAreReplaced) {
-  ReplaceFile(dir_ / "NODE.DAT", disk_, "old");
-  DirLock lock = LockDirectory(dir_, {});
-  ReplaceFile(dir_ / "NODE.DAT", disk_, "new");
+  WriteWholeFile(dir_ / "NODE.DAT", "old");
+  DirLock lock = disk_.Lock({});
+  WriteWholeFile(dir_ / "NODE.DAT", "new");
   fs::rename(dir_ / "NODE.DAT", dir_ / "NODE.OLD");
   EXPECT_TRUE(LockedElsewhere(dir_));
 }
@@ -69,7 +69,7 @@ TEST_F(DirLockTest, IsReleasedWhenTheHolderDiesInAnyWay) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      DirLock lock = LockDirectory(dir_, {});
+      DirLock lock = disk_.Lock({});
       char byte = 1;
       if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
       c.end();
@@ -86,7 +86,7 @@ TEST_F(DirLockTest, IsReleasedWhenTheHolderDiesInAnyWay) {
 }
 
 TEST_F(DirLockTest, ADirectoryThatCannotBeOpenedFails) {
-  EXPECT_THROW(LockDirectory(dir_ / "missing", {}), RuntimeFailure);
+  EXPECT_THROW(SystemDisk(dir_ / "missing"), RuntimeFailure);
 }
 
 }  // namespace

@@ -6,46 +6,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cstdlib>
 #include <cstring>
-#include <string_view>
+#include <deque>
 #include <vector>
 
 #include "base/runtime_failure.h"
 
 namespace talwick {
-namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void Fail(const std::string& what, const fs::path& path) {
-  throw RuntimeFailure(what + " " + path.string() + ": " + std::strerror(errno));
+void FailWithErrno(const std::string& what, const std::string& shown) {
+  throw RuntimeFailure(what + " " + shown + ": " + std::strerror(errno));
 }
-
-// "mailer (uid 1001)"; a user without an entry in the user database by number alone.
-std::string OwnerText(uid_t uid) {
-  std::string number = "uid " + std::to_string(uid);
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
-    return number;
-  }
-  return std::string(found->pw_name) + " (" + number + ")";
-}
-
-bool IsSudoUser(uid_t uid) {
-  const char* text = std::getenv("SUDO_UID");
-  if (text == nullptr) return false;
-  std::string_view digits(text);
-  uid_t sudo_uid = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), sudo_uid);
-  return error == std::errc() && end == digits.data() + digits.size() && !digits.empty() &&
-         sudo_uid == uid;
-}
-
-}  // namespace
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
   if (this != &other) {
@@ -59,67 +32,113 @@ UniqueFd::~UniqueFd() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool TrustedLinkOwner(uid_t uid) { return uid == ::geteuid() || uid == 0 || IsSudoUser(uid); }
+bool TrustedLinkOwner(uid_t uid) { return uid == ::geteuid() || uid == 0; }
 
-FilePlace PlaceOf(const fs::path& path) {
-  fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  std::string name = path.filename().string();
-  if (name.empty() || name == "." || name == "..") {
-    errno = EISDIR;
-    Fail("cannot open", path);
+std::string OwnerText(uid_t uid) {
+  std::string number = "uid " + std::to_string(uid);
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
+    return number;
   }
-  UniqueFd dir(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) Fail("cannot open the directory", parent);
-  return {std::move(dir), std::move(name)};
+  return std::string(found->pw_name) + " (" + number + ")";
 }
 
-bool LookAt(const FilePlace& place, const fs::path& shown, struct stat& info) {
-  if (::fstatat(place.dir.get(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return true;
-  if (errno == ENOENT) return false;
-  Fail("cannot look at", shown);
-}
+namespace {
 
-bool FollowLink(FilePlace& place, const fs::path& shown) {
-  UniqueFd link(::openat(place.dir.get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-  if (link.get() < 0) {
-    if (errno == ENOENT) return false;
-    Fail("cannot open", shown);
-  }
-  struct stat info {};
-  if (::fstatat(link.get(), "", &info, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0) {
-    Fail("cannot look at", shown);
-  }
-  if (!S_ISLNK(info.st_mode)) return false;
-  if (!TrustedLinkOwner(info.st_uid)) throw UntrustedLink(shown.string(), OwnerText(info.st_uid));
+// The target of the link open as a path at `link`, its owner checked first.
+std::string TrustedTarget(int link, const struct stat& info, const std::string& shown) {
+  if (!TrustedLinkOwner(info.st_uid)) throw UntrustedLink(shown, OwnerText(info.st_uid));
   char target[PATH_MAX];
-  ssize_t n = ::readlinkat(link.get(), "", target, sizeof target);
-  if (n < 0) Fail("cannot read the link", shown);
+  ssize_t n = ::readlinkat(link, "", target, sizeof target);
+  if (n < 0) FailWithErrno("cannot read the link", shown);
   if (static_cast<size_t>(n) >= sizeof target) {
     errno = ENAMETOOLONG;
-    Fail("cannot read the link", shown);
+    FailWithErrno("cannot read the link", shown);
   }
-  fs::path next(std::string(target, static_cast<size_t>(n)));
-  std::string name = next.filename().string();
-  if (name.empty() || name == "." || name == "..") {
-    throw RuntimeFailure(shown.string() + " is not a regular file");
-  }
-  if (next.has_parent_path()) {
-    // The directories on the way are the link owner's choice; only the last name is
-    // one of the program's files.
-    UniqueFd dir(
-        ::openat(place.dir.get(), next.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) Fail("cannot open the directory of the link's target", shown);
-    place.dir = std::move(dir);
-  }
-  place.name = std::move(name);
-  return true;
+  return std::string(target, static_cast<size_t>(n));
 }
 
-void FlushDirectoryOf(const FilePlace& place, const FileSystem& disk, const fs::path& shown) {
-  // A descriptor opened as a path cannot be flushed: the directory is opened for it.
-  UniqueFd dir(::openat(place.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) Fail("cannot open the directory of", shown);
-  if (disk.Flush(dir.get()) != 0) Fail("cannot flush the directory of", shown);
+UniqueFd OpenRoot() { return UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)); }
+
+void PushFront(std::deque<std::string>& parts, const fs::path& path) {
+  std::vector<std::string> names;
+  for (const fs::path& part : path.relative_path()) names.push_back(part.string());
+  parts.insert(parts.begin(), names.begin(), names.end());
+}
+
+}  // namespace
+
+UniqueFd WalkToDirectory(int start, const fs::path& path, const std::string& shown) {
+  UniqueFd at(path.is_absolute()
+                  ? OpenRoot()
+                  : UniqueFd(::openat(start, ".", O_PATH | O_DIRECTORY | O_CLOEXEC)));
+  if (at.get() < 0) FailWithErrno("cannot reach the directory", shown);
+  std::deque<std::string> parts;
+  PushFront(parts, path);
+  int links = 0;
+  while (!parts.empty()) {
+    std::string part = std::move(parts.front());
+    parts.pop_front();
+    if (part.empty() || part == ".") continue;
+    UniqueFd next(::openat(at.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (next.get() < 0) FailWithErrno("cannot reach the directory", shown);
+    struct stat info {};
+    if (::fstatat(next.get(), "", &info, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0) {
+      FailWithErrno("cannot look at", shown);
+    }
+    if (S_ISLNK(info.st_mode)) {
+      if (++links > kMaxLinkSteps) {
+        errno = ELOOP;
+        FailWithErrno("cannot reach the directory", shown);
+      }
+      fs::path target(TrustedTarget(next.get(), info, shown));
+      if (target.is_absolute()) {
+        at = OpenRoot();
+        if (at.get() < 0) FailWithErrno("cannot reach the directory", shown);
+      }
+      PushFront(parts, target);
+      continue;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      if (parts.empty()) throw RuntimeFailure(shown + " is not a directory");
+      errno = ENOTDIR;
+      FailWithErrno("cannot reach the directory", shown);
+    }
+    at = std::move(next);
+  }
+  return at;
+}
+
+FilePlace FinalPlace(int dir, const std::string& name, const std::string& shown, struct stat& info,
+                     bool& there) {
+  FilePlace place{UniqueFd(::openat(dir, ".", O_PATH | O_DIRECTORY | O_CLOEXEC)), name};
+  if (place.dir.get() < 0) FailWithErrno("cannot open the directory of", shown);
+  for (int step = 0; step < kMaxLinkSteps; ++step) {
+    UniqueFd entry(::openat(place.dir.get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (entry.get() < 0) {
+      if (errno != ENOENT) FailWithErrno("cannot open", shown);
+      there = false;
+      return place;
+    }
+    if (::fstatat(entry.get(), "", &info, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0) {
+      FailWithErrno("cannot look at", shown);
+    }
+    there = true;
+    if (!S_ISLNK(info.st_mode)) return place;
+    // The link is read through the descriptor that was checked, never by its name again.
+    fs::path next(TrustedTarget(entry.get(), info, shown));
+    std::string last = next.filename().string();
+    if (last.empty() || last == "." || last == "..") {
+      throw RuntimeFailure(shown + " is not a regular file");
+    }
+    if (next.has_parent_path())
+      place.dir = WalkToDirectory(place.dir.get(), next.parent_path(), shown);
+    place.name = std::move(last);
+  }
+  errno = ELOOP;
+  FailWithErrno("cannot open", shown);
 }
 
 }  // namespace talwick

@@ -1,20 +1,21 @@
-// Where one of the program's names leads, link by link, decided on descriptors: a
-// symbolic link is followed only when its owner is trusted, so that nobody else who can
-// write in the directory (the mailer's group, say) points the program at a file of theirs.
+// Where one of the program's names leads, link by link and directory by directory,
+// decided on descriptors: a symbolic link is followed only when its owner is trusted, so
+// that nobody else who can write in the directory (the mailer's group, say) points the
+// program at a file of theirs, nor swaps a directory on the way for a link of theirs.
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 
-#include "base/file_system.h"
-
 namespace talwick {
 
-// A descriptor, closed when it goes out of scope.
+// A descriptor, closed when it goes out of scope: the one owner of every descriptor of a
+// file the program opens.
 class UniqueFd {
  public:
   UniqueFd() = default;
@@ -33,9 +34,20 @@ class UniqueFd {
 };
 
 // Whether a symbolic link owned by `uid` is followed: one of the user running the
-// program, of root, or of the user who ran it through sudo (SUDO_UID). The directory's
-// owner earns no trust: the mailer may own the node directory.
+// program (its effective user) or of root. Nobody else earns trust: not the directory's
+// owner (the mailer may own the node directory), not the user who ran talwick through
+// sudo (sudo may allow him talwick alone).
 bool TrustedLinkOwner(uid_t uid);
+
+// "mailer (uid 1001)"; a user without an entry in the user database by number alone.
+std::string OwnerText(uid_t uid);
+
+// Opens the directory `path` (from `start`, a directory descriptor, when relative) one
+// component at a time, each opened without following a link; a link on the way is
+// followed only when its owner is trusted, and its target walked the same way. Gives a
+// descriptor opened as a path (O_PATH). UntrustedLink, naming `shown`, for a link not
+// followed; RuntimeFailure when a component is missing or no directory.
+UniqueFd WalkToDirectory(int start, const std::filesystem::path& path, const std::string& shown);
 
 // An entry of a directory: the directory open as a path (O_PATH) and the name in it.
 struct FilePlace {
@@ -43,26 +55,20 @@ struct FilePlace {
   std::string name;
 };
 
-// The place of `path` itself: its directory opened, its last component. RuntimeFailure
-// when the directory cannot be opened or the path ends in no name.
-FilePlace PlaceOf(const std::filesystem::path& path);
-
-// What stands at a place, not followed (lstat on a descriptor of the entry): false when
-// nothing does. RuntimeFailure when it cannot be looked at.
-bool LookAt(const FilePlace& place, const std::filesystem::path& shown, struct stat& info);
-
-// `place` names a symbolic link: moves it to the link's target when the link's owner is
-// trusted. The link is read through the descriptor that was checked, never by its name
-// again. False when the name is no longer a link (it changed meanwhile: look again).
-// UntrustedLink when the owner is not trusted; RuntimeFailure when the link cannot be
-// read or points at no file name. `shown` names the program's file in messages.
-bool FollowLink(FilePlace& place, const std::filesystem::path& shown);
+// Follows the trusted links at `name` in the directory `dir` to the entry that stands at
+// the end of them. `info` is what stands there (not followed), `there` false when nothing
+// does. UntrustedLink for a link the rule does not follow; RuntimeFailure when a link
+// cannot be read or there are too many of them.
+FilePlace FinalPlace(int dir, const std::string& name, const std::string& shown, struct stat& info,
+                     bool& there);
 
 // How many links and changes of an entry one step goes through before it gives up.
 inline constexpr int kMaxLinkSteps = 40;
 
-// Flushes the directory of `place` to disk: a file made or renamed there is then on it.
-void FlushDirectoryOf(const FilePlace& place, const FileSystem& disk,
-                      const std::filesystem::path& shown);
+// A ReadFile of an open regular file.
+class ReadFile;
+std::unique_ptr<ReadFile> ReadFileOf(UniqueFd fd, std::string shown);
+
+[[noreturn]] void FailWithErrno(const std::string& what, const std::string& shown);
 
 }  // namespace talwick

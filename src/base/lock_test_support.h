@@ -17,15 +17,17 @@
 #include <vector>
 
 #include "base/dir_lock.h"
-#include "base/files.h"
+#include "base/system_disk.h"
+#include "base/test_files_support.h"
 
 namespace talwick {
 
-// Whether another holder has the directory's lock now (tried on a fresh descriptor).
+// Whether another holder has the directory's lock now (tried through a disk of its own).
 inline bool LockedElsewhere(const std::filesystem::path& dir) {
   struct Busy {};
   try {
-    DirLock probe = LockDirectory(dir, [](bool waiting) {
+    SystemDisk disk(dir);
+    DirLock probe = disk.Lock([](bool waiting) {
       if (waiting) throw Busy{};
     });
     return false;
@@ -65,7 +67,8 @@ inline WhileLocked RunWhileLocked(const std::filesystem::path& dir,
     waiting = waiting || now_waiting;
     told.notify_all();
   };
-  std::optional<DirLock> held(LockDirectory(dir, {}));
+  SystemDisk holder(dir);
+  std::optional<DirLock> held(holder.Lock({}));
   std::thread worker([&] {
     try {
       change(notice);

@@ -17,7 +17,8 @@ struct RuntimeFailure : std::runtime_error {
 struct UntrustedLink : RuntimeFailure {
   UntrustedLink(const std::string& file, const std::string& owner)
       : RuntimeFailure(file + ": a symbolic link of " + owner +
-                       ", not followed (only links of talwick's user, root or the sudo user are)"),
+                       ", not followed (only links of talwick's user or root are; "
+                       "`chown -h root` a link you mean)"),
         file(file),
         owner(owner) {}
 

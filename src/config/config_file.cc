@@ -1,17 +1,13 @@
 #include "config/config_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "base/file_place.h"
-#include "base/files.h"
 #include "base/runtime_failure.h"
 #include "base/text.h"
 
@@ -65,40 +61,41 @@ class LineEnds {
 
 }  // namespace
 
-std::string ReadConfigurationBytes(const std::filesystem::path& path) {
-  UniqueFd fd(OpenRegularFile(path, O_RDONLY));
-  if (fd.get() < 0) {
-    throw RuntimeFailure("cannot open " + path.string() + ": " + std::strerror(errno));
-  }
+std::optional<std::string> ReadConfigurationBytes(const Disk& disk, std::string_view name) {
+  std::unique_ptr<ReadFile> file = disk.OpenForReading(name);
+  if (!file) return std::nullopt;
   std::string bytes;
   LineEnds ends;
   char piece[65536];
-  while (!ends.ThreeSeen()) {
+  for (off_t at = 0; !ends.ThreeSeen();) {
     if (bytes.size() >= kConfigurationBound) {
-      throw RuntimeFailure(path.string() + ": its three lines are longer than 1 MiB");
+      throw RuntimeFailure(disk.Shown(name) + ": its three lines are longer than 1 MiB");
     }
-    ssize_t n = ::read(fd.get(), piece, std::min(sizeof piece, kConfigurationBound - bytes.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw RuntimeFailure("cannot read " + path.string() + ": " + std::strerror(errno));
+    size_t n = file->ReadAt(piece, std::min(sizeof piece, kConfigurationBound - bytes.size()), at);
     if (n == 0) break;
-    bytes.append(piece, ends.Take(std::string_view(piece, static_cast<size_t>(n))));
+    at += static_cast<off_t>(n);
+    bytes.append(piece, ends.Take(std::string_view(piece, n)));
   }
   return bytes;
 }
 
-std::vector<std::string> ReadConfiguration(const std::filesystem::path& dir) {
-  std::filesystem::path path = FindFile(dir, kConfigFileName);
-  std::string bytes = ReadConfigurationBytes(path);
+std::vector<std::string> ReadConfiguration(const Disk& disk) {
+  std::string name = disk.Find(kConfigFileName);
+  std::optional<std::string> bytes = ReadConfigurationBytes(disk, name);
+  if (!bytes) {
+    errno = ENOENT;
+    throw RuntimeFailure("cannot open " + disk.Shown(name) + ": " + std::strerror(errno));
+  }
   // The first line is read before any end-of-file test: a file without one fails.
-  if (bytes.empty()) throw RuntimeFailure("no line to read in " + path.string());
-  return ConfigurationValues(bytes);
+  if (bytes->empty()) throw RuntimeFailure("no line to read in " + disk.Shown(name));
+  return ConfigurationValues(*bytes);
 }
 
-Configuration LoadConfiguration(const std::filesystem::path& dir) {
+Configuration LoadConfiguration(const Disk& disk) {
   Configuration configuration;
   std::string* values[] = {&configuration.SystemAddress, &configuration.BbsName,
                            &configuration.SysopName};
-  std::vector<std::string> read = ReadConfiguration(dir);
+  std::vector<std::string> read = ReadConfiguration(disk);
   // Values whose lines are missing stay empty.
   for (size_t i = 0; i < read.size(); ++i) *values[i] = std::move(read[i]);
   return configuration;
@@ -112,16 +109,15 @@ std::vector<std::string> ConfigurationValues(std::string_view bytes) {
   return values;
 }
 
-void WriteConfiguration(const std::filesystem::path& dir, const FileSystem& disk,
-                        std::string_view address, std::string_view bbs, std::string_view sysop,
-                        const LockWaitNotice& notice) {
+void WriteConfiguration(const Disk& disk, std::string_view address, std::string_view bbs,
+                        std::string_view sysop, const LockWaitNotice& notice) {
   std::string text;
   for (std::string_view value : {address, bbs, sysop}) {
     text += WithoutTrailingBlanks(value);
     text += "\r\n";
   }
-  DirLock lock = LockDirectory(dir, notice);
-  ReplaceFile(FindFile(dir, kConfigFileName), disk, text);
+  DirLock lock = disk.Lock(notice);
+  disk.Replace(disk.Find(kConfigFileName), text);
 }
 
 }  // namespace talwick

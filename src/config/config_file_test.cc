@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "base/files.h"
 #include "base/runtime_failure.h"
 #include "base/scratch_dir_test_support.h"
+#include "base/test_files_support.h"
 
 namespace talwick {
 namespace {
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 class ConfigFileTest : public ScratchDirTest {
  protected:
   void WriteConfig(const std::string& bytes, const char* name = "TALWICK.CFG") {
-    ReplaceFile(dir_ / name, disk_, bytes);
+    WriteWholeFile(dir_ / name, bytes);
   }
 };
 
@@ -52,7 +52,7 @@ TEST_F(ConfigFileTest, LoadsLinesOneToThree) {
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.what);
     WriteConfig(c.bytes);
-    Configuration fresh = LoadConfiguration(dir_);
+    Configuration fresh = LoadConfiguration(disk_);
     EXPECT_EQ(fresh.SystemAddress, c.address);
     EXPECT_EQ(fresh.BbsName, c.bbs);
     EXPECT_EQ(fresh.SysopName, c.sysop);
@@ -62,9 +62,17 @@ TEST_F(ConfigFileTest, LoadsLinesOneToThree) {
 TEST_F(ConfigFileTest, AVeryLongFirstLineLoadsWhole) {
   std::string address(100000, 'x');
   WriteConfig(address + "\r\nBoard\r\nJane\r\n");
-  Configuration loaded = LoadConfiguration(dir_);
+  Configuration loaded = LoadConfiguration(disk_);
   EXPECT_EQ(loaded.SystemAddress, address);
   EXPECT_EQ(loaded.BbsName, "Board");
+
+  // The file is read 64 KiB at a time: a CR LF split between two reads ends one line.
+  address.assign(65535, 'y');
+  WriteConfig(address + "\r\nBoard\r\nJane\r\n");
+  loaded = LoadConfiguration(disk_);
+  EXPECT_EQ(loaded.SystemAddress, address);
+  EXPECT_EQ(loaded.BbsName, "Board");
+  EXPECT_EQ(loaded.SysopName, "Jane");
 }
 
 // A file of any size takes no more memory than its three lines: a sparse file of
@@ -88,44 +96,44 @@ TEST_F(ConfigFileTest, OnlyTheThreeLinesAreReadWithinABound) {
     WriteConfig(c.start);
     ASSERT_EQ(::truncate((dir_ / "TALWICK.CFG").c_str(), k100GB), 0);
     if (c.loads) {
-      Configuration loaded = LoadConfiguration(dir_);
+      Configuration loaded = LoadConfiguration(disk_);
       EXPECT_EQ(loaded.SystemAddress, "1:2/3");
       EXPECT_EQ(loaded.SysopName, "Jane");
     } else {
-      EXPECT_THROW(LoadConfiguration(dir_), RuntimeFailure);
+      EXPECT_THROW(LoadConfiguration(disk_), RuntimeFailure);
     }
   }
 }
 
 TEST_F(ConfigFileTest, FindsTheFileInAnyLetterCase) {
   WriteConfig("1:2/3\r\nBoard\r\nJane\r\n", "talwick.cfg");
-  EXPECT_EQ(LoadConfiguration(dir_).SystemAddress, "1:2/3");
+  EXPECT_EQ(LoadConfiguration(disk_).SystemAddress, "1:2/3");
 }
 
 TEST_F(ConfigFileTest, MissingEmptyOrUnreadableFileFails) {
-  EXPECT_THROW(LoadConfiguration(dir_), RuntimeFailure) << "missing";
+  EXPECT_THROW(LoadConfiguration(disk_), RuntimeFailure) << "missing";
   WriteConfig("");
-  EXPECT_THROW(LoadConfiguration(dir_), RuntimeFailure) << "empty";
+  EXPECT_THROW(LoadConfiguration(disk_), RuntimeFailure) << "empty";
   fs::remove(dir_ / "TALWICK.CFG");
   fs::create_directory(dir_ / "TALWICK.CFG");
-  EXPECT_THROW(LoadConfiguration(dir_), RuntimeFailure) << "a directory";
+  EXPECT_THROW(LoadConfiguration(disk_), RuntimeFailure) << "a directory";
 }
 
 TEST_F(ConfigFileTest, WritesThreeTrimmedLinesWithCrLf) {
-  WriteConfiguration(dir_, disk_, "1:2/3  ", "  The Board ", "", {});
+  WriteConfiguration(disk_, "1:2/3  ", "  The Board ", "", {});
   EXPECT_EQ(ReadWholeFile(dir_ / "TALWICK.CFG"), "1:2/3\r\n  The Board\r\n\r\n");
   // A second write replaces the file whole, under the spelling already there.
   fs::rename(dir_ / "TALWICK.CFG", dir_ / "Talwick.Cfg");
-  WriteConfiguration(dir_, disk_, "2:3/4", "B", "Jane Doe", {});
+  WriteConfiguration(disk_, "2:3/4", "B", "Jane Doe", {});
   EXPECT_EQ(ReadWholeFile(dir_ / "Talwick.Cfg"), "2:3/4\r\nB\r\nJane Doe\r\n");
   EXPECT_FALSE(fs::exists(dir_ / "TALWICK.CFG"));
-  EXPECT_EQ(LoadConfiguration(dir_).SysopName, "Jane Doe");
+  EXPECT_EQ(LoadConfiguration(disk_).SysopName, "Jane Doe");
 }
 
 TEST_F(ConfigFileTest, WriteIntoAReadOnlyDirectoryFails) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
   ::chmod(dir_.c_str(), 0555);
-  EXPECT_THROW(WriteConfiguration(dir_, disk_, "a", "b", "c", {}), RuntimeFailure);
+  EXPECT_THROW(WriteConfiguration(disk_, "a", "b", "c", {}), RuntimeFailure);
   ::chmod(dir_.c_str(), 0755);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/files.h"
+#include "base/test_files_support.h"
 #include "console/screen.h"
 
 namespace talwick {

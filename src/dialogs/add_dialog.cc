@@ -13,8 +13,7 @@ namespace {
 
 // The address on the editor screen, confirmed and not yet in the list as typed.
 // Nothing when the sysop quits.
-std::optional<std::string> AskNewAddress(Console& console, const std::filesystem::path& dir,
-                                         const FileSystem& disk) {
+std::optional<std::string> AskNewAddress(Console& console, const Disk& disk) {
   for (;;) {
     ShowPicture(console, SCR3());
     WriteAt(console, 9, 25, kWhite, "Enter Node # or \"Q\" to Quit");
@@ -31,11 +30,7 @@ std::optional<std::string> AskNewAddress(Console& console, const std::filesystem
 
     // The address as it will be stored (cut to 16 characters); one differing only in
     // letter case passes here.
-    NodeList list = OpenNodeList(dir, disk);
-    NodeRecord found;
-    bool stored = FindNode(list, StoredAddress(address), MatchRule::kExact, found).has_value();
-    CloseNodeList(list);
-    if (!stored) return address;
+    if (!FindStoredNode(disk, StoredAddress(address), MatchRule::kExact)) return address;
     ShowDuplicateNode(console);
   }
 }
@@ -59,18 +54,18 @@ bool AskConfirmedHoldAnswers(Console& console, const std::string& address, HoldA
 
 }  // namespace
 
-void AddNodesDialog(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
-                    const Configuration& configuration, const Clock& clock) {
+void AddNodesDialog(Console& console, const Disk& disk, const Configuration& configuration,
+                    const Clock& clock) {
   for (;;) {
-    std::optional<std::string> address = AskNewAddress(console, dir, disk);
+    std::optional<std::string> address = AskNewAddress(console, disk);
     if (!address) break;
     HoldAnswers answers;
     if (!AskConfirmedHoldAnswers(console, *address, answers)) break;
 
-    StoreOutcome outcome = StoreNewNode(console, dir, disk, *address, answers);
+    StoreOutcome outcome = StoreNewNode(console, disk, *address, answers);
     if (outcome == StoreOutcome::kDuplicate) continue;
     if (outcome == StoreOutcome::kListFull) break;
-    RefreshRouteFile(console, dir, disk, configuration, clock);
+    RefreshRouteFile(console, disk, configuration, clock);
 
     WriteAt(console, 18, 18, kYellow, Blanks(49));
     std::string another =

@@ -50,13 +50,14 @@ TEST_F(AddDialogTest, EachAnswerAtEachPrompt) {
       {Keys().Address("1:2/3").Confirm("n"), false, kMissing, 9, 25, kEnterNode},
       {Keys().Address("1:2/3").Confirm("q"), true, kMissing},
       // the empty answer goes on
-      {Keys().Address("1:2/3").Confirm(""), false, "", 18, 18, kWillYouHold},
-      {Keys().Address("1:2/3").Confirm("qq"), false, "", 18, 18, kWillYouHold},
+      {Keys().Address("1:2/3").Confirm(""), false, "(missing)", 18, 18, kWillYouHold},
+      {Keys().Address("1:2/3").Confirm("qq"), false, "(missing)", 18, 18, kWillYouHold},
       // Q at the third hold question
-      {Keys().Address("1:2/3").Confirm("").Holds({"y", "y", "q"}), true, ""},
-      {Keys().Address("1:2/3").Confirm("").Holds({"y", "y", "y", "y"}).Confirm("q"), true, ""},
-      {Keys().Address("1:2/3").Confirm("").Holds({"y", "y", "y", "y"}).Confirm("n"), false, "", 18,
-       18, kWillYouHold},
+      {Keys().Address("1:2/3").Confirm("").Holds({"y", "y", "q"}), true, "(missing)"},
+      {Keys().Address("1:2/3").Confirm("").Holds({"y", "y", "y", "y"}).Confirm("q"), true,
+       "(missing)"},
+      {Keys().Address("1:2/3").Confirm("").Holds({"y", "y", "y", "y"}).Confirm("n"), false,
+       "(missing)", 18, 18, kWillYouHold},
       {Keys()
            .Address("1:2/3")
            .Confirm("")
@@ -79,11 +80,11 @@ TEST_F(AddDialogTest, EachAnswerAtEachPrompt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    RemoveFile(File("NODE.DAT"));
-    RemoveFile(File("ROUTE.FD"));
+    std::filesystem::remove(File("NODE.DAT"));
+    std::filesystem::remove(File("ROUTE.FD"));
     console.typed.clear();
     terminal.Type(c.keys);
-    EXPECT_EQ(Run([&] { AddNodesDialog(console, dir_, disk_, configuration, clock); }), c.returns);
+    EXPECT_EQ(Run([&] { AddNodesDialog(console, disk_, configuration, clock); }), c.returns);
     EXPECT_EQ(Nodes(), c.nodes);
     if (c.returns) {
       ExpectLeftCleared();
@@ -97,7 +98,7 @@ TEST_F(AddDialogTest, EachAnswerAtEachPrompt) {
 
 TEST_F(AddDialogTest, WhatIsShownOverTheAnswers) {
   Answers({"abc/1\r", "\r", "yes\r", "Y\r", "\r", "\r", "\r", "\r"});
-  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, disk_, configuration, clock); }));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, disk_, configuration, clock); }));
   EXPECT_EQ(Nodes(), Record("abc/1", "yYnn"));  // letter case of the address kept
 
   const Screen& address = Shot(0);
@@ -145,7 +146,7 @@ TEST_F(AddDialogTest, ExactDuplicateIsTurnedAwayBeforeTheHoldQuestions) {
   const std::string stored = Record("1:2/3", "yyyy");
   WriteNodes(stored);
   Answers({"1:2/3\r", "\r", "xq\r ", Keys().Address("q")});
-  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, disk_, configuration, clock); }));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, disk_, configuration, clock); }));
   EXPECT_EQ(Nodes(), stored);
   EXPECT_FALSE(fs::exists(File("ROUTE.FD")));
 
@@ -163,7 +164,7 @@ TEST_F(AddDialogTest, CaseOnlyDuplicateIsTurnedAwayAfterTheHoldQuestions) {
   const std::string stored = Record("Abc/1", "yyyy");
   WriteNodes(stored);
   Answers({"abc/1\r", "\r", "n\r", "n\r", "n\r", "n\r", "\r", " ", Keys().Address("q")});
-  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, disk_, configuration, clock); }));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, disk_, configuration, clock); }));
   EXPECT_EQ(Nodes(), stored);
   EXPECT_FALSE(fs::exists(File("ROUTE.FD")));
   EXPECT_EQ(Text(Shot(2), 18, 18, 49), kWillYouHold);  // passed the exact check
@@ -181,7 +182,7 @@ TEST_F(AddDialogTest, ALongAddressIsTheNodeItIsCutTo) {
   terminal.Type(Keys().Address(kLong + "5").Confirm("").Press(" "));
   terminal.Type(Keys().Address("1:234/5678.90123456").Confirm("").Press(" "));
   terminal.Type(Keys().Address("q"));
-  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, disk_, configuration, clock); }));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, disk_, configuration, clock); }));
   EXPECT_EQ(Nodes(), Record(kLong, "nnnn"));
 }
 
@@ -190,7 +191,7 @@ TEST_F(AddDialogTest, TwoAddsOnOneDayRenewTheRouteFileEachTime) {
       Keys().Address("1:2/3").Confirm("").Holds({"y", "", "", ""}).Confirm("").Another("y"));
   terminal.Type(
       Keys().Address("1:2/4").Confirm("").Holds({"", "y", "", ""}).Confirm("").Another(""));
-  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, disk_, configuration, clock); }));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, disk_, configuration, clock); }));
   EXPECT_EQ(Nodes(), Record("1:2/3", "ynnn") + Record("1:2/4", "nynn"));
   std::vector<NodeRecord> first = {Node("1:2/3", "ynnn")};
   std::vector<NodeRecord> both = {Node("1:2/3", "ynnn"), Node("1:2/4", "nynn")};
@@ -207,7 +208,7 @@ TEST_F(AddDialogTest, AFullListTakesNoMoreNodes) {
   for (int k = 0; k < kMaxNodes; ++k) full += Record("1:1/1", "nnnn");
   WriteNodes(full);
   Answers({Keys().Address("9:9/9").Confirm("").EmptyHolds().Confirm(""), " "});
-  EXPECT_TRUE(Run([&] { AddNodesDialog(console, dir_, disk_, configuration, clock); }));
+  EXPECT_TRUE(Run([&] { AddNodesDialog(console, disk_, configuration, clock); }));
   EXPECT_EQ(Text(Shot(1), 6, 20, 39), "The node list is full (32,767 nodes)...");
   EXPECT_EQ(Shot(1).at(6, 20).colour, kRed);
   EXPECT_EQ(Text(Shot(1), 21, 23, 29), "Hit Space Bar to Continue....");

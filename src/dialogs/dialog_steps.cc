@@ -71,10 +71,9 @@ HoldFlags FlagsOf(const HoldAnswers& answers) {
   return {HoldFlag(answers[0]), HoldFlag(answers[1]), HoldFlag(answers[2]), HoldFlag(answers[3])};
 }
 
-StoreOutcome StoreNewNode(Console& console, const std::filesystem::path& dir,
-                          const FileSystem& disk, std::string_view address,
+StoreOutcome StoreNewNode(Console& console, const Disk& disk, std::string_view address,
                           const HoldAnswers& answers) {
-  StoreOutcome outcome = StoreNode(dir, disk, address, FlagsOf(answers), ScreenNotice(console));
+  StoreOutcome outcome = StoreNode(disk, address, FlagsOf(answers), ScreenNotice(console));
   if (outcome == StoreOutcome::kDuplicate) ShowDuplicateNode(console);
   if (outcome == StoreOutcome::kListFull) ShowListFull(console);
   return outcome;

@@ -53,8 +53,7 @@ HoldFlags FlagsOf(const HoldAnswers& answers);
 // Appends a node to NODE.DAT unless the list already holds `address` by the
 // case-insensitive rule (the duplicate screen is shown) or is full (the full screen is
 // shown).
-StoreOutcome StoreNewNode(Console& console, const std::filesystem::path& dir,
-                          const FileSystem& disk, std::string_view address,
+StoreOutcome StoreNewNode(Console& console, const Disk& disk, std::string_view address,
                           const HoldAnswers& answers);
 
 // What a dialog tells the sysop while its step waits for another talwick to finish

@@ -16,8 +16,7 @@ void ShowNodeNotFound(Console& console) {
 
 // The node to drop, confirmed and found in the list by the case-insensitive rule.
 // Nothing when the sysop quits.
-std::optional<std::string> AskNodeToDrop(Console& console, const std::filesystem::path& dir,
-                                         const FileSystem& disk) {
+std::optional<std::string> AskNodeToDrop(Console& console, const Disk& disk) {
   for (;;) {
     ShowPicture(console, SCR3());
     WriteAt(console, 9, 25, kWhite, "Enter Node # or \"Q\" to Quit");
@@ -32,11 +31,7 @@ std::optional<std::string> AskNodeToDrop(Console& console, const std::filesystem
     if (AnswerIs(confirmation, 'Q')) return std::nullopt;
     if (!AnswerIs(confirmation, 'Y')) continue;
 
-    NodeList list = OpenNodeList(dir, disk);
-    NodeRecord record;
-    bool found = FindNode(list, node, MatchRule::kCaseInsensitive, record).has_value();
-    CloseNodeList(list);
-    if (found) return node;
+    if (FindStoredNode(disk, node, MatchRule::kCaseInsensitive)) return node;
     ShowNodeNotFound(console);
   }
 }
@@ -71,14 +66,13 @@ DropOutcome AskToRemakeRouteFile(Console& console) {
 
 }  // namespace
 
-DropOutcome DropNodeDialog(Console& console, const std::filesystem::path& dir,
-                           const FileSystem& disk) {
+DropOutcome DropNodeDialog(Console& console, const Disk& disk) {
   DropOutcome outcome = DropOutcome::kNotNow;
   for (;;) {
-    std::optional<std::string> node = AskNodeToDrop(console, dir, disk);
+    std::optional<std::string> node = AskNodeToDrop(console, disk);
     if (!node) break;
     // Another talwick may have dropped it since the search: then nothing is written.
-    if (RemoveNode(dir, disk, *node, ScreenNotice(console)) > 0) {
+    if (RemoveNode(disk, *node, ScreenNotice(console)) > 0) {
       outcome = AskToRemakeRouteFile(console);
       break;
     }

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "base/file_system.h"
+#include "base/disk.h"
 #include "console/console.h"
 
 namespace talwick {
@@ -10,7 +10,6 @@ namespace talwick {
 // Whether the sysop, having dropped a node, asked for the route file to be made anew.
 enum class DropOutcome { kMakeNow, kNotNow };
 
-DropOutcome DropNodeDialog(Console& console, const std::filesystem::path& dir,
-                           const FileSystem& disk);
+DropOutcome DropNodeDialog(Console& console, const Disk& disk);
 
 }  // namespace talwick

@@ -46,24 +46,26 @@ TEST_F(DropDialogTest, EachAnswerAtEachPrompt) {
       {kMiddle + kFirst + Record("ABC/2", "nnnn"),
        Keys().Address("abc/2").Confirm("y").Confirm("Y"), true, kNow, kFirst},
       {kThree, Keys().Address("9:9/9").Confirm("y"), false, kNotNow, kThree},  // not found
-      {kMissing, Keys().Address("1:1/1").Confirm("y"), false, kNotNow, ""},
+      {kMissing, Keys().Address("1:1/1").Confirm("y"), false, kNotNow, kMissing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     if (c.before == kMissing) {
-      RemoveFile(File("NODE.DAT"));
+      std::filesystem::remove(File("NODE.DAT"));
     } else {
       WriteNodes(c.before);
     }
     console.typed.clear();
     terminal.Type(c.keys);
     DropOutcome outcome{};
-    EXPECT_EQ(Run([&] { outcome = DropNodeDialog(console, dir_, disk_); }), c.returns);
+    EXPECT_EQ(Run([&] { outcome = DropNodeDialog(console, disk_); }), c.returns);
     if (c.returns) {
       EXPECT_EQ(outcome, c.outcome);
     }
     EXPECT_EQ(Nodes(), c.after);
-    EXPECT_EQ(Files(), std::set<std::string>{"NODE.DAT"});  // no NODE.NEW, no route file
+    // No NODE.NEW, no route file; a missing list is not made.
+    EXPECT_EQ(Files(),
+              c.before == kMissing ? std::set<std::string>{} : std::set<std::string>{"NODE.DAT"});
     if (c.returns) ExpectLeftCleared();
   }
 }
@@ -71,7 +73,7 @@ TEST_F(DropDialogTest, EachAnswerAtEachPrompt) {
 TEST_F(DropDialogTest, QuestionScreenAndItsEcho) {
   WriteNodes(kThree);
   Answers({"abc/2\r", "\r", "Q\r"});
-  EXPECT_TRUE(Run([&] { DropNodeDialog(console, dir_, disk_); }));
+  EXPECT_TRUE(Run([&] { DropNodeDialog(console, disk_); }));
 
   const Screen& question = Shot(0);
   EXPECT_EQ(Text(question, 9, 25, 27), "Enter Node # or \"Q\" to Quit");
@@ -101,7 +103,7 @@ TEST_F(DropDialogTest, NotFoundScreenWaitsForTheSpaceBar) {
   WriteNodes(kThree);
   Answers({"9:9/9\r", "y\r", "x\r", " ", Keys().Address("q")});
   DropOutcome outcome{};
-  EXPECT_TRUE(Run([&] { outcome = DropNodeDialog(console, dir_, disk_); }));
+  EXPECT_TRUE(Run([&] { outcome = DropNodeDialog(console, disk_); }));
   EXPECT_EQ(outcome, DropOutcome::kNotNow);
   EXPECT_EQ(Nodes(), kThree);
   for (const Screen* shot : {&Shot(2), &Shot(3)}) {  // x and Enter are dropped
@@ -117,7 +119,7 @@ TEST_F(DropDialogTest, NotFoundScreenWaitsForTheSpaceBar) {
 TEST_F(DropDialogTest, ExplanationScreenAfterTheRemoval) {
   WriteNodes(kThree);
   Answers({"1:1/1\r", "y\r", "y\r"});
-  EXPECT_TRUE(Run([&] { DropNodeDialog(console, dir_, disk_); }));
+  EXPECT_TRUE(Run([&] { DropNodeDialog(console, disk_); }));
   EXPECT_EQ(Nodes(), kMiddle + kLast);  // removed before the question was asked
 
   const Screen& screen = Shot(2);

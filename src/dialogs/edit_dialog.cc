@@ -18,18 +18,17 @@ void ShowNodeNotFound(Console& console) {
 
 // The node to edit, found by the exact rule, and its stored record. Nothing when the
 // sysop quits.
-std::optional<std::string> AskNodeToEdit(Console& console, const std::filesystem::path& dir,
-                                         const FileSystem& disk, NodeRecord& stored) {
+std::optional<std::string> AskNodeToEdit(Console& console, const Disk& disk, NodeRecord& stored) {
   for (;;) {
     ShowPicture(console, SCR5());
     std::string node = AskAt(console, 18, 18, kYellow, "What is The Nodes Number? {Q} to Quit ");
     WriteAt(console, 18, 18, kYellow, Blanks(49));
     if (AnswerIs(node, 'Q')) return std::nullopt;
 
-    NodeList list = OpenNodeList(dir, disk);
-    bool found = FindNode(list, node, MatchRule::kExact, stored).has_value();
-    CloseNodeList(list);
-    if (found) return node;
+    if (std::optional<NodeRecord> found = FindStoredNode(disk, node, MatchRule::kExact)) {
+      stored = *found;
+      return node;
+    }
     ShowNodeNotFound(console);
   }
 }
@@ -60,19 +59,18 @@ bool AskNewFlags(Console& console, const NodeRecord& stored, HoldAnswers& answer
 
 }  // namespace
 
-EditOutcome EditNodeDialog(Console& console, const std::filesystem::path& dir,
-                           const FileSystem& disk) {
+EditOutcome EditNodeDialog(Console& console, const Disk& disk) {
   EditOutcome outcome = EditOutcome::kQuit;
   for (;;) {
     NodeRecord stored;
-    std::optional<std::string> node = AskNodeToEdit(console, dir, disk, stored);
+    std::optional<std::string> node = AskNodeToEdit(console, disk, stored);
     HoldAnswers answers;
     if (!node || !AskNewFlags(console, stored, answers)) {
       outcome = EditOutcome::kQuit;  // even after an earlier node was changed
       break;
     }
     // Found again as the rewrite takes place: another talwick may have dropped it since.
-    if (RewriteNodeFlags(dir, disk, *node, FlagsOf(answers), ScreenNotice(console)) ==
+    if (RewriteNodeFlags(disk, *node, FlagsOf(answers), ScreenNotice(console)) ==
         RewriteOutcome::kNotFound) {
       ShowNodeNotFound(console);
       continue;

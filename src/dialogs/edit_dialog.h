@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "base/file_system.h"
+#include "base/disk.h"
 #include "console/console.h"
 
 namespace talwick {
@@ -10,7 +10,6 @@ namespace talwick {
 // How the edit ended: after a change the sysop confirmed, or quit while asking.
 enum class EditOutcome { kEdited, kQuit };
 
-EditOutcome EditNodeDialog(Console& console, const std::filesystem::path& dir,
-                           const FileSystem& disk);
+EditOutcome EditNodeDialog(Console& console, const Disk& disk);
 
 }  // namespace talwick

@@ -64,7 +64,7 @@ TEST_F(EditDialogTest, EachAnswerAtEachPrompt) {
     console.typed.clear();
     terminal.Type(c.keys);
     EditOutcome outcome{};
-    EXPECT_EQ(Run([&] { outcome = EditNodeDialog(console, dir_, disk_); }), c.returns);
+    EXPECT_EQ(Run([&] { outcome = EditNodeDialog(console, disk_); }), c.returns);
     if (c.returns) {
       EXPECT_EQ(outcome, c.outcome);
     }
@@ -81,7 +81,7 @@ TEST_F(EditDialogTest, StoredFlagsAreShownUpperCasedAndShownAgainAfterN) {
   WriteNodes(kThree);
   Answers({"Abc/2\r", "n\r", "\r", "n\r", "yes\r", "N\r", "\r", "\r", "\r", "\r", "\r", "\r"});
   EditOutcome outcome{};
-  EXPECT_TRUE(Run([&] { outcome = EditNodeDialog(console, dir_, disk_); }));
+  EXPECT_TRUE(Run([&] { outcome = EditNodeDialog(console, disk_); }));
   EXPECT_EQ(Nodes(), kFirst + Record("Abc/2", "nnnn") + kLast);
 
   const Screen& prompt = Shot(0);
@@ -121,7 +121,7 @@ TEST_F(EditDialogTest, NotFoundBlinksRedAndTheQuitAfterItEndsAsQuit) {
   WriteNodes(kThree);
   Answers({"ABC/2\r", "\r ", Keys().Address("q")});
   EditOutcome outcome{};
-  EXPECT_TRUE(Run([&] { outcome = EditNodeDialog(console, dir_, disk_); }));
+  EXPECT_TRUE(Run([&] { outcome = EditNodeDialog(console, disk_); }));
   const Screen& not_found = Shot(1);
   EXPECT_EQ(Text(not_found, 6, 20, kNotFound.size()), kNotFound);
   EXPECT_EQ(not_found.at(6, 20).colour, kBlinkingRed);
@@ -134,9 +134,9 @@ TEST_F(EditDialogTest, NotFoundBlinksRedAndTheQuitAfterItEndsAsQuit) {
 
 TEST_F(EditDialogTest, MissingListFindsNothing) {
   Answers({"1:1/1\r", " ", Keys().Address("q")});
-  EXPECT_TRUE(Run([&] { EditNodeDialog(console, dir_, disk_); }));
+  EXPECT_TRUE(Run([&] { EditNodeDialog(console, disk_); }));
   EXPECT_EQ(Text(Shot(1), 6, 20, kNotFound.size()), kNotFound);
-  EXPECT_EQ(Nodes(), "");
+  EXPECT_EQ(Nodes(), "(missing)");  // the search made no file
 }
 
 }  // namespace

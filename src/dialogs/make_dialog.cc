@@ -40,8 +40,8 @@ bool ConfirmMake(Console& console) {
 
 }  // namespace
 
-void MakeRouteFile(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
-                   const Configuration& configuration, MakeAnswer answer) {
+void MakeRouteFile(Console& console, const Disk& disk, const Configuration& configuration,
+                   MakeAnswer answer) {
   bool make = answer == MakeAnswer::kYes || ConfirmMake(console);
   if (make) {
     PlaceCursor(console, 14, 25);
@@ -50,8 +50,7 @@ void MakeRouteFile(Console& console, const std::filesystem::path& dir, const Fil
     Present(console);  // a long list takes a moment to build: say so meanwhile
     // Cleared before the build and write, so a failure's message stands alone.
     ClearScreen(console);
-    MakeRouteFile(dir, disk, configuration.SystemAddress, configuration.BbsName,
-                  ScreenNotice(console));
+    MakeRouteFile(disk, configuration.SystemAddress, configuration.BbsName, ScreenNotice(console));
   }
   PlaceCursor(console, 15, 25);
   SetColour(console, kWhite);
@@ -61,16 +60,15 @@ void MakeRouteFile(Console& console, const std::filesystem::path& dir, const Fil
   SetColour(console, kLightGrey);
 }
 
-void BackupRouteFile(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
-                     const Clock& clock) {
+void BackupRouteFile(Console& console, const Disk& disk, const Clock& clock) {
   ClearScreen(console);
-  BackupRouteFile(dir, disk, clock(), ScreenNotice(console));
+  BackupRouteFile(disk, clock(), ScreenNotice(console));
 }
 
-void RefreshRouteFile(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
-                      const Configuration& configuration, const Clock& clock) {
+void RefreshRouteFile(Console& console, const Disk& disk, const Configuration& configuration,
+                      const Clock& clock) {
   ClearScreen(console);  // as the backup does first: a failure's message stands alone
-  RefreshRouteFile(dir, disk, configuration.SystemAddress, configuration.BbsName, clock(),
+  RefreshRouteFile(disk, configuration.SystemAddress, configuration.BbsName, clock(),
                    ScreenNotice(console));
 }
 

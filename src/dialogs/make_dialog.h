@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "base/clock.h"
-#include "base/file_system.h"
+#include "base/disk.h"
 #include "config/config_file.h"
 #include "console/console.h"
 
@@ -16,14 +16,13 @@ enum class MakeAnswer { kAsk, kYes };
 
 // Asks for confirmation unless `answer` is kYes, builds and writes ROUTE.FD, says
 // "Done!.....". Leaves the screen cleared, light grey on black.
-void MakeRouteFile(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
-                   const Configuration& configuration, MakeAnswer answer);
+void MakeRouteFile(Console& console, const Disk& disk, const Configuration& configuration,
+                   MakeAnswer answer);
 // Clears the screen and copies ROUTE.FD to MMDD.FD (today's month and day) with trailing
 // blanks removed. ROUTE.FD stays in place; with no ROUTE.FD there is nothing to back up.
-void BackupRouteFile(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
-                     const Clock& clock);
+void BackupRouteFile(Console& console, const Disk& disk, const Clock& clock);
 // Build, back up, write: after a node has been added. No dialog; the screen cleared.
-void RefreshRouteFile(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
-                      const Configuration& configuration, const Clock& clock);
+void RefreshRouteFile(Console& console, const Disk& disk, const Configuration& configuration,
+                      const Clock& clock);
 
 }  // namespace talwick

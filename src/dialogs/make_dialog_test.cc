@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "base/runtime_failure.h"
 #include "base/scratch_dir_test_support.h"
+#include "base/test_files_support.h"
 #include "console/fake_terminal.h"
 #include "console/palette.h"
 #include "console/screen_test_support.h"
 #include "nodes/node_list.h"
+#include "nodes/node_test_support.h"
 #include "pictures/picture.h"
 #include "pictures/screens.h"
 #include "route/route_text.h"
@@ -45,21 +46,18 @@ class MakeCommandTest : public ScratchDirTest {
   }
 
   void Make(MakeAnswer answer = MakeAnswer::kAsk) {
-    MakeRouteFile(console, dir_, disk_, configuration, answer);
+    MakeRouteFile(console, disk_, configuration, answer);
   }
-  void Backup() { BackupRouteFile(console, dir_, disk_, clock); }
-  void Refresh() { RefreshRouteFile(console, dir_, disk_, configuration, clock); }
+  void Backup() { BackupRouteFile(console, disk_, clock); }
+  void Refresh() { RefreshRouteFile(console, disk_, configuration, clock); }
 
   void StoreExampleNodes() {
-    NodeList list = OpenNodeList(dir_, disk_);
-    NodeRecord node;
-    SetAddress(node, "1:234/100");
-    node.holdA = 'Y', node.holdB = 'N', node.holdC = 'Y', node.holdD = 'N';
-    AppendNode(list, node);
-    SetAddress(node, "1:234/200");
-    node.holdA = 'N', node.holdB = 'Y', node.holdC = 'N', node.holdD = 'Y';
-    AppendNode(list, node);
-    CloseNodeList(list);
+    NodeRecord first, second;
+    SetAddress(first, "1:234/100");
+    first.holdA = 'Y', first.holdB = 'N', first.holdC = 'Y', first.holdD = 'N';
+    SetAddress(second, "1:234/200");
+    second.holdA = 'N', second.holdB = 'Y', second.holdC = 'N', second.holdD = 'Y';
+    AppendNodes(disk_, {first, second});
   }
   fs::path File(std::string_view name) const { return dir_ / name; }
   std::set<std::string> Files() const {
@@ -133,7 +131,7 @@ TEST_F(MakeCommandTest, ProgressLineIsShownWhileTheTextIsBuilt) {
 }
 
 TEST_F(MakeCommandTest, QuitWritesNothingAndStillSaysDone) {
-  ReplaceFile(File("route.fd"), disk_, "old \r\n");
+  WriteWholeFile(File("route.fd"), "old \r\n");
   terminal.Type("q\r");
   Make();
   EXPECT_EQ(ReadWholeFile(File("route.fd")), "old \r\n");
@@ -183,7 +181,7 @@ TEST_F(MakeCommandTest, BackupForm) {
       {"tab\t \r\n\xff  ", "tab\t\r\n\xff\r\n"},
   };
   for (const Case& c : cases) {
-    ReplaceFile(File("ROUTE.FD"), disk_, c.route);
+    WriteWholeFile(File("ROUTE.FD"), c.route);
     Backup();
     EXPECT_EQ(ReadWholeFile(File("0305.FD")), c.backup) << '"' << c.route << '"';
     EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), c.route);  // left in place
@@ -192,7 +190,7 @@ TEST_F(MakeCommandTest, BackupForm) {
 
 TEST_F(MakeCommandTest, BackupOfAWrittenRouteFileLosesOnlyTheTrailingBlanks) {
   std::string route = WorkedExample();
-  WriteRouteFile(dir_, disk_, route);
+  WriteRouteFile(disk_, route);
   SetColour(console, kLightGrey);
   WriteText(console, "something on the screen");
   Backup();
@@ -205,9 +203,9 @@ TEST_F(MakeCommandTest, BackupOfAWrittenRouteFileLosesOnlyTheTrailingBlanks) {
 }
 
 TEST_F(MakeCommandTest, BackupNameIsMonthAndDayAndIsReplacedOnTheSameDay) {
-  ReplaceFile(File("ROUTE.FD"), disk_, "first\r\n");
+  WriteWholeFile(File("ROUTE.FD"), "first\r\n");
   Backup();
-  ReplaceFile(File("ROUTE.FD"), disk_, "second\r\n");
+  WriteWholeFile(File("ROUTE.FD"), "second\r\n");
   Backup();
   EXPECT_EQ(ReadWholeFile(File("0305.FD")), "second\r\n");
 
@@ -218,17 +216,17 @@ TEST_F(MakeCommandTest, BackupNameIsMonthAndDayAndIsReplacedOnTheSameDay) {
   // Another year, same month and day: the existing backup, whatever its spelling.
   fs::rename(File("1215.FD"), File("1215.fd"));
   today.year = 2031;
-  ReplaceFile(File("ROUTE.FD"), disk_, "third\r\n");
+  WriteWholeFile(File("ROUTE.FD"), "third\r\n");
   Backup();
   EXPECT_EQ(ReadWholeFile(File("1215.fd")), "third\r\n");
   EXPECT_EQ(Files(), (std::set<std::string>{"0305.FD", "1215.fd", "ROUTE.FD"}));
 }
 
 TEST_F(MakeCommandTest, NoRouteFileMeansNoBackup) {
-  ReplaceFile(File("0305.FD"), disk_, "an older backup\r\n");
+  WriteWholeFile(File("0305.FD"), "an older backup\r\n");
   Backup();
   EXPECT_EQ(ReadWholeFile(File("0305.FD")), "an older backup\r\n");
-  RemoveFile(File("0305.FD"));
+  std::filesystem::remove(File("0305.FD"));
   Backup();
   EXPECT_TRUE(Files().empty());
 }
@@ -241,7 +239,7 @@ TEST_F(MakeCommandTest, RouteFileThatCannotBeReadFailsTheBackup) {
 
 TEST_F(MakeCommandTest, RefreshBacksUpTheOldFileAndWritesTheNewOne) {
   StoreExampleNodes();
-  ReplaceFile(File("ROUTE.FD"), disk_, "old ;POLL \r\n");
+  WriteWholeFile(File("ROUTE.FD"), "old ;POLL \r\n");
   Refresh();
   EXPECT_EQ(ReadWholeFile(File("0305.FD")), "old ;POLL\r\n");
   EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), WorkedExample());
@@ -260,7 +258,7 @@ TEST_F(MakeCommandTest, RefreshWithNoRouteFileWritesOneAndNoBackup) {
 TEST_F(MakeCommandTest, RefreshFollowsALinkedRouteFile) {
   StoreExampleNodes();
   fs::create_directory(File("mailer"));
-  ReplaceFile(File("mailer/ROUTE.FD"), disk_, "old  \r\n");
+  WriteWholeFile(File("mailer/ROUTE.FD"), "old  \r\n");
   fs::create_symlink("mailer/ROUTE.FD", File("route.fd"));
   Refresh();
   EXPECT_TRUE(fs::is_symlink(File("route.fd")));

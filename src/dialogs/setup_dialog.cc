@@ -11,7 +11,7 @@ namespace {
 
 // The three configuration texts, asked again while the confirmation is "N", then
 // written to TALWICK.CFG. False when the sysop quits first; the file is then untouched.
-bool AskConfiguration(Console& console, const std::filesystem::path& dir, const FileSystem& disk) {
+bool AskConfiguration(Console& console, const Disk& disk) {
   for (;;) {
     ShowPicture(console, SCR4());
     std::string address = AskAt(console, 9, 41, kWhite, "");
@@ -29,13 +29,13 @@ bool AskConfiguration(Console& console, const std::filesystem::path& dir, const 
     WriteAt(console, 16, 18, kYellow, Blanks(32));
     std::string confirmation = AskAt(console, 16, 18, kYellow, "Is All This Correct? ");
     if (AnswerIs(confirmation, 'N')) continue;
-    WriteConfiguration(dir, disk, address, bbs, sysop, ScreenNotice(console));
+    WriteConfiguration(disk, address, bbs, sysop, ScreenNotice(console));
     return true;
   }
 }
 
 // One node on the node screen, stored once confirmed. False when the sysop is done.
-bool EnterNode(Console& console, const std::filesystem::path& dir, const FileSystem& disk) {
+bool EnterNode(Console& console, const Disk& disk) {
   for (;;) {
     ShowPicture(console, SCR5());
     WriteAt(console, 18, 18, kYellow, "The Node to Add to Your ROUTE.FD");
@@ -55,7 +55,7 @@ bool EnterNode(Console& console, const std::filesystem::path& dir, const FileSys
 
     // Set-up refuses an address the list already holds, as the add dialog does: a
     // duplicate record would make duplicate routing lines.
-    StoreOutcome outcome = StoreNewNode(console, dir, disk, address, answers);
+    StoreOutcome outcome = StoreNewNode(console, disk, address, answers);
     if (outcome == StoreOutcome::kDuplicate) continue;
     if (outcome == StoreOutcome::kListFull) return false;
 
@@ -68,9 +68,9 @@ bool EnterNode(Console& console, const std::filesystem::path& dir, const FileSys
 
 }  // namespace
 
-void SetUpDialog(Console& console, const std::filesystem::path& dir, const FileSystem& disk) {
-  if (AskConfiguration(console, dir, disk)) {
-    while (EnterNode(console, dir, disk)) {
+void SetUpDialog(Console& console, const Disk& disk) {
+  if (AskConfiguration(console, disk)) {
+    while (EnterNode(console, disk)) {
     }
   }
   SetColour(console, kLightGrey);

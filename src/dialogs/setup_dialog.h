@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
-#include "base/file_system.h"
+#include "base/disk.h"
 #include "console/console.h"
 
 namespace talwick {
 
-void SetUpDialog(Console& console, const std::filesystem::path& dir, const FileSystem& disk);
+void SetUpDialog(Console& console, const Disk& disk);
 
 }  // namespace talwick

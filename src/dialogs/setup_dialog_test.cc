@@ -16,7 +16,7 @@ TEST_F(SetUpDialogTest, FromAnEmptyDirectory) {
   Answers({"1:234/567\r", "\"  The Board  \"\r", "Joe Sysop\r", "\r",  // configuration
            "1:2/3\r", "y\r", "\r", "N\r", "xyz\r", "\r", "y\r",        // first node
            "abc/4\r", "\r", "\r", "\r", "\r", "\r", "\r"});            // second node
-  EXPECT_TRUE(Run([&] { SetUpDialog(console, dir_, disk_); }));
+  EXPECT_TRUE(Run([&] { SetUpDialog(console, disk_); }));
   EXPECT_EQ(ReadWholeFile(File("TALWICK.CFG")), "1:234/567\r\n  The Board\r\nJoe Sysop\r\n");
   // Hold answers as typed, first character only; an empty one is a blank flag.
   EXPECT_EQ(Nodes(), Record("1:2/3", "y Nx") + Record("abc/4", "    "));
@@ -72,10 +72,10 @@ TEST_F(SetUpDialogTest, QuitDuringTheConfigurationLeavesTheFileUntouched) {
                            Keys().Answer("1:1/1").Answer("BBS").Answer("q"),
                            Keys().Configuration("Q", "BBS", "Joe").Confirm("")}) {
     SCOPED_TRACE(keys);
-    ReplaceFile(File("TALWICK.CFG"), disk_, "old\r\n");
+    WriteWholeFile(File("TALWICK.CFG"), "old\r\n");
     console.typed.clear();
     terminal.Type(keys);
-    EXPECT_TRUE(Run([&] { SetUpDialog(console, dir_, disk_); }));
+    EXPECT_TRUE(Run([&] { SetUpDialog(console, disk_); }));
     EXPECT_EQ(ReadWholeFile(File("TALWICK.CFG")), "old\r\n");
     EXPECT_EQ(Files(), std::set<std::string>{"TALWICK.CFG"});  // no node asked
     ExpectLeftCleared();
@@ -84,7 +84,7 @@ TEST_F(SetUpDialogTest, QuitDuringTheConfigurationLeavesTheFileUntouched) {
 
 TEST_F(SetUpDialogTest, NAtTheConfirmationAsksAllThreeAgain) {
   Answers({"1:1/1\r", "One\r", "Ann\r", "n\r", "2:2/2\r", "Two\r", "Bob\r", "q\r", "q\r"});
-  EXPECT_TRUE(Run([&] { SetUpDialog(console, dir_, disk_); }));
+  EXPECT_TRUE(Run([&] { SetUpDialog(console, disk_); }));
   // Q at the confirmation writes the file and goes on to the node entry.
   EXPECT_EQ(ReadWholeFile(File("TALWICK.CFG")), "2:2/2\r\nTwo\r\nBob\r\n");
   EXPECT_EQ(Text(Shot(4), 9, 41, 5), Text(Shot(0), 9, 41, 5));  // a fresh screen
@@ -126,10 +126,10 @@ TEST_F(SetUpDialogTest, EachAnswerAtTheNodeEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    RemoveFile(File("NODE.DAT"));
+    std::filesystem::remove(File("NODE.DAT"));
     console.typed.clear();
     terminal.Type(kConfiguration + c.keys);
-    EXPECT_EQ(Run([&] { SetUpDialog(console, dir_, disk_); }), c.returns);
+    EXPECT_EQ(Run([&] { SetUpDialog(console, disk_); }), c.returns);
     EXPECT_EQ(Nodes(), c.nodes);
     EXPECT_EQ(ReadWholeFile(File("TALWICK.CFG")), "1:1/1\r\nBBS\r\nSysop\r\n");
     if (!c.returns) {
@@ -144,7 +144,7 @@ TEST_F(SetUpDialogTest, AnAddressTheListHoldsIsRefused) {
   WriteNodes(stored);
   Answers({"1:1/1\r", "BBS\r", "Sysop\r", "\r", "abc/4\r", "n\r", "n\r", "n\r", "n\r", "\r", "x ",
            "q\r"});
-  EXPECT_TRUE(Run([&] { SetUpDialog(console, dir_, disk_); }));
+  EXPECT_TRUE(Run([&] { SetUpDialog(console, disk_); }));
   EXPECT_EQ(Nodes(), stored);
   const Screen& duplicate = Shot(10);
   EXPECT_EQ(Text(duplicate, 6, 20, 21), "Node already exist...");
@@ -163,7 +163,7 @@ TEST_F(SetUpDialogTest, ALongAddressIsStoredOnce) {
   // The duplicate screen, then the node screen.
   terminal.Type(Keys().Address(kLong + "5").EmptyHolds().Confirm("").Press(" "));
   terminal.Type(Keys().Address("q"));
-  EXPECT_TRUE(Run([&] { SetUpDialog(console, dir_, disk_); }));
+  EXPECT_TRUE(Run([&] { SetUpDialog(console, disk_); }));
   EXPECT_EQ(Nodes(), Record(kLong, "    "));
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/files.h"
 #include "base/line_splitter.h"
 #include "nodes/fido_address.h"
 
@@ -232,31 +233,10 @@ NodelistReading NodelistReader::Finish() {
 NodelistReading ReadNodelist(const std::filesystem::path& path,
                              const std::unordered_set<uint64_t>& wanted,
                              std::optional<uint32_t> own_zone) {
-  // A regular file only: a FIFO or a device under the name would keep a cron job waiting
-  // or reading for ever. O_NONBLOCK: the open of a FIFO does not wait either.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  struct stat info {};
-  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-    ::close(fd);
-    fd = -1;
-    errno = EINVAL;
-  }
-  if (fd < 0) {
-    NodelistReading unread;
-    unread.failure = errno == EINVAL ? "not a regular file" : std::strerror(errno);
-    return unread;
-  }
   NodelistReader reader(wanted, own_zone);
   std::string failure;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failure = std::strerror(errno);
-    if (n <= 0) break;
-    reader.Take(std::string_view(buffer, static_cast<size_t>(n)));
-  }
-  ::close(fd);
+  TryReadNamedFile(
+      path, [&](std::string_view piece) { reader.Take(piece); }, failure);
   NodelistReading reading = reader.Finish();
   reading.failure = failure;
   return reading;

@@ -1,19 +1,16 @@
 #include "nodes/node_changes.h"
 
+#include <algorithm>
 #include <climits>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "base/text.h"
 #include "nodes/node_list.h"
 #include "nodes/node_record.h"
 
 namespace talwick {
-
-namespace fs = std::filesystem;
 
 void SetFlags(NodeRecord& record, const HoldFlags& flags) {
   record.holdA = flags[0];
@@ -28,130 +25,112 @@ HoldFlags FlagsOf(const NodeRecord& record) {
 
 namespace {
 
-// Takes back a change in place (an append or a rewrite of record k) of the list in
-// `dir`, from what the place held before. A list the change created goes again.
-NodeUndo UndoInPlace(const fs::path& dir, const FileSystem& disk, bool existed, SavedPlace saved) {
-  return [dir, &disk, existed, saved = std::move(saved)] {
-    if (!existed) {
-      RemoveFile(FindFile(dir, kNodeFileName));
-      return;
-    }
-    NodeList list = OpenNodeList(dir, disk);
-    PutBack(list, saved);
-    CloseNodeList(list);
-  };
+// Runs one of the steps below as a change of its own, under the lock.
+template <typename Step>
+auto AsOneChange(const Disk& disk, const LockWaitNotice& notice, Step step) {
+  DirLock lock = disk.Lock(notice);
+  FileChange change(disk);
+  NodesAfter after;
+  auto outcome = step(lock, change, after);
+  change.Commit();
+  return outcome;
 }
 
 }  // namespace
 
-NodeUndo ReplaceWholeList(const fs::path& dir, const FileSystem& disk, std::optional<NodeList> old,
-                          const ListProducer& produce) {
-  fs::path path = FindFile(dir, kNodeFileName);
-  // A failure here leaves the old list in place.
-  ReplaceFileWith(path, disk,
-                  [&](const ByteSink& write) { produce(old ? &*old : nullptr, write); });
-  if (!old) return [path] { RemoveFile(path); };
-  // The old list stays readable through its descriptor after the rename: the undo puts
-  // its bytes back in place the same way.
-  auto kept = std::make_shared<NodeList>(std::move(*old));
-  return [path, &disk, kept] {
-    ReplaceFileWith(path, disk, [&](const ByteSink& write) { ReadListInPieces(*kept, write); });
-  };
+StoreOutcome StoreNode(const Disk& disk, std::string_view address, const HoldFlags& flags,
+                       const LockWaitNotice& notice) {
+  return AsOneChange(disk, notice, [&](const DirLock& lock, FileChange& change, NodesAfter& after) {
+    return StoreNode(lock, disk, change, address, flags, after);
+  });
 }
 
-StoreOutcome StoreNode(const fs::path& dir, const FileSystem& disk, std::string_view address,
-                       const HoldFlags& flags, const LockWaitNotice& notice) {
-  DirLock lock = LockDirectory(dir, notice);
-  NodeUndo undo;
-  return StoreNode(lock, dir, disk, address, flags, undo);
-}
-
-StoreOutcome StoreNode(const DirLock&, const fs::path& dir, const FileSystem& disk,
-                       std::string_view address, const HoldFlags& flags, NodeUndo& undo) {
-  bool existed = NodeListExists(dir);
-  NodeList list = OpenNodeList(dir, disk);
-  NodeRecord current;
+StoreOutcome StoreNode(const DirLock&, const Disk& disk, FileChange& change,
+                       std::string_view address, const HoldFlags& flags, NodesAfter& after) {
+  NodeList list = OpenNodeList(disk);
+  // One read of the list serves the search and the route file built after.
+  std::vector<NodeRecord> records = ReadAllNodes(list);
   // The address as the record will hold it: a long one cut to 16 characters is the
   // same node as the stored one it was cut to.
-  if (FindNode(list, StoredAddress(address), MatchRule::kCaseInsensitive, current)) {
-    CloseNodeList(list);
-    return StoreOutcome::kDuplicate;
+  const std::string stored = StoredAddress(address);
+  for (const NodeRecord& record : records) {
+    if (AddressMatches(record, stored, MatchRule::kCaseInsensitive)) {
+      return StoreOutcome::kDuplicate;
+    }
   }
-  int count = NodeCount(list);
-  if (count >= kMaxNodes) {
-    CloseNodeList(list);
-    return StoreOutcome::kListFull;
-  }
-  // Set before the write: a write that fails half way is taken back as well.
-  undo = UndoInPlace(dir, disk, existed, SavePlace(list, count + 1));
+  if (records.size() >= static_cast<size_t>(kMaxNodes)) return StoreOutcome::kListFull;
   NodeRecord record;
   SetAddress(record, TrimTrailingBlanks(address));
   SetFlags(record, flags);
-  AppendNode(list, record);
-  CloseNodeList(list);
+  AppendNode(change, list, record);
+  records.push_back(record);
+  after = std::move(records);
   return StoreOutcome::kStored;
 }
 
-int RemoveNode(const fs::path& dir, const FileSystem& disk, std::string_view text,
-               const LockWaitNotice& notice) {
-  DirLock lock = LockDirectory(dir, notice);
-  NodeUndo undo;
-  return RemoveNode(lock, dir, disk, text, undo);
+int RemoveNode(const Disk& disk, std::string_view text, const LockWaitNotice& notice) {
+  return AsOneChange(disk, notice, [&](const DirLock& lock, FileChange& change, NodesAfter& after) {
+    return RemoveNode(lock, disk, change, text, after);
+  });
 }
 
-int RemoveNode(const DirLock&, const fs::path& dir, const FileSystem& disk, std::string_view text,
-               NodeUndo& undo) {
-  NodeList list = OpenNodeList(dir, disk);
+int RemoveNode(const DirLock&, const Disk& disk, FileChange& change, std::string_view text,
+               NodesAfter& after) {
+  NodeList list = OpenNodeList(disk);
   auto matches = [&](const NodeRecord& record) {
     return AddressMatches(record, text, MatchRule::kCaseInsensitive);
   };
-  // One pass counts, a second writes the rest.
+  // One pass counts and keeps what the route file needs, a second writes the rest.
   int removed = 0;
+  NodesAfter kept;
   ForEveryRecord(list, [&](const NodeRecord& record) {
-    if (matches(record) && removed < INT_MAX) ++removed;
+    if (matches(record)) {
+      if (removed < INT_MAX) ++removed;
+    } else if (kept.size() < static_cast<size_t>(kMaxNodes)) {
+      kept.push_back(record);
+    }
   });
-  if (removed == 0) {
-    CloseNodeList(list);
-    return 0;
-  }
+  if (removed == 0) return 0;
   // The rest written piece by piece: the list is never held whole.
-  undo =
-      ReplaceWholeList(dir, disk, std::move(list), [&](const NodeList* old, const ByteSink& write) {
-        std::string kept;
-        ForEveryRecord(*old, [&](const NodeRecord& record) {
-          if (!matches(record)) kept += RecordBytes(record);
-          if (kept.size() >= 1 << 16) {
-            write(kept);
-            kept.clear();
-          }
-        });
-        write(kept);
-      });
+  change.Write(list.name(), [&](const ByteSink& write) {
+    RecordWriter writer(write);
+    ForEveryRecord(list, [&](const NodeRecord& record) {
+      if (!matches(record)) writer.Put(record);
+    });
+    writer.Finish();
+  });
+  after = std::move(kept);
   return removed;
 }
 
-RewriteOutcome RewriteNodeFlags(const fs::path& dir, const FileSystem& disk,
-                                std::string_view address, const HoldFlags& flags,
+RewriteOutcome RewriteNodeFlags(const Disk& disk, std::string_view address, const HoldFlags& flags,
                                 const LockWaitNotice& notice) {
-  DirLock lock = LockDirectory(dir, notice);
-  NodeUndo undo;
-  return RewriteNodeFlags(lock, dir, disk, address, flags, undo);
+  return AsOneChange(disk, notice, [&](const DirLock& lock, FileChange& change, NodesAfter& after) {
+    return RewriteNodeFlags(lock, disk, change, address, flags, after);
+  });
 }
 
-RewriteOutcome RewriteNodeFlags(const DirLock&, const fs::path& dir, const FileSystem& disk,
-                                std::string_view address, const HoldFlags& flags, NodeUndo& undo) {
-  NodeList list = OpenNodeList(dir, disk);
-  NodeRecord record;
-  std::optional<int> k = FindNode(list, address, MatchRule::kExact, record);
-  if (!k) {
-    CloseNodeList(list);
-    return RewriteOutcome::kNotFound;
-  }
-  undo = UndoInPlace(dir, disk, /*existed=*/true, SavePlace(list, *k));
-  SetFlags(record, flags);
-  RewriteNode(list, *k, record);
-  CloseNodeList(list);
+RewriteOutcome RewriteNodeFlags(const DirLock&, const Disk& disk, FileChange& change,
+                                std::string_view address, const HoldFlags& flags,
+                                NodesAfter& after) {
+  NodeList list = OpenNodeList(disk);
+  std::vector<NodeRecord> records = ReadAllNodes(list);
+  auto found = std::find_if(records.begin(), records.end(), [&](const NodeRecord& record) {
+    return AddressMatches(record, address, MatchRule::kExact);
+  });
+  if (found == records.end()) return RewriteOutcome::kNotFound;
+  SetFlags(*found, flags);
+  RewriteNode(change, list, static_cast<int>(found - records.begin()) + 1, *found);
+  after = std::move(records);
   return RewriteOutcome::kRewritten;
+}
+
+std::optional<NodeRecord> FindStoredNode(const Disk& disk, std::string_view address,
+                                         MatchRule rule) {
+  NodeList list = OpenNodeList(disk);
+  NodeRecord current;
+  if (!FindNode(list, address, rule, current)) return std::nullopt;
+  return current;
 }
 
 }  // namespace talwick

@@ -1,17 +1,17 @@
 // The changes to NODE.DAT: store, remove and rewrite a node. Each runs under the
 // directory's lock and reads the list afresh under it, so changes made meanwhile by
-// another talwick are kept; none asks or shows anything.
+// another talwick are kept; none asks or shows anything. Each writes the new list whole
+// and puts it in place in one step: either the old or the whole new list stands.
 #pragma once
 
 #include <array>
-#include <filesystem>
 #include <functional>
-#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/dir_lock.h"
-#include "base/file_system.h"
-#include "base/files.h"
+#include "base/disk.h"
+#include "base/file_change.h"
 #include "nodes/node_list.h"
 #include "nodes/node_record.h"
 
@@ -24,21 +24,9 @@ using HoldFlags = std::array<char, 4>;
 void SetFlags(NodeRecord& record, const HoldFlags& flags);
 HoldFlags FlagsOf(const NodeRecord& record);
 
-// Puts NODE.DAT back as it was before one change, byte for byte, and flushes it; a
-// RuntimeFailure when it cannot. For a step that must take the change back when what
-// follows it under the same lock fails.
-using NodeUndo = std::function<void()>;
-
-// Makes the new list's bytes piece by piece for their sink, reading the old list where
-// there is one.
-using ListProducer = std::function<void(const NodeList* old, const ByteSink& write)>;
-// Puts the bytes `produce` makes in place of NODE.DAT in `dir` in one step (either the
-// old or the whole new list stands) and returns what puts the old list back: its bytes,
-// read through `old`, the list as opened before; or, where there was none, the removal
-// of the new one.
-// The writes, flushes and rename of the new list and of the undo go through `disk`.
-NodeUndo ReplaceWholeList(const std::filesystem::path& dir, const FileSystem& disk,
-                          std::optional<NodeList> old, const ListProducer& produce);
+// The list a change leaves, as the route file is built from it: its first kMaxNodes
+// records, in order.
+using NodesAfter = std::vector<NodeRecord>;
 
 enum class StoreOutcome {
   kStored,
@@ -49,18 +37,14 @@ enum class StoreOutcome {
 // Appends the node (the address cut to 16 characters) unless the list holds the address
 // by the case-insensitive rule, compared as it will be stored (cut, trailing blanks
 // removed), or is full.
-// (The writes and flushes of each change, and of its undo, go through `disk`.)
-StoreOutcome StoreNode(const std::filesystem::path& dir, const FileSystem& disk,
-                       std::string_view address, const HoldFlags& flags,
+StoreOutcome StoreNode(const Disk& disk, std::string_view address, const HoldFlags& flags,
                        const LockWaitNotice& notice);
 
-// Rebuilds NODE.DAT in `dir` without every record whose address matches `text` by the
+// Rebuilds NODE.DAT without every record whose address matches `text` by the
 // case-insensitive rule; every other record of the file keeps its order and its own
-// hold flags, past the list's limit too. The new list is put in place in one step, so
-// either the old or the complete new list stands. How many records it took out; with
-// none, nothing is written.
-int RemoveNode(const std::filesystem::path& dir, const FileSystem& disk, std::string_view text,
-               const LockWaitNotice& notice);
+// hold flags, past the list's limit too. How many records it took out; with none,
+// nothing is written.
+int RemoveNode(const Disk& disk, std::string_view text, const LockWaitNotice& notice);
 
 enum class RewriteOutcome {
   kRewritten,
@@ -69,20 +53,23 @@ enum class RewriteOutcome {
 
 // Writes the four flags over the first record whose address matches `address` by the
 // exact rule, found again now; its address and place in the list stay as they were.
-RewriteOutcome RewriteNodeFlags(const std::filesystem::path& dir, const FileSystem& disk,
-                                std::string_view address, const HoldFlags& flags,
+RewriteOutcome RewriteNodeFlags(const Disk& disk, std::string_view address, const HoldFlags& flags,
                                 const LockWaitNotice& notice);
 
-// The same three in a step that holds the directory's lock already. Where a change may
-// have been written, even in part, `undo` is set to what takes it back; when nothing
-// was written it is left empty.
-StoreOutcome StoreNode(const DirLock& held, const std::filesystem::path& dir,
-                       const FileSystem& disk, std::string_view address, const HoldFlags& flags,
-                       NodeUndo& undo);
-int RemoveNode(const DirLock& held, const std::filesystem::path& dir, const FileSystem& disk,
-               std::string_view text, NodeUndo& undo);
-RewriteOutcome RewriteNodeFlags(const DirLock& held, const std::filesystem::path& dir,
-                                const FileSystem& disk, std::string_view address,
-                                const HoldFlags& flags, NodeUndo& undo);
+// The same three as steps of a change that holds the directory's lock already: the new
+// list is written into `change` (nothing when nothing is to change) and `after` is set
+// to what it holds.
+StoreOutcome StoreNode(const DirLock& held, const Disk& disk, FileChange& change,
+                       std::string_view address, const HoldFlags& flags, NodesAfter& after);
+int RemoveNode(const DirLock& held, const Disk& disk, FileChange& change, std::string_view text,
+               NodesAfter& after);
+RewriteOutcome RewriteNodeFlags(const DirLock& held, const Disk& disk, FileChange& change,
+                                std::string_view address, const HoldFlags& flags,
+                                NodesAfter& after);
+
+// The address the dialogs' first check finds (by `rule`), read-only: its record, or
+// nothing. Never makes a file.
+std::optional<NodeRecord> FindStoredNode(const Disk& disk, std::string_view address,
+                                         MatchRule rule);
 
 }  // namespace talwick

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "base/file_system_test_support.h"
 #include "base/lock_test_support.h"
+#include "base/memory_disk_test_support.h"
 #include "base/runtime_failure.h"
+#include "base/test_files_support.h"
 #include "nodes/node_list.h"
 #include "nodes/node_test_support.h"
 
@@ -39,15 +43,15 @@ TEST_F(RemoveNodeTest, LeavesOutEveryMatchAndKeepsTheOthersInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     WriteNodes(c.before);
-    RemoveNode(dir_, disk_, c.text, {});
+    RemoveNode(disk_, c.text, {});
     EXPECT_EQ(Nodes(), c.after);
     EXPECT_EQ(Files(), std::set<std::string>{"NODE.DAT"});  // no work file, no temporary
   }
 }
 
 TEST_F(RemoveNodeTest, KeepsTheSpellingOfTheListsName) {
-  ReplaceFile(File("node.dat"), disk_, Record("1:1/1", "nnnn") + Record("1:2/2", "yyyy"));
-  RemoveNode(dir_, disk_, "1:1/1", {});
+  WriteWholeFile(File("node.dat"), Record("1:1/1", "nnnn") + Record("1:2/2", "yyyy"));
+  RemoveNode(disk_, "1:1/1", {});
   EXPECT_EQ(Files(), std::set<std::string>{"node.dat"});
   EXPECT_EQ(ReadWholeFile(File("node.dat")), Record("1:2/2", "yyyy"));
 }
@@ -57,11 +61,11 @@ TEST_F(RemoveNodeTest, CountsWhatItTookOutAndKeepsRecordsPastTheLimit) {
   std::string records;
   for (int i = 1; i <= 33000; ++i) records += Record("2:" + std::to_string(i), "ynyn");
   WriteNodes(records + Record("1:1/1", "nnnn") + Record("2:7", "yyyy"));
-  EXPECT_EQ(RemoveNode(dir_, disk_, "1:1/1", {}), 1);
+  EXPECT_EQ(RemoveNode(disk_, "1:1/1", {}), 1);
   EXPECT_EQ(Nodes(), records + Record("2:7", "yyyy"));
-  EXPECT_EQ(RemoveNode(dir_, disk_, "2:7", {}), 2);
+  EXPECT_EQ(RemoveNode(disk_, "2:7", {}), 2);
   EXPECT_EQ(Nodes().size(), 32999u * kNodeRecordSize);
-  EXPECT_EQ(RemoveNode(dir_, disk_, "1:1/1", {}), 0);
+  EXPECT_EQ(RemoveNode(disk_, "1:1/1", {}), 0);
   EXPECT_EQ(Nodes().size(), 32999u * kNodeRecordSize);
 }
 
@@ -95,7 +99,7 @@ TEST_F(StoreNodeTest, StoresOnlyANewAddressWhileThereIsRoom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     WriteNodes(c.before);
-    EXPECT_EQ(StoreNode(dir_, disk_, c.address, {'n', 'Y', 'x', ' '}, {}), c.outcome);
+    EXPECT_EQ(StoreNode(disk_, c.address, {'n', 'Y', 'x', ' '}, {}), c.outcome);
     EXPECT_EQ(Nodes(), c.after);
   }
 }
@@ -118,7 +122,7 @@ TEST_F(RewriteNodeFlagsTest, RewritesTheFirstExactMatchOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     WriteNodes(a + b + b);
-    EXPECT_EQ(RewriteNodeFlags(dir_, disk_, c.address, {'y', 'N', 'x', ' '}, {}), c.outcome);
+    EXPECT_EQ(RewriteNodeFlags(disk_, c.address, {'y', 'N', 'x', ' '}, {}), c.outcome);
     EXPECT_EQ(Nodes(), c.after);
   }
 }
@@ -137,12 +141,11 @@ TEST_F(ListChangeTest, EveryChangeWaitsForTheLockAndWorksOnTheListAsItIsThen) {
     std::string after;
   };
   const Case cases[] = {
-      {"store", [&](auto& n) { StoreNode(dir_, disk_, "4:4/4", flags, n); },
+      {"store", [&](auto& n) { StoreNode(disk_, "4:4/4", flags, n); },
        a + b + added + Record("4:4/4", "nnyy")},
-      {"store a duplicate", [&](auto& n) { StoreNode(dir_, disk_, "3:3/3", flags, n); },
-       a + b + added},
-      {"remove", [&](auto& n) { RemoveNode(dir_, disk_, "1:1/1", n); }, b + added},
-      {"rewrite", [&](auto& n) { RewriteNodeFlags(dir_, disk_, "3:3/3", flags, n); },
+      {"store a duplicate", [&](auto& n) { StoreNode(disk_, "3:3/3", flags, n); }, a + b + added},
+      {"remove", [&](auto& n) { RemoveNode(disk_, "1:1/1", n); }, b + added},
+      {"rewrite", [&](auto& n) { RewriteNodeFlags(disk_, "3:3/3", flags, n); },
        a + b + Record("3:3/3", "nnyy")},
   };
   for (const Case& c : cases) {
@@ -151,7 +154,7 @@ TEST_F(ListChangeTest, EveryChangeWaitsForTheLockAndWorksOnTheListAsItIsThen) {
     WhileLocked run = RunWhileLocked(dir_, [&](const LockWaitNotice& notice) {
       c.change([&](bool waiting) {
         // The other talwick appends its node before it lets go.
-        if (waiting) ReplaceFile(File("NODE.DAT"), disk_, a + b + added);
+        if (waiting) WriteWholeFile(File("NODE.DAT"), a + b + added);
         notice(waiting);
       });
     });
@@ -161,38 +164,48 @@ TEST_F(ListChangeTest, EveryChangeWaitsForTheLockAndWorksOnTheListAsItIsThen) {
   }
 }
 
-// Each change that finds the disk full, or whose flush fails, fails and leaves the list
-// byte for byte as it was, with no temporary file beside it.
+// Each change that fails at any call that writes (a full disk, a read-only one, a failing
+// device) leaves the list byte for byte as it was, with no temporary file beside it; the
+// same change made again then works.
 TEST_F(ListChangeTest, AFailingDiskLeavesTheListAsItWas) {
-  using Call = FailingFileSystem::Call;
   const HoldFlags flags = {'y', 'n', 'y', 'n'};
   struct Case {
     const char* what;
-    std::function<void(const FileSystem&)> change;
-    FailingFileSystem disk;
+    std::function<void(const Disk&)> change;
   };
   const Case cases[] = {
-      {"a store, the disk full part way",
-       [&](const FileSystem& d) { StoreNode(dir_, d, "1:9/9", flags, {}); },
-       FailingFileSystem(Call::kWrite, 1, true)},
-      {"a rewrite, the disk full",
-       [&](const FileSystem& d) { RewriteNodeFlags(dir_, d, "1:1/2", flags, {}); },
-       FailingFileSystem(Call::kWrite)},
-      {"a removal, the disk full part way",
-       [&](const FileSystem& d) { RemoveNode(dir_, d, "1:1/2", {}); },
-       FailingFileSystem(Call::kWrite, 1, true)},
-      {"a removal whose flush fails",
-       [&](const FileSystem& d) { RemoveNode(dir_, d, "1:1/2", {}); },
-       FailingFileSystem(Call::kFlush)},
+      {"a store", [&](const Disk& d) { StoreNode(d, "1:9/9", flags, {}); }},
+      {"a rewrite", [&](const Disk& d) { RewriteNodeFlags(d, "1:1/2", flags, {}); }},
+      {"a removal", [&](const Disk& d) { RemoveNode(d, "1:1/2", {}); }},
   };
   const std::string before = Record("1:1/1", "NNNN") + Record("1:1/2", "NNNN");
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    WriteNodes(before);
-    EXPECT_THROW(c.change(c.disk), RuntimeFailure);
-    EXPECT_TRUE(c.disk.failed());
-    EXPECT_EQ(Nodes(), before);
-    EXPECT_EQ(Files(), (std::set<std::string>{"NODE.DAT"}));
+    for (int error : {ENOSPC, EROFS, EIO}) {
+      int failures = 0;
+      for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(std::string(c.what) + ", call " + std::to_string(nth) + ", " +
+                     std::strerror(error));
+        MemoryDisk disk;
+        disk.Put("NODE.DAT", before);
+        disk.FailCall(nth, error);
+        try {
+          c.change(disk);
+        } catch (const PartlyChanged&) {
+          EXPECT_NE(disk.Get("NODE.DAT"), before);  // only the last flush of the directory failed
+          EXPECT_EQ(disk.Files().size(), 1u);
+          continue;
+        } catch (const RuntimeFailure&) {
+          ++failures;
+          EXPECT_EQ(disk.Files(), (std::map<std::string, std::string>{{"NODE.DAT", before}}));
+          disk.Heal();
+          c.change(disk);  // the retry
+          EXPECT_NE(disk.Get("NODE.DAT"), before);
+          continue;
+        }
+        EXPECT_GT(failures, 2);
+        break;
+      }
+    }
   }
 }
 

@@ -35,12 +35,12 @@ class AddressIndex {
 
 }  // namespace
 
-ImportResult ImportNodes(const DirLock&, const std::filesystem::path& dir, const FileSystem& disk,
-                         std::span<const ImportedNode> nodes, NodeUndo& undo) {
-  std::optional<NodeList> old = OpenNodeListToRead(dir);
+ImportResult ImportNodes(const DirLock&, const Disk& disk, FileChange& change,
+                         std::span<const ImportedNode> nodes, NodesAfter& after) {
+  NodeList old = OpenNodeList(disk);
   // The records the list holds; those a file holds past the list's limit are kept by the
   // rewrite too, as a drop keeps them, read from the old file as they are written.
-  std::vector<NodeRecord> records = old ? ReadAllNodes(*old) : std::vector<NodeRecord>{};
+  std::vector<NodeRecord> records = ReadAllNodes(old);
   AddressIndex index;
   for (size_t i = 0; i < records.size(); ++i) index.Add(records[i], i);
 
@@ -63,20 +63,14 @@ ImportResult ImportNodes(const DirLock&, const std::filesystem::path& dir, const
   if (result.added == 0 && result.changed == 0) return result;
 
   // A list at its limit gained no record: any past it follow the ones held here.
-  undo =
-      ReplaceWholeList(dir, disk, std::move(old), [&](const NodeList* list, const ByteSink& write) {
-        std::string bytes;
-        auto put = [&](const NodeRecord& record) {
-          bytes += RecordBytes(record);
-          if (bytes.size() >= 1 << 16) {
-            write(bytes);
-            bytes.clear();
-          }
-        };
-        for (const NodeRecord& record : records) put(record);
-        if (list != nullptr) ForEveryRecord(*list, put, kMaxNodes);
-        write(bytes);
-      });
+  change.Write(old.file() ? old.name() : std::string(kNodeFileName), [&](const ByteSink& write) {
+    RecordWriter writer(write);
+    for (const NodeRecord& record : records) writer.Put(record);
+    ForEveryRecord(
+        old, [&](const NodeRecord& record) { writer.Put(record); }, kMaxNodes);
+    writer.Finish();
+  });
+  after = std::move(records);
   result.outcome = ImportOutcome::kImported;
   return result;
 }

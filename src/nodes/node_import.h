@@ -1,7 +1,6 @@
 // Many nodes merged into NODE.DAT at once, in one step.
 #pragma once
 
-#include <filesystem>
 #include <span>
 #include <string>
 
@@ -33,11 +32,10 @@ struct ImportResult {
 // in the same letter case, else the first one by the case-insensitive rule. Any other
 // node is appended (its address cut to 16 characters), and later nodes find it in its
 // turn. The new list goes in place in one write, records past the list's limit kept; a
-// missing NODE.DAT is made. Where it was written, `undo` is set to what puts the old
-// list back.
-// The writes go through `disk`.
-ImportResult ImportNodes(const DirLock& held, const std::filesystem::path& dir,
-                         const FileSystem& disk, std::span<const ImportedNode> nodes,
-                         NodeUndo& undo);
+// missing NODE.DAT is made.
+// The new list is written into `change` (nothing when nothing changes) and `after` set to
+// what it holds.
+ImportResult ImportNodes(const DirLock& held, const Disk& disk, FileChange& change,
+                         std::span<const ImportedNode> nodes, NodesAfter& after);
 
 }  // namespace talwick

@@ -3,67 +3,54 @@
 
 #include <sys/types.h>
 
-#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "base/file_system.h"
+#include "base/disk.h"
+#include "base/file_change.h"
 #include "nodes/node_record.h"
 
 namespace talwick {
 
+inline constexpr std::string_view kNodeFileName = "NODE.DAT";
+
 // The list holds at most this many records.
 inline constexpr int kMaxNodes = 32767;
+
+// The largest NODE.DAT or ROUTE.FD the program reads or copies: the fullest list is
+// 655,340 bytes, its route file 23.7 MB. A larger file is refused at once, never read.
+inline constexpr off_t kLargestListFile = off_t{64} << 20;
 
 enum class MatchRule {
   kExact,            // trailing blanks removed on both sides, letter case significant
   kCaseInsensitive,  // both sides upper-cased, then the same
 };
 
-// An open NODE.DAT. Closed by CloseNodeList or when it goes out of scope.
+// NODE.DAT opened to read: the list as it was when it was opened. A missing file is an
+// empty list (nothing is made for it). Every change to the list writes a new file whole.
 class NodeList {
  public:
   NodeList() = default;
-  // `path`: the file's name, for the messages of its failures; `disk`: the calls its
-  // writes and flushes go through.
-  NodeList(int fd, std::filesystem::path path, const FileSystem& disk)
-      : fd_(fd), path_(std::move(path)), disk_(&disk) {}
-  // A list opened only to read: it takes no writes.
-  NodeList(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-  NodeList(NodeList&& other) noexcept
-      : fd_(other.fd_), path_(std::move(other.path_)), disk_(other.disk_) {
-    other.fd_ = -1;
-  }
-  NodeList& operator=(NodeList&& other) noexcept;
-  ~NodeList();
-  int fd() const { return fd_; }
-  const std::filesystem::path& path() const { return path_; }
-  // None for a list opened only to read.
-  const FileSystem* disk() const { return disk_; }
-  // Gives up the descriptor without closing it.
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
+  NodeList(std::unique_ptr<ReadFile> file, std::string name)
+      : file_(std::move(file)), name_(std::move(name)) {}
+  // None for a missing file.
+  const ReadFile* file() const { return file_.get(); }
+  // The file's name in the directory (in the spelling found).
+  const std::string& name() const { return name_; }
 
  private:
-  int fd_ = -1;
-  std::filesystem::path path_;
-  const FileSystem* disk_ = nullptr;
+  std::unique_ptr<ReadFile> file_;
+  std::string name_;
 };
 
-// Opens NODE.DAT in `dir` for reading and writing; a missing file is created empty.
-// RuntimeFailure when the name leads to anything but a regular file.
-// Its writes and flushes go through `disk`.
-NodeList OpenNodeList(const std::filesystem::path& dir, const FileSystem& disk);
-// NODE.DAT in `dir` opened only to read (it may be read-only); nothing when there is no
-// such file. RuntimeFailure as OpenNodeList.
-std::optional<NodeList> OpenNodeListToRead(const std::filesystem::path& dir);
+// Opens NODE.DAT of the disk (in any spelling) to read; an empty list when there is none.
+// RuntimeFailure when the name leads to anything but a regular file, or to one over
+// kLargestListFile.
+NodeList OpenNodeList(const Disk& disk);
 // The file's length in bytes, a part record at its end included.
 off_t FileLength(const NodeList& list);
 // The record count: the file length over 20, rounded half to even, at most kMaxNodes.
@@ -74,30 +61,16 @@ void ReadNode(const NodeList& list, int k, NodeRecord& current);
 // or nothing after the last record.
 std::optional<int> FindNode(const NodeList& list, std::string_view text, MatchRule rule,
                             NodeRecord& current);
-// Writes `current` as record count+1, in one write, and flushes it to disk. RuntimeFailure
-// when the list is full (the dialogs check NodeCount first), the write falls short
-// (nothing partial remains) or the flush fails.
-void AppendNode(NodeList& list, const NodeRecord& current);
-// Writes `current` over record k, in one write, and flushes it to disk.
-void RewriteNode(NodeList& list, int k, const NodeRecord& current);
-// Closes the file; RuntimeFailure when the system reports a failure at the close.
+// Writes, into `change`, the list with `current` as record count+1: the whole file anew,
+// so that no part record can ever be left. RuntimeFailure when the list is full.
+void AppendNode(FileChange& change, const NodeList& list, const NodeRecord& current);
+// Writes, into `change`, the list with `current` over record k.
+void RewriteNode(FileChange& change, const NodeList& list, int k, const NodeRecord& current);
+// Lets the file go.
 void CloseNodeList(NodeList& list);
 
-// What a change in place is about to write over: the bytes record k's place holds now
-// (fewer or none at the end of the file) and the file's length. Enough to put the file
-// back as it was, byte for byte, after a RewriteNode of k or an AppendNode (k being the
-// count plus one).
-struct SavedPlace {
-  off_t length = 0;
-  off_t offset = 0;
-  std::string bytes;
-};
-SavedPlace SavePlace(const NodeList& list, int k);
-// Writes the saved bytes back, cuts the file to its saved length and flushes it.
-void PutBack(NodeList& list, const SavedPlace& saved);
 // The whole file, from its start, in pieces of at most 64 KiB.
-void ReadListInPieces(const NodeList& list, const std::function<void(std::string_view)>& take);
-
+void ReadListInPieces(const NodeList& list, const ByteSink& take);
 // Every record in order, read in one read (the route file writer's pass over the list);
 // a partial last record reads its missing bytes as blanks.
 std::vector<NodeRecord> ReadAllNodes(const NodeList& list);
@@ -108,17 +81,28 @@ std::vector<NodeRecord> ReadAllNodes(const NodeList& list);
 void ForEveryRecord(const NodeList& list, const std::function<void(const NodeRecord&)>& take,
                     off_t first = 0);
 
-// Opens NODE.DAT in `dir` (created empty when missing), reads every record in order
-// (ReadAllNodes) and closes it again.
-std::vector<NodeRecord> ReadNodeList(const std::filesystem::path& dir, const FileSystem& disk);
-// Every record of NODE.DAT in `dir`, the file only read (it may be read-only); none when
-// there is no such file.
-std::vector<NodeRecord> ReadNodeListFile(const std::filesystem::path& dir);
+// Every record of NODE.DAT of the disk, the file only read (it may be read-only); none
+// when there is no such file.
+std::vector<NodeRecord> ReadNodeList(const Disk& disk);
 
-// Whether `dir` has a NODE.DAT under any spelling, a link to nothing included.
-bool NodeListExists(const std::filesystem::path& dir);
+// Whether the disk has a NODE.DAT under any spelling, a link to nothing included.
+bool NodeListExists(const Disk& disk);
 
 // Whether the address `text` matches the stored record by `rule`.
 bool AddressMatches(const NodeRecord& record, std::string_view text, MatchRule rule);
+
+// The records as the file stores them, handed out in pieces of about 64 KiB.
+class RecordWriter {
+ public:
+  explicit RecordWriter(const ByteSink& write) : write_(write) {}
+  ~RecordWriter() = default;
+  void Put(const NodeRecord& record);
+  void PutBytes(std::string_view bytes);
+  void Finish();
+
+ private:
+  const ByteSink& write_;
+  std::string bytes_;
+};
 
 }  // namespace talwick

@@ -1,15 +1,13 @@
 // Fuzzes the node record reader: the input as the bytes of one record, and as a whole
 // NODE.DAT read, searched, appended to and rewritten through the list operations.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/file_system.h"
+#include "base/file_change.h"
+#include "base/memory_disk_test_support.h"
 #include "nodes/node_list.h"
 #include "nodes/node_record.h"
 
@@ -29,12 +27,6 @@ std::string RecordAt(std::string_view file, int k) {
   return bytes;
 }
 
-std::string FileBytes(int fd) {
-  std::string bytes(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
-  Check(::pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
-  return bytes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,11 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(TrimmedAddress(record).size() <= kAddressWidth);
 
   // The input as NODE.DAT, in memory.
-  int fd = ::memfd_create("NODE.DAT", 0);
-  if (fd < 0) return 0;
-  Check(::write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size()));
-  SystemFileSystem disk;
-  NodeList list(fd, {}, disk);
+  MemoryDisk disk;
+  disk.Put("NODE.DAT", std::string(input));
+  NodeList list = OpenNodeList(disk);
   int count = NodeCount(list);
   std::size_t whole = size / kNodeRecordSize, rest = size % kNodeRecordSize;
   bool up = rest * 2 > kNodeRecordSize || (rest * 2 == kNodeRecordSize && whole % 2 == 1);
@@ -78,14 +68,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // only its own record.
   if (count < kMaxNodes) {
     NodeRecord added = RecordFromBytes(input.substr(size / 2));
-    AppendNode(list, added);
-    Check(NodeCount(list) == count + 1);
-    std::vector<NodeRecord> after = ReadAllNodes(list);
+    {
+      FileChange change(disk);
+      AppendNode(change, list, added);
+      change.Commit();
+    }
+    NodeList appended = OpenNodeList(disk);
+    Check(NodeCount(appended) == count + 1);
+    std::vector<NodeRecord> after = ReadAllNodes(appended);
     Check(after.size() == all.size() + 1);
     for (int k = 0; k < count; ++k) Check(after[k] == all[k]);
     Check(after.back() == added);
-    RewriteNode(list, 1, added);
-    std::string file = FileBytes(fd);
+    {
+      FileChange change(disk);
+      RewriteNode(change, appended, 1, added);
+      change.Commit();
+    }
+    std::string file = *disk.Get("NODE.DAT");
     Check(RecordAt(file, 1) == RecordBytes(added));
     for (int k = 2; k <= count; ++k) Check(RecordAt(file, k) == RecordBytes(all[k - 1]));
   }

@@ -1,11 +1,12 @@
 #include "route/files_check.h"
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "base/files.h"
+#include "base/disk.h"
 #include "base/text.h"
 #include "config/config_file.h"
 #include "nodes/fido_address.h"
@@ -13,6 +14,7 @@
 #include "nodes/node_list.h"
 #include "nodes/record_faults.h"
 #include "route/route_compare.h"
+#include "route/route_text.h"
 
 namespace talwick {
 namespace {
@@ -53,10 +55,10 @@ void CheckNodeList(const Files& files, std::vector<Finding>& findings) {
   }
 }
 
-void CheckRouteFile(const fs::path& dir, const Files& files, std::vector<Finding>& findings) {
+void CheckRouteFile(const Disk& disk, const Files& files, std::vector<Finding>& findings) {
   const std::string file(kRouteFileName);
-  fs::path route = FindFile(dir, kRouteFileName);
-  if (!NameExists(route)) {
+  std::unique_ptr<ReadFile> route = disk.OpenForReading(disk.Find(kRouteFileName));
+  if (!route) {
     findings.push_back({file, "missing"});
     return;
   }
@@ -65,7 +67,7 @@ void CheckRouteFile(const fs::path& dir, const Files& files, std::vector<Finding
   std::vector<std::string> header = *files.config;
   header.resize(2);
   std::optional<size_t> line =
-      FirstDifferingLine(route, header[0], header[1], files.nodes, LineForm::kAsWritten);
+      FirstDifferingLine(*route, header[0], header[1], files.nodes, LineForm::kAsWritten);
   if (line) {
     findings.push_back({file, "differs from line " + std::to_string(*line) +
                                   " on what --make would write now (stale, or edited by hand)"});
@@ -141,15 +143,15 @@ void CheckAgainstNodelist(const fs::path& nodelist, const Files& files,
 
 }  // namespace
 
-std::vector<Finding> CheckFiles(const fs::path& dir, const std::optional<fs::path>& nodelist,
+std::vector<Finding> CheckFiles(const Disk& disk, const std::optional<fs::path>& nodelist,
                                 const LockWaitNotice& notice) {
   std::vector<Finding> findings;
   Files files;
   {
-    DirLock lock = LockDirectory(dir, notice);
-    fs::path config = FindFile(dir, kConfigFileName);
-    if (NameExists(config)) {
-      files.config = ConfigurationValues(ReadConfigurationBytes(config));
+    DirLock lock = disk.Lock(notice);
+    if (std::optional<std::string> config =
+            ReadConfigurationBytes(disk, disk.Find(kConfigFileName))) {
+      files.config = ConfigurationValues(*config);
       if (files.config->size() < 3) {
         findings.push_back(
             {std::string(kConfigFileName), std::to_string(files.config->size()) +
@@ -159,13 +161,13 @@ std::vector<Finding> CheckFiles(const fs::path& dir, const std::optional<fs::pat
     } else {
       findings.push_back({std::string(kConfigFileName), "missing"});
     }
-    if (std::optional<NodeList> list = OpenNodeListToRead(dir)) {
-      files.nodes = ReadAllNodes(*list);
-      files.list_length = FileLength(*list);
-      CloseNodeList(*list);
+    NodeList list = OpenNodeList(disk);
+    if (list.file()) {
+      files.nodes = ReadAllNodes(list);
+      files.list_length = FileLength(list);
     }
     CheckNodeList(files, findings);
-    CheckRouteFile(dir, files, findings);
+    CheckRouteFile(disk, files, findings);
   }
   if (nodelist) CheckAgainstNodelist(*nodelist, files, findings);
   return findings;

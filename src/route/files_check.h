@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/dir_lock.h"
+#include "base/disk.h"
 
 namespace talwick {
 
@@ -31,7 +32,7 @@ struct Finding {
   friend bool operator==(const Finding&, const Finding&) = default;
 };
 
-std::vector<Finding> CheckFiles(const std::filesystem::path& dir,
+std::vector<Finding> CheckFiles(const Disk& disk,
                                 const std::optional<std::filesystem::path>& nodelist,
                                 const LockWaitNotice& notice);
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "base/scratch_dir_test_support.h"
+#include "base/test_files_support.h"
 #include "nodes/fido_nodelist.h"
 #include "nodes/node_list.h"
 #include "nodes/node_test_support.h"
@@ -62,12 +62,10 @@ std::string Nodelist(std::string_view entries, std::string_view line_end = "\r\n
 
 class FilesCheckTest : public ScratchDirTest {
  protected:
-  void Write(std::string_view name, std::string_view bytes) {
-    ReplaceFile(dir_ / name, disk_, bytes);
-  }
+  void Write(std::string_view name, std::string_view bytes) { WriteWholeFile(dir_ / name, bytes); }
   std::vector<std::string> Check(const std::optional<fs::path>& nodelist = std::nullopt) {
     std::vector<std::string> lines;
-    for (const Finding& f : CheckFiles(dir_, nodelist, {})) {
+    for (const Finding& f : CheckFiles(disk_, nodelist, {})) {
       lines.push_back((f.file.empty() ? "" : f.file + ": ") + f.text +
                       (f.word.empty() ? "" : "\t" + f.word));
     }
@@ -197,7 +195,7 @@ TEST_F(FilesCheckTest, HoldsTheNodesAgainstTheNodelist) {
   ASSERT_EQ(findings.size(), nodes.size() + 1);
   EXPECT_TRUE(findings[0].starts_with((dir_ / "NODELIST.359").string() + ": CRC ")) << findings[0];
   // Trouble, not a finding: --check tells it apart.
-  std::vector<Finding> unread = CheckFiles(dir_, dir_ / "NO.SUCH", {});
+  std::vector<Finding> unread = CheckFiles(disk_, dir_ / "NO.SUCH", {});
   ASSERT_EQ(unread.size(), 1u);
   EXPECT_TRUE(unread[0].trouble);
   std::vector<std::string> missing = Check(dir_ / "NO.SUCH");

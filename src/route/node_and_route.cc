@@ -2,88 +2,71 @@
 
 #include <string>
 
+#include "base/file_change.h"
 #include "base/runtime_failure.h"
-#include "base/signals_held.h"
 #include "route/route_changes.h"
 
 namespace talwick {
 namespace {
 
-namespace fs = std::filesystem;
-
-// Runs `change` and, when it changed the list, `route`, under one lock; the list's
-// change is taken back when either fails. No ending signal cuts the step in two.
-template <typename Change, typename Route>
-auto InOneStep(const fs::path& dir, const LockWaitNotice& notice, Change change, Route route) {
-  DirLock lock = LockDirectory(dir, notice);
-  SignalsHeld held(kEndingSignals);
-  NodeUndo undo;
+// Runs `change` and, when it changed the list, the backup and the new route file, as one
+// change under one lock.
+template <typename Change>
+auto InOneStep(const Disk& disk, const RouteHeading& heading, const DateTime& today,
+               const LockWaitNotice& notice, Change change) {
   try {
-    auto outcome = change(lock, undo);
-    if (undo) route(lock);
-    return outcome;
-  } catch (const RuntimeFailure& failure) {
-    try {
-      if (undo) undo();
-    } catch (const RuntimeFailure& undo_failure) {
-      throw RuntimeFailure(std::string(failure.what()) +
-                           "; NODE.DAT could not be put back as it was: " + undo_failure.what());
+    DirLock lock = disk.Lock(notice);
+    FileChange files(disk);
+    NodesAfter after;
+    auto outcome = change(lock, files, after);
+    if (!files.empty()) {
+      BackUpAndWriteRouteFile(lock, disk, files, heading.SystemAddress, heading.BbsName, today,
+                              after);
+      files.Commit();
     }
+    return outcome;
+  } catch (const PartlyChanged&) {
+    throw;
+  } catch (const RuntimeFailure& failure) {
     throw RuntimeFailure(std::string(failure.what()) + "; nothing was changed");
   }
 }
 
 }  // namespace
 
-StoreOutcome AddNodeAndRoute(const fs::path& dir, const FileSystem& disk,
-                             const RouteHeading& heading, std::string_view address,
-                             const HoldFlags& flags, const DateTime& today,
-                             const LockWaitNotice& notice) {
-  return InOneStep(
-      dir, notice,
-      [&](const DirLock& lock, NodeUndo& undo) {
-        return StoreNode(lock, dir, disk, address, flags, undo);
-      },
-      [&](const DirLock& lock) {
-        RefreshRouteFile(lock, dir, disk, heading.SystemAddress, heading.BbsName, today);
-      });
+StoreOutcome AddNodeAndRoute(const Disk& disk, const RouteHeading& heading,
+                             std::string_view address, const HoldFlags& flags,
+                             const DateTime& today, const LockWaitNotice& notice) {
+  return InOneStep(disk, heading, today, notice,
+                   [&](const DirLock& lock, FileChange& files, NodesAfter& after) {
+                     return StoreNode(lock, disk, files, address, flags, after);
+                   });
 }
 
-int DropNodeAndRoute(const fs::path& dir, const FileSystem& disk, const RouteHeading& heading,
-                     std::string_view text, const DateTime& today, const LockWaitNotice& notice) {
-  return InOneStep(
-      dir, notice,
-      [&](const DirLock& lock, NodeUndo& undo) { return RemoveNode(lock, dir, disk, text, undo); },
-      [&](const DirLock& lock) {
-        BackUpAndMakeRouteFile(lock, dir, disk, heading.SystemAddress, heading.BbsName, today);
-      });
+int DropNodeAndRoute(const Disk& disk, const RouteHeading& heading, std::string_view text,
+                     const DateTime& today, const LockWaitNotice& notice) {
+  return InOneStep(disk, heading, today, notice,
+                   [&](const DirLock& lock, FileChange& files, NodesAfter& after) {
+                     return RemoveNode(lock, disk, files, text, after);
+                   });
 }
 
-RewriteOutcome EditNodeAndRoute(const fs::path& dir, const FileSystem& disk,
-                                const RouteHeading& heading, std::string_view address,
-                                const HoldFlags& flags, const DateTime& today,
-                                const LockWaitNotice& notice) {
-  return InOneStep(
-      dir, notice,
-      [&](const DirLock& lock, NodeUndo& undo) {
-        return RewriteNodeFlags(lock, dir, disk, address, flags, undo);
-      },
-      [&](const DirLock& lock) {
-        BackUpAndMakeRouteFile(lock, dir, disk, heading.SystemAddress, heading.BbsName, today);
-      });
+RewriteOutcome EditNodeAndRoute(const Disk& disk, const RouteHeading& heading,
+                                std::string_view address, const HoldFlags& flags,
+                                const DateTime& today, const LockWaitNotice& notice) {
+  return InOneStep(disk, heading, today, notice,
+                   [&](const DirLock& lock, FileChange& files, NodesAfter& after) {
+                     return RewriteNodeFlags(lock, disk, files, address, flags, after);
+                   });
 }
 
-ImportResult ImportNodesAndRoute(const fs::path& dir, const FileSystem& disk,
-                                 const RouteHeading& heading, std::span<const ImportedNode> nodes,
-                                 const DateTime& today, const LockWaitNotice& notice) {
-  return InOneStep(
-      dir, notice,
-      [&](const DirLock& lock, NodeUndo& undo) {
-        return ImportNodes(lock, dir, disk, nodes, undo);
-      },
-      [&](const DirLock& lock) {
-        RefreshRouteFile(lock, dir, disk, heading.SystemAddress, heading.BbsName, today);
-      });
+ImportResult ImportNodesAndRoute(const Disk& disk, const RouteHeading& heading,
+                                 std::span<const ImportedNode> nodes, const DateTime& today,
+                                 const LockWaitNotice& notice) {
+  return InOneStep(disk, heading, today, notice,
+                   [&](const DirLock& lock, FileChange& files, NodesAfter& after) {
+                     return ImportNodes(lock, disk, files, nodes, after);
+                   });
 }
 
 }  // namespace talwick

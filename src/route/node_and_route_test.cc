@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "base/file_change.h"
+#include "base/memory_disk_test_support.h"
 #include "base/runtime_failure.h"
 #include "base/scratch_dir_test_support.h"
 #include "nodes/node_test_support.h"
+#include "route/route_text.h"
 
 namespace talwick {
 namespace {
@@ -44,11 +51,11 @@ TEST_F(NodeAndRouteTest, AFailedRouteFilePutsTheListBackByteForByte) {
     std::function<void()> change;
   };
   HoldFlags flags = {'N', 'y', 'N', 'y'};
-  auto add = [&] { AddNodeAndRoute(dir_, disk_, kHeading, "9:9/9", flags, kToday, {}); };
-  auto edit = [&] { EditNodeAndRoute(dir_, disk_, kHeading, "1:2/4", flags, kToday, {}); };
-  auto drop = [&] { DropNodeAndRoute(dir_, disk_, kHeading, "1:2/3", kToday, {}); };
+  auto add = [&] { AddNodeAndRoute(disk_, kHeading, "9:9/9", flags, kToday, {}); };
+  auto edit = [&] { EditNodeAndRoute(disk_, kHeading, "1:2/4", flags, kToday, {}); };
+  auto drop = [&] { DropNodeAndRoute(disk_, kHeading, "1:2/3", kToday, {}); };
   const ImportedNode imported[] = {{"1:2/3", {'N', 'N', 'N', 'N'}}, {"9:9/9", flags}};
-  auto import = [&] { ImportNodesAndRoute(dir_, disk_, kHeading, imported, kToday, {}); };
+  auto import = [&] { ImportNodesAndRoute(disk_, kHeading, imported, kToday, {}); };
   const Case cases[] = {
       {"add to no list", std::nullopt, add},
       {"add to an empty list", "", add},
@@ -89,15 +96,85 @@ TEST_F(NodeAndRouteTest, ARefusedChangeWritesNothing) {
   Write("NODE.DAT", a);
   fs::create_directory(File("ROUTE.FD"));
   HoldFlags flags = {'n', 'n', 'n', 'n'};
-  EXPECT_EQ(AddNodeAndRoute(dir_, disk_, kHeading, "1:2/3", flags, kToday, {}),
-            StoreOutcome::kDuplicate);
-  EXPECT_EQ(DropNodeAndRoute(dir_, disk_, kHeading, "7:7/7", kToday, {}), 0);
-  EXPECT_EQ(EditNodeAndRoute(dir_, disk_, kHeading, "1:2/33", flags, kToday, {}),
+  EXPECT_EQ(AddNodeAndRoute(disk_, kHeading, "1:2/3", flags, kToday, {}), StoreOutcome::kDuplicate);
+  EXPECT_EQ(DropNodeAndRoute(disk_, kHeading, "7:7/7", kToday, {}), 0);
+  EXPECT_EQ(EditNodeAndRoute(disk_, kHeading, "1:2/33", flags, kToday, {}),
             RewriteOutcome::kNotFound);
   const ImportedNode same[] = {{"1:2/3", {'y', 'y', 'y', 'y'}}};
-  EXPECT_EQ(ImportNodesAndRoute(dir_, disk_, kHeading, same, kToday, {}).outcome,
+  EXPECT_EQ(ImportNodesAndRoute(disk_, kHeading, same, kToday, {}).outcome,
             ImportOutcome::kUnchanged);
   EXPECT_EQ(Nodes(), a);
+}
+
+// Every change of the command line, on a disk left with 0 to 24 free pages, and on one
+// whose n-th call that writes finds it read-only (or failing): it is either done whole,
+// or not one byte or name has changed and the failure says "nothing was changed"; and
+// once the disk is mended, the same change made again is done.
+TEST(NodeAndRouteFaultTest, EveryChangeIsDoneWholeOrNotAtAllAndARetryWorks) {
+  std::string list;
+  for (int i = 0; i < 40; ++i) list += Record("1:2/" + std::to_string(100 + i), "ynyn");
+  const HoldFlags flags = {'N', 'y', 'N', 'y'};
+  const ImportedNode imported[] = {{"1:2/100", {'N', 'N', 'N', 'N'}}, {"9:9/9", flags}};
+  struct Change {
+    const char* what;
+    std::function<void(const Disk&)> run;
+  };
+  const Change changes[] = {
+      {"--add", [&](const Disk& d) { AddNodeAndRoute(d, kHeading, "9:9/9", flags, kToday, {}); }},
+      {"--drop", [&](const Disk& d) { DropNodeAndRoute(d, kHeading, "1:2/105", kToday, {}); }},
+      {"--edit",
+       [&](const Disk& d) { EditNodeAndRoute(d, kHeading, "1:2/107", flags, kToday, {}); }},
+      {"--import", [&](const Disk& d) { ImportNodesAndRoute(d, kHeading, imported, kToday, {}); }},
+  };
+  auto fresh = [&](MemoryDisk& disk) {
+    disk.Put("NODE.DAT", list);
+    disk.Put("ROUTE.FD", RouteText(kHeading.SystemAddress, kHeading.BbsName, {}));
+    disk.Put("0305.FD", "last year's backup\r\n");
+  };
+  struct Fault {
+    std::string what;
+    std::function<void(MemoryDisk&)> set;
+  };
+  std::vector<Fault> faults;
+  for (long pages = 0; pages <= 24; ++pages) {
+    faults.push_back({std::to_string(pages) + " free pages",
+                      [pages](MemoryDisk& d) { d.LimitFreePages(pages); }});
+  }
+  for (int nth = 1; nth <= 40; ++nth) {
+    for (int error : {EROFS, EIO}) {
+      faults.push_back({"call " + std::to_string(nth) + " fails with " + std::strerror(error),
+                        [nth, error](MemoryDisk& d) { d.FailCall(nth, error); }});
+    }
+  }
+  for (const Change& change : changes) {
+    MemoryDisk done;
+    fresh(done);
+    change.run(done);
+    int failed = 0, completed = 0;
+    for (const Fault& fault : faults) {
+      SCOPED_TRACE(std::string(change.what) + ", " + fault.what);
+      MemoryDisk disk;
+      fresh(disk);
+      const std::map<std::string, std::string> before = disk.Files();
+      fault.set(disk);
+      try {
+        change.run(disk);
+        ++completed;
+      } catch (const PartlyChanged&) {
+        ++completed;  // only the last flush of the directory failed: every file is new
+      } catch (const RuntimeFailure& failure) {
+        ++failed;
+        EXPECT_TRUE(std::string(failure.what()).ends_with("; nothing was changed"))
+            << failure.what();
+        EXPECT_EQ(disk.Files(), before);
+        disk.Heal();
+        change.run(disk);
+      }
+      EXPECT_EQ(disk.Files(), done.Files());
+    }
+    EXPECT_GT(failed, 0);
+    EXPECT_GT(completed, 0);
+  }
 }
 
 }  // namespace

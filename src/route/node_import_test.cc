@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "base/scratch_dir_test_support.h"
+#include "base/test_files_support.h"
 #include "nodes/node_list.h"
 #include "nodes/node_test_support.h"
 #include "route/node_and_route.h"
@@ -25,7 +25,7 @@ ImportedNode Node(std::string address, std::string_view flags) {
 class NodeImportTest : public ScratchDirTest {
  protected:
   ImportResult Import(const std::vector<ImportedNode>& nodes) {
-    return ImportNodesAndRoute(dir_, disk_, {"1:234/5", "The Test Board"}, nodes, kToday, {});
+    return ImportNodesAndRoute(disk_, {"1:234/5", "The Test Board"}, nodes, kToday, {});
   }
   std::string List() const { return ReadWholeFile(dir_ / "NODE.DAT"); }
   std::string Route() const { return ReadWholeFile(dir_ / "ROUTE.FD"); }
@@ -42,9 +42,9 @@ class NodeImportTest : public ScratchDirTest {
 // letter case first, else the first record by the case-insensitive rule, a node of the
 // same import too. Then one backup of the old route file and a new one.
 TEST_F(NodeImportTest, MergesInOneStepWithOneBackup) {
-  ReplaceFile(dir_ / "NODE.DAT", disk_,
-              Record("1:1/1", "YYYY") + Record("a:1/2", "YYYY") + Record("A:1/2", "YYYY"));
-  ReplaceFile(dir_ / "ROUTE.FD", disk_, "old route\r\n");
+  WriteWholeFile(dir_ / "NODE.DAT",
+                 Record("1:1/1", "YYYY") + Record("a:1/2", "YYYY") + Record("A:1/2", "YYYY"));
+  WriteWholeFile(dir_ / "ROUTE.FD", "old route\r\n");
   ImportResult result =
       Import({Node("2:2/2", "NNNN"), Node("A:1/2", "NnNn"), Node("1:1/1  ", "YNYN"),
               Node("2:2/2", "NNYY"), Node("B:3/3", "yyyy"), Node("b:3/3", "nnnn")});
@@ -65,8 +65,8 @@ TEST_F(NodeImportTest, WritesNothingWhenNothingChangesOrTheListWouldOverflow) {
   EXPECT_TRUE(fs::is_empty(dir_));
   // A list given its own nodes again.
   std::string list = Record("1:1/1", "YNYN") + Record("x", "    ");
-  ReplaceFile(dir_ / "NODE.DAT", disk_, list);
-  ReplaceFile(dir_ / "ROUTE.FD", disk_, "stale\r\n");
+  WriteWholeFile(dir_ / "NODE.DAT", list);
+  WriteWholeFile(dir_ / "ROUTE.FD", "stale\r\n");
   EXPECT_EQ(Import({Node("1:1/1", "YNYN"), Node("x", "    "), Node("X", "    ")}).outcome,
             ImportOutcome::kUnchanged);
   EXPECT_EQ(List(), list);
@@ -74,7 +74,7 @@ TEST_F(NodeImportTest, WritesNothingWhenNothingChangesOrTheListWouldOverflow) {
   // One node more than the list holds: nothing at all.
   std::string full;
   for (int i = 0; i < kMaxNodes - 1; ++i) full += Record(std::to_string(i), "NNNN");
-  ReplaceFile(dir_ / "NODE.DAT", disk_, full);
+  WriteWholeFile(dir_ / "NODE.DAT", full);
   EXPECT_EQ(Import({Node("0", "YYYY"), Node("new 1", "NNNN"), Node("new 2", "NNNN")}).outcome,
             ImportOutcome::kListFull);
   EXPECT_EQ(List(), full);
@@ -88,7 +88,7 @@ TEST_F(NodeImportTest, KeepsTheRecordsPastTheListsLimit) {
   std::string held;
   for (int i = 0; i < kMaxNodes; ++i) held += Record(std::to_string(i), "NNNN");
   const std::string past = Record("past 1", "YYYY") + Record("past 2", "nnnn");
-  ReplaceFile(dir_ / "NODE.DAT", disk_, held + past);
+  WriteWholeFile(dir_ / "NODE.DAT", held + past);
   EXPECT_EQ(Import({Node("7", "YNYN")}).outcome, ImportOutcome::kImported);
   std::string expected = held;
   expected.replace(7 * kNodeRecordSize + kAddressWidth, 4, "YNYN");

@@ -1,44 +1,30 @@
 #include "route/route_changes.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "base/file_place.h"
-#include "base/files.h"
-#include "base/runtime_failure.h"
+#include "base/text.h"
 #include "nodes/node_list.h"
 #include "route/route_text.h"
 
 namespace talwick {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr size_t kBufferSize = 1 << 16;
 
-std::string BackupName(const DateTime& today) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%02d%02d.FD", today.month % 100, today.day % 100);
-  return name;
-}
-
-// The backup itself, the lock already held.
-BackupOutcome BackUp(const fs::path& dir, const FileSystem& disk, const DateTime& today) {
-  fs::path route = FindFile(dir, kRouteFileName);
-  UniqueFd fd(OpenRegularFile(route, O_RDONLY));
-  if (fd.get() < 0 && errno == ENOENT) return BackupOutcome::kNoRouteFile;
-  if (fd.get() < 0) {
-    throw RuntimeFailure("cannot open " + route.string() + ": " + std::strerror(errno));
-  }
-  ReplaceFileWith(FindFile(dir, BackupName(today)), disk, [&](const ByteSink& write) {
+// The backup, written into `change`: nothing when there is no route file to keep.
+BackupOutcome BackUp(const Disk& disk, FileChange& change, const DateTime& today) {
+  std::string route = disk.Find(kRouteFileName);
+  std::unique_ptr<ReadFile> file = disk.OpenForReading(route);
+  if (!file) return BackupOutcome::kNoRouteFile;
+  // A route file larger than any this program writes is refused before a byte is read.
+  CheckSize(*file, kLargestListFile, disk.Shown(route));
+  change.Write(disk.Find(BackupName(today)), [&](const ByteSink& write) {
     BackupForm form(write);
-    ReadDescriptorInPieces(fd.get(), route.string(),
-                           [&](std::string_view piece) { form.Take(piece); });
+    ReadPieces(*file, [&](std::string_view piece) { form.Take(piece); });
     form.Finish();
   });
   return BackupOutcome::kBackedUp;
@@ -46,40 +32,51 @@ BackupOutcome BackUp(const fs::path& dir, const FileSystem& disk, const DateTime
 
 }  // namespace
 
-void MakeRouteFile(const fs::path& dir, const FileSystem& disk, std::string_view SystemAddress,
-                   std::string_view BbsName, const LockWaitNotice& notice) {
-  DirLock lock = LockDirectory(dir, notice);
+std::string BackupName(const DateTime& today) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%02d%02d.FD", today.month % 100, today.day % 100);
+  return name;
+}
+
+bool IsBackupName(std::string_view name) {
+  return name.size() == 7 &&
+         std::all_of(name.begin(), name.begin() + 4, [](char c) { return c >= '0' && c <= '9'; }) &&
+         SameIgnoringCase(name.substr(4), ".FD");
+}
+
+void MakeRouteFile(const Disk& disk, std::string_view SystemAddress, std::string_view BbsName,
+                   const LockWaitNotice& notice) {
+  DirLock lock = disk.Lock(notice);
+  FileChange change(disk);
   // The text goes to the file as it is made: a large list never takes its whole text
   // in memory.
-  WriteRouteFile(dir, disk, SystemAddress, BbsName, ReadNodeList(dir, disk));
+  WriteRouteFile(change, disk, SystemAddress, BbsName, ReadNodeList(disk));
+  change.Commit();
 }
 
-BackupOutcome BackupRouteFile(const fs::path& dir, const FileSystem& disk, const DateTime& today,
+BackupOutcome BackupRouteFile(const Disk& disk, const DateTime& today,
                               const LockWaitNotice& notice) {
-  DirLock lock = LockDirectory(dir, notice);
-  return BackUp(dir, disk, today);
+  DirLock lock = disk.Lock(notice);
+  FileChange change(disk);
+  BackupOutcome outcome = BackUp(disk, change, today);
+  change.Commit();
+  return outcome;
 }
 
-void RefreshRouteFile(const fs::path& dir, const FileSystem& disk, std::string_view SystemAddress,
-                      std::string_view BbsName, const DateTime& today,
-                      const LockWaitNotice& notice) {
-  DirLock lock = LockDirectory(dir, notice);
-  RefreshRouteFile(lock, dir, disk, SystemAddress, BbsName, today);
+void RefreshRouteFile(const Disk& disk, std::string_view SystemAddress, std::string_view BbsName,
+                      const DateTime& today, const LockWaitNotice& notice) {
+  DirLock lock = disk.Lock(notice);
+  FileChange change(disk);
+  BackUpAndWriteRouteFile(lock, disk, change, SystemAddress, BbsName, today, ReadNodeList(disk));
+  change.Commit();
 }
 
-void RefreshRouteFile(const DirLock&, const fs::path& dir, const FileSystem& disk,
-                      std::string_view SystemAddress, std::string_view BbsName,
-                      const DateTime& today) {
-  std::vector<NodeRecord> nodes = ReadNodeList(dir, disk);
-  BackUp(dir, disk, today);
-  WriteRouteFile(dir, disk, SystemAddress, BbsName, nodes);
-}
-
-void BackUpAndMakeRouteFile(const DirLock&, const fs::path& dir, const FileSystem& disk,
-                            std::string_view SystemAddress, std::string_view BbsName,
-                            const DateTime& today) {
-  BackUp(dir, disk, today);
-  WriteRouteFile(dir, disk, SystemAddress, BbsName, ReadNodeList(dir, disk));
+BackupOutcome BackUpAndWriteRouteFile(const DirLock&, const Disk& disk, FileChange& change,
+                                      std::string_view SystemAddress, std::string_view BbsName,
+                                      const DateTime& today, std::span<const NodeRecord> nodes) {
+  BackupOutcome outcome = BackUp(disk, change, today);
+  WriteRouteFile(change, disk, SystemAddress, BbsName, nodes);
+  return outcome;
 }
 
 void BackupForm::Take(std::string_view piece) {

@@ -5,22 +5,26 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "base/clock.h"
 #include "base/dir_lock.h"
-#include "base/file_system.h"
-#include "base/files.h"
+#include "base/disk.h"
+#include "base/file_change.h"
+#include "nodes/node_record.h"
 
 namespace talwick {
 
-// Builds the route text from NODE.DAT in `dir` and replaces ROUTE.FD by it, the text
+// MMDD.FD: the name of the backup taken on `today`.
+std::string BackupName(const DateTime& today);
+// Whether `name` (any spelling) is the name of a dated backup: four digits and ".FD".
+bool IsBackupName(std::string_view name);
+
+// Builds the route text from NODE.DAT of the disk and replaces ROUTE.FD by it, the text
 // streamed to the file as it is made.
-// The writes, flushes and renames of each change here go through `disk`.
-void MakeRouteFile(const std::filesystem::path& dir, const FileSystem& disk,
-                   std::string_view SystemAddress, std::string_view BbsName,
+void MakeRouteFile(const Disk& disk, std::string_view SystemAddress, std::string_view BbsName,
                    const LockWaitNotice& notice);
 
 enum class BackupOutcome {
@@ -30,24 +34,20 @@ enum class BackupOutcome {
 
 // Copies ROUTE.FD to MMDD.FD (the month and day of `today`) with each line's trailing
 // blanks removed; ROUTE.FD stays in place. The copy is streamed, never held whole.
-BackupOutcome BackupRouteFile(const std::filesystem::path& dir, const FileSystem& disk,
-                              const DateTime& today, const LockWaitNotice& notice);
+BackupOutcome BackupRouteFile(const Disk& disk, const DateTime& today,
+                              const LockWaitNotice& notice);
 
 // After a node was added, in one step: reads the list as it is now, backs up the old
 // route file and writes the new one from that list. The text is streamed to the file,
 // never held whole, as is the Make command's.
-void RefreshRouteFile(const std::filesystem::path& dir, const FileSystem& disk,
-                      std::string_view SystemAddress, std::string_view BbsName,
+void RefreshRouteFile(const Disk& disk, std::string_view SystemAddress, std::string_view BbsName,
                       const DateTime& today, const LockWaitNotice& notice);
 
-// The refresh after an add, and the backup and the make after a drop or an edit, in a
-// step that holds the directory's lock already.
-void RefreshRouteFile(const DirLock& held, const std::filesystem::path& dir, const FileSystem& disk,
-                      std::string_view SystemAddress, std::string_view BbsName,
-                      const DateTime& today);
-void BackUpAndMakeRouteFile(const DirLock& held, const std::filesystem::path& dir,
-                            const FileSystem& disk, std::string_view SystemAddress,
-                            std::string_view BbsName, const DateTime& today);
+// The backup and the new route file as steps of a change that holds the directory's lock
+// already: both written into `change`, the backup first, the route file from `nodes`.
+BackupOutcome BackUpAndWriteRouteFile(const DirLock& held, const Disk& disk, FileChange& change,
+                                      std::string_view SystemAddress, std::string_view BbsName,
+                                      const DateTime& today, std::span<const NodeRecord> nodes);
 
 // The backup form of a route file given in pieces: every line without its trailing
 // blanks, ended by CR LF. A line ends at CR LF or at a lone LF; a last line without a

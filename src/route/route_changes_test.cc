@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "base/file_system_test_support.h"
 #include "base/lock_test_support.h"
+#include "base/memory_disk_test_support.h"
 #include "base/runtime_failure.h"
 #include "base/scratch_dir_test_support.h"
+#include "base/test_files_support.h"
 #include "nodes/node_record.h"
 #include "route/route_text.h"
 
@@ -123,22 +127,21 @@ TEST_F(RouteChangeTest, EveryChangeWaitsForTheLockAndBuildsFromTheListAsItIsThen
     std::string route, backup;
   };
   const Case cases[] = {
-      {"make", [&](auto& n) { MakeRouteFile(dir_, disk_, "1:2/3", "The Board", n); }, Route(after),
-       ""},
-      {"backup", [&](auto& n) { BackupRouteFile(dir_, disk_, today_, n); }, "old route\r\n",
+      {"make", [&](auto& n) { MakeRouteFile(disk_, "1:2/3", "The Board", n); }, Route(after), ""},
+      {"backup", [&](auto& n) { BackupRouteFile(disk_, today_, n); }, "old route\r\n",
        "old route\r\n"},
-      {"refresh", [&](auto& n) { RefreshRouteFile(dir_, disk_, "1:2/3", "The Board", today_, n); },
+      {"refresh", [&](auto& n) { RefreshRouteFile(disk_, "1:2/3", "The Board", today_, n); },
        Route(after), "old route\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(dir_ / "0305.FD");
-    ReplaceFile(dir_ / "NODE.DAT", disk_, before);
-    ReplaceFile(dir_ / "ROUTE.FD", disk_, "old route  \r\n");
+    WriteWholeFile(dir_ / "NODE.DAT", before);
+    WriteWholeFile(dir_ / "ROUTE.FD", "old route  \r\n");
     WhileLocked run = RunWhileLocked(dir_, [&](const LockWaitNotice& notice) {
       c.change([&](bool waiting) {
-        if (waiting) ReplaceFile(dir_ / "NODE.DAT", disk_, after);  // the other talwick's add
-        if (waiting) ReplaceFile(dir_ / "ROUTE.FD", disk_, "old route\r\n");
+        if (waiting) WriteWholeFile(dir_ / "NODE.DAT", after);  // the other talwick's add
+        if (waiting) WriteWholeFile(dir_ / "ROUTE.FD", "old route\r\n");
         notice(waiting);
       });
     });
@@ -152,51 +155,71 @@ TEST_F(RouteChangeTest, EveryChangeWaitsForTheLockAndBuildsFromTheListAsItIsThen
 }
 
 TEST_F(RouteChangeTest, BackupSaysWhetherThereWasARouteFile) {
-  EXPECT_EQ(BackupRouteFile(dir_, disk_, today_, {}), BackupOutcome::kNoRouteFile);
+  EXPECT_EQ(BackupRouteFile(disk_, today_, {}), BackupOutcome::kNoRouteFile);
   EXPECT_FALSE(fs::exists(dir_ / "0305.FD"));
-  ReplaceFile(dir_ / "Route.Fd", disk_, "x \r\n");
-  EXPECT_EQ(BackupRouteFile(dir_, disk_, today_, {}), BackupOutcome::kBackedUp);
+  WriteWholeFile(dir_ / "Route.Fd", "x \r\n");
+  EXPECT_EQ(BackupRouteFile(disk_, today_, {}), BackupOutcome::kBackedUp);
   EXPECT_EQ(ReadWholeFile(dir_ / "0305.FD"), "x\r\n");
 }
 
-// A make or a backup that finds the disk full, or whose flush fails, fails and leaves
-// the route file and the day's backup byte for byte as they were.
+// A make, a backup or a refresh that fails at any call that writes (a full disk, a
+// read-only one, a failing device) leaves the route file and the day's backup byte for
+// byte as they were; the refresh writes both or neither.
 TEST_F(RouteChangeTest, AFailingDiskLeavesTheRouteFileAndTheBackupAsTheyWere) {
-  using Call = FailingFileSystem::Call;
   struct Case {
     const char* what;
-    std::function<void(const FileSystem&)> change;
-    FailingFileSystem disk;
+    std::function<void(const Disk&)> change;
   };
   const Case cases[] = {
-      {"a make, the disk full part way",
-       [&](const FileSystem& d) { MakeRouteFile(dir_, d, "1:2/3", "The Board", {}); },
-       FailingFileSystem(Call::kWrite, 1, true)},
-      {"a make whose flush fails",
-       [&](const FileSystem& d) { MakeRouteFile(dir_, d, "1:2/3", "The Board", {}); },
-       FailingFileSystem(Call::kFlush)},
-      {"a backup, the disk full",
-       [&](const FileSystem& d) { BackupRouteFile(dir_, d, today_, {}); },
-       FailingFileSystem(Call::kWrite)},
-      {"a backup whose flush fails",
-       [&](const FileSystem& d) { BackupRouteFile(dir_, d, today_, {}); },
-       FailingFileSystem(Call::kFlush)},
+      {"a make", [&](const Disk& d) { MakeRouteFile(d, "1:2/3", "The Board", {}); }},
+      {"a backup", [&](const Disk& d) { BackupRouteFile(d, today_, {}); }},
+      {"a refresh", [&](const Disk& d) { RefreshRouteFile(d, "1:2/3", "The Board", today_, {}); }},
   };
+  const std::map<std::string, std::string> before = {{"NODE.DAT", Nodes({"1:1/1", "2:2/2"})},
+                                                     {"ROUTE.FD", "old route  \r\n"},
+                                                     {"0305.FD", "last year's backup\r\n"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ReplaceFile(dir_ / "NODE.DAT", disk_, Nodes({"1:1/1", "2:2/2"}));
-    ReplaceFile(dir_ / "ROUTE.FD", disk_, "old route  \r\n");
-    ReplaceFile(dir_ / "0305.FD", disk_, "last year's backup\r\n");
-    EXPECT_THROW(c.change(c.disk), RuntimeFailure);
-    EXPECT_TRUE(c.disk.failed());
-    EXPECT_EQ(ReadWholeFile(dir_ / "ROUTE.FD"), "old route  \r\n");
-    EXPECT_EQ(ReadWholeFile(dir_ / "0305.FD"), "last year's backup\r\n");
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.insert(entry.path().filename().string());
+    MemoryDisk done;
+    for (const auto& [name, bytes] : before) done.Put(name, bytes);
+    c.change(done);
+    for (int error : {ENOSPC, EROFS, EIO}) {
+      for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(std::string(c.what) + ", call " + std::to_string(nth) + ", " +
+                     std::strerror(error));
+        MemoryDisk disk;
+        for (const auto& [name, bytes] : before) disk.Put(name, bytes);
+        disk.FailCall(nth, error);
+        try {
+          c.change(disk);
+        } catch (const PartlyChanged&) {
+          EXPECT_EQ(disk.Files(), done.Files());  // only the directory's last flush failed
+          continue;
+        } catch (const RuntimeFailure&) {
+          EXPECT_EQ(disk.Files(), before);
+          continue;
+        }
+        EXPECT_EQ(disk.Files(), done.Files());
+        break;
+      }
     }
-    EXPECT_EQ(names, (std::set<std::string>{"NODE.DAT", "ROUTE.FD", "0305.FD"}));
   }
+}
+
+// A route file larger than any the program writes (a sparse one) is refused at once,
+// naming its size: nothing of it is read or copied.
+TEST_F(RouteChangeTest, ARouteFileOverTheBoundIsNotBackedUp) {
+  WriteWholeFile(dir_ / "NODE.DAT", Nodes({"1:1/1"}));
+  WriteWholeFile(dir_ / "ROUTE.FD", "old route\r\n");
+  fs::resize_file(dir_ / "ROUTE.FD", uintmax_t{100} << 30);  // 100 GiB, sparse
+  try {
+    RefreshRouteFile(disk_, "1:2/3", "The Board", today_, {});
+    ADD_FAILURE() << "backed up";
+  } catch (const RuntimeFailure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("107374182400 bytes"), std::string::npos)
+        << failure.what();
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "0305.FD"));
+  EXPECT_EQ(fs::file_size(dir_ / "ROUTE.FD"), uintmax_t{100} << 30);
 }
 
 }  // namespace

@@ -1,34 +1,24 @@
 #include "route/route_compare.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "base/files.h"
-#include "base/runtime_failure.h"
 #include "route/route_changes.h"
 #include "route/route_text.h"
 
 namespace talwick {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The file's bytes, pulled a piece at a time as the comparison needs them, in the form
 // compared.
 class FileBytes {
  public:
-  FileBytes(const fs::path& path, LineForm form) : path_(path) {
-    fd_ = OpenRegularFile(path, O_RDONLY);
-    if (fd_ < 0) throw RuntimeFailure("cannot open " + path.string() + ": " + std::strerror(errno));
+  FileBytes(const ReadFile& file, LineForm form) : file_(file) {
     if (form == LineForm::kWithoutTrailingBlanks) form_ = std::make_unique<BackupForm>(append_);
   }
-  ~FileBytes() { ::close(fd_); }
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
 
@@ -44,12 +34,9 @@ class FileBytes {
     bytes_.clear();
     at_ = 0;
     char buffer[65536];
-    ssize_t n;
-    do {
-      n = ::read(fd_, buffer, sizeof buffer);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) throw RuntimeFailure("cannot read " + path_.string() + ": " + std::strerror(errno));
-    std::string_view piece(buffer, static_cast<size_t>(n));
+    size_t n = file_.ReadAt(buffer, sizeof buffer, offset_);
+    offset_ += static_cast<off_t>(n);
+    std::string_view piece(buffer, n);
     if (!form_) {
       bytes_.append(piece);
       ended_ = n == 0;
@@ -63,8 +50,8 @@ class FileBytes {
     }
   }
 
-  fs::path path_;
-  int fd_ = -1;
+  const ReadFile& file_;
+  off_t offset_ = 0;
   std::string bytes_;
   size_t at_ = 0;
   bool ended_ = false;
@@ -115,7 +102,7 @@ class Comparison {
 
 }  // namespace
 
-std::optional<size_t> FirstDifferingLine(const fs::path& file, std::string_view SystemAddress,
+std::optional<size_t> FirstDifferingLine(const ReadFile& file, std::string_view SystemAddress,
                                          std::string_view BbsName,
                                          std::span<const NodeRecord> nodes, LineForm form) {
   FileBytes actual(file, form);

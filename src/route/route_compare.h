@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string_view>
 
+#include "base/disk.h"
 #include "nodes/node_record.h"
 
 namespace talwick {
@@ -21,8 +21,8 @@ enum class LineForm {
 // that ends early or goes on past the text differs at the first line one of them lacks.
 // Both are read a piece at a time, never held whole. RuntimeFailure when the file cannot
 // be read.
-std::optional<size_t> FirstDifferingLine(const std::filesystem::path& file,
-                                         std::string_view SystemAddress, std::string_view BbsName,
+std::optional<size_t> FirstDifferingLine(const ReadFile& file, std::string_view SystemAddress,
+                                         std::string_view BbsName,
                                          std::span<const NodeRecord> nodes, LineForm form);
 
 }  // namespace talwick

@@ -86,25 +86,27 @@ class RouteReading {
 
 }  // namespace
 
-Recovery RecoverNodeList(const fs::path& dir, const FileSystem& disk, const fs::path& route_file,
+Recovery RecoverNodeList(const Disk& disk, const fs::path& route_file,
                          const LockWaitNotice& notice) {
-  DirLock lock = LockDirectory(dir, notice);
-  if (NodeListExists(dir)) return {RecoverOutcome::kNodeListExists};
+  DirLock lock = disk.Lock(notice);
+  if (NodeListExists(disk)) return {RecoverOutcome::kNodeListExists};
 
+  std::unique_ptr<ReadFile> file = OpenFileToRead(route_file);
+  CheckSize(*file, kLargestListFile, route_file.string());
   RouteReading reading;
   LineSplitter lines(kLongestLine, [&](std::string_view line) { reading.Line(line); });
-  ReadFileInPieces(route_file, [&](std::string_view piece) { lines.Take(piece); });
+  ReadPieces(*file, [&](std::string_view piece) { lines.Take(piece); });
   lines.Finish();
 
   std::optional<size_t> differs =
-      FirstDifferingLine(route_file, reading.system_address(), reading.bbs_name(), reading.nodes(),
+      FirstDifferingLine(*file, reading.system_address(), reading.bbs_name(), reading.nodes(),
                          LineForm::kWithoutTrailingBlanks);
   if (differs) return {RecoverOutcome::kNotRouteFile, 0, *differs};
 
   std::string bytes;
   bytes.reserve(reading.nodes().size() * kNodeRecordSize);
   for (const NodeRecord& node : reading.nodes()) bytes += RecordBytes(node);
-  ReplaceFile(FindFile(dir, kNodeFileName), disk, bytes);
+  disk.Replace(disk.Find(kNodeFileName), bytes);
   return {RecoverOutcome::kRecovered, reading.nodes().size(), 0};
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "base/dir_lock.h"
-#include "base/file_system.h"
+#include "base/disk.h"
 
 namespace talwick {
 
@@ -25,8 +25,9 @@ struct Recovery {
 // dated backup MMDD.FD without trailing blanks) from the node lines of schedule @, and
 // each one's hold flags from its release lines in schedules A to D (released N, held Y);
 // then holds the whole file against the route text of those nodes and, only when every
-// line fits, writes them as NODE.DAT in `dir` through `disk`.
-Recovery RecoverNodeList(const std::filesystem::path& dir, const FileSystem& disk,
-                         const std::filesystem::path& route_file, const LockWaitNotice& notice);
+// line fits, writes them as NODE.DAT of the disk. `route_file` is a path as the sysop
+// gave it.
+Recovery RecoverNodeList(const Disk& disk, const std::filesystem::path& route_file,
+                         const LockWaitNotice& notice);
 
 }  // namespace talwick

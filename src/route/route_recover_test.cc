@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "base/scratch_dir_test_support.h"
+#include "base/test_files_support.h"
 #include "nodes/node_list.h"
 #include "nodes/record_faults.h"
 #include "route/route_changes.h"
@@ -50,7 +50,7 @@ std::string RandomList(size_t count, std::mt19937& random) {
 class RouteRecoverTest : public ScratchDirTest {
  protected:
   fs::path NodeFile() const { return dir_ / "NODE.DAT"; }
-  void MakeRoute() { MakeRouteFile(dir_, disk_, kAddress, kName, {}); }
+  void MakeRoute() { MakeRouteFile(disk_, kAddress, kName, {}); }
 };
 
 // --make and then --recover give NODE.DAT back byte for byte, from ROUTE.FD and from its
@@ -63,14 +63,14 @@ TEST_F(RouteRecoverTest, GivesTheListBackFromBothForms) {
   for (size_t size : sizes) {
     SCOPED_TRACE(size);
     std::string list = RandomList(size, random);
-    ReplaceFile(NodeFile(), disk_, list);
+    WriteWholeFile(NodeFile(), list);
     MakeRoute();
-    ASSERT_EQ(BackupRouteFile(dir_, disk_, DateTime{2026, 12, 24, 0, 0, 0}, {}),
+    ASSERT_EQ(BackupRouteFile(disk_, DateTime{2026, 12, 24, 0, 0, 0}, {}),
               BackupOutcome::kBackedUp);
     for (std::string_view form : {"ROUTE.FD", "1224.FD"}) {
       SCOPED_TRACE(form);
       fs::remove(NodeFile());
-      Recovery recovery = RecoverNodeList(dir_, disk_, dir_ / form, {});
+      Recovery recovery = RecoverNodeList(disk_, dir_ / form, {});
       ASSERT_EQ(recovery.outcome, RecoverOutcome::kRecovered) << "line " << recovery.line;
       EXPECT_EQ(recovery.nodes, size);
       ASSERT_TRUE(ReadWholeFile(NodeFile()) == list);
@@ -80,14 +80,13 @@ TEST_F(RouteRecoverTest, GivesTheListBackFromBothForms) {
 
 TEST_F(RouteRecoverTest, RefusesAnExistingListAndWhatNoRouteFileOfThisProgramHolds) {
   std::mt19937 random(1);
-  ReplaceFile(NodeFile(), disk_, RandomList(3, random));
+  WriteWholeFile(NodeFile(), RandomList(3, random));
   MakeRoute();
   std::string route = ReadWholeFile(dir_ / "ROUTE.FD");
   // An existing NODE.DAT, in any spelling, stays as it is.
   fs::rename(NodeFile(), dir_ / "node.dat");
   std::string kept = ReadWholeFile(dir_ / "node.dat");
-  EXPECT_EQ(RecoverNodeList(dir_, disk_, dir_ / "ROUTE.FD", {}).outcome,
-            RecoverOutcome::kNodeListExists);
+  EXPECT_EQ(RecoverNodeList(disk_, dir_ / "ROUTE.FD", {}).outcome, RecoverOutcome::kNodeListExists);
   EXPECT_EQ(ReadWholeFile(dir_ / "node.dat"), kept);
   fs::remove(dir_ / "node.dat");
 
@@ -113,8 +112,8 @@ TEST_F(RouteRecoverTest, RefusesAnExistingListAndWhatNoRouteFileOfThisProgramHol
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ReplaceFile(dir_ / "OLD.FD", disk_, c.text);
-    Recovery recovery = RecoverNodeList(dir_, disk_, dir_ / "OLD.FD", {});
+    WriteWholeFile(dir_ / "OLD.FD", c.text);
+    Recovery recovery = RecoverNodeList(disk_, dir_ / "OLD.FD", {});
     EXPECT_EQ(recovery.outcome, RecoverOutcome::kNotRouteFile);
     if (c.line != 0) {
       EXPECT_EQ(recovery.line, c.line);  // 0: somewhere further on

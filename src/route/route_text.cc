@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
+#include "base/disk.h"
 #include "base/runtime_failure.h"
 #include "base/text.h"
 #include "nodes/node_list.h"
@@ -362,25 +362,22 @@ void WriteRouteText(std::string_view SystemAddress, std::string_view BbsName,
   writer.Finish();
 }
 
-std::string BuildRouteText(const std::filesystem::path& dir, const FileSystem& disk,
-                           std::string_view SystemAddress, std::string_view BbsName,
-                           NodeRecord& current) {
-  std::vector<NodeRecord> nodes = ReadNodeList(dir, disk);
+std::string BuildRouteText(const Disk& disk, std::string_view SystemAddress,
+                           std::string_view BbsName, NodeRecord& current) {
+  std::vector<NodeRecord> nodes = ReadNodeList(disk);
   if (!nodes.empty()) current = nodes.back();
   return RouteText(SystemAddress, BbsName, nodes);
 }
 
-void WriteRouteFile(const std::filesystem::path& dir, const FileSystem& disk,
-                    std::string_view text) {
-  ReplaceFile(FindFile(dir, kRouteFileName), disk, text);
+void WriteRouteFile(const Disk& disk, std::string_view text) {
+  disk.Replace(disk.Find(kRouteFileName), text);
 }
 
-void WriteRouteFile(const std::filesystem::path& dir, const FileSystem& disk,
-                    std::string_view SystemAddress, std::string_view BbsName,
-                    std::span<const NodeRecord> nodes) {
+void WriteRouteFile(FileChange& change, const Disk& disk, std::string_view SystemAddress,
+                    std::string_view BbsName, std::span<const NodeRecord> nodes) {
   RefuseControlCodes(nodes);
-  ReplaceFileWith(FindFile(dir, kRouteFileName), disk,
-                  [&](const ByteSink& out) { WriteRouteText(SystemAddress, BbsName, nodes, out); });
+  change.Write(disk.Find(kRouteFileName),
+               [&](const ByteSink& out) { WriteRouteText(SystemAddress, BbsName, nodes, out); });
 }
 
 }  // namespace talwick

@@ -1,16 +1,17 @@
 // The text of ROUTE.FD, the mailer's routing file.
 #pragma once
 
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "base/file_system.h"
-#include "base/files.h"
+#include "base/disk.h"
+#include "base/file_change.h"
 #include "nodes/node_record.h"
 
 namespace talwick {
+
+inline constexpr std::string_view kRouteFileName = "ROUTE.FD";
 
 // The complete route file for these nodes, in record order: a header and the schedule
 // blocks @, A, B, C and D, every line ended with CR LF.
@@ -22,20 +23,15 @@ std::string RouteText(std::string_view SystemAddress, std::string_view BbsName,
 void WriteRouteText(std::string_view SystemAddress, std::string_view BbsName,
                     std::span<const NodeRecord> nodes, const ByteSink& out);
 
-// Reads NODE.DAT in `dir` (created empty when missing) through `current`, which holds
+// Reads NODE.DAT of the disk (an empty list when missing) through `current`, which holds
 // the last record afterwards, and returns the route text for it.
-std::string BuildRouteText(const std::filesystem::path& dir, const FileSystem& disk,
-                           std::string_view SystemAddress, std::string_view BbsName,
-                           NodeRecord& current);
+std::string BuildRouteText(const Disk& disk, std::string_view SystemAddress,
+                           std::string_view BbsName, NodeRecord& current);
 
-// Replaces ROUTE.FD in `dir` by `text` in one step; the writes, flushes and rename go
-// through `disk`.
-void WriteRouteFile(const std::filesystem::path& dir, const FileSystem& disk,
-                    std::string_view text);
-// Replaces ROUTE.FD in `dir` in one step by the route text of these nodes, written as
-// it is made.
-void WriteRouteFile(const std::filesystem::path& dir, const FileSystem& disk,
-                    std::string_view SystemAddress, std::string_view BbsName,
-                    std::span<const NodeRecord> nodes);
+// Replaces ROUTE.FD of the disk by `text` in one step.
+void WriteRouteFile(const Disk& disk, std::string_view text);
+// Writes, into `change`, ROUTE.FD anew with the route text of these nodes, as it is made.
+void WriteRouteFile(FileChange& change, const Disk& disk, std::string_view SystemAddress,
+                    std::string_view BbsName, std::span<const NodeRecord> nodes);
 
 }  // namespace talwick

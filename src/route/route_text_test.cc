@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "base/scratch_dir_test_support.h"
+#include "base/test_files_support.h"
 #include "nodes/node_list.h"
+#include "nodes/node_test_support.h"
 
 namespace talwick {
 namespace {
@@ -62,11 +63,7 @@ std::vector<std::string> ReleaseLines(std::string_view text) {
 
 class RouteTextTest : public ScratchDirTest {
  protected:
-  void StoreNodes(const std::vector<NodeRecord>& nodes) const {
-    NodeList list = OpenNodeList(dir_, disk_);
-    for (const NodeRecord& node : nodes) AppendNode(list, node);
-    CloseNodeList(list);
-  }
+  void StoreNodes(const std::vector<NodeRecord>& nodes) const { AppendNodes(disk_, nodes); }
 };
 
 TEST_F(RouteTextTest, WorkedExampleByteForByte) {
@@ -78,13 +75,12 @@ TEST_F(RouteTextTest, WorkedExampleByteForByte) {
 TEST_F(RouteTextTest, FromTheFileToTheFileGivesTheSameBytes) {
   StoreNodes(kExampleNodes);
   NodeRecord current;
-  std::string text = BuildRouteText(dir_, disk_, "1:234/567  ", "The Example Board ", current);
+  std::string text = BuildRouteText(disk_, "1:234/567  ", "The Example Board ", current);
   EXPECT_EQ(current, kExampleNodes.back());
-  WriteRouteFile(dir_, disk_, text);
+  WriteRouteFile(disk_, text);
   EXPECT_EQ(ReadWholeFile(dir_ / "ROUTE.FD"), WorkedExample());
   // A second build, written again, is byte-identical.
-  WriteRouteFile(dir_, disk_,
-                 BuildRouteText(dir_, disk_, "1:234/567", "The Example Board", current));
+  WriteRouteFile(disk_, BuildRouteText(disk_, "1:234/567", "The Example Board", current));
   EXPECT_EQ(ReadWholeFile(dir_ / "ROUTE.FD"), WorkedExample());
 }
 
@@ -101,12 +97,12 @@ TEST_F(RouteTextTest, EmptyListGivesTheHundredAndEightFixedLines) {
       ";----------------------------------------------------------------------------\r\n"));
 }
 
-TEST_F(RouteTextTest, NoNodeListIsCreatedEmptyAndCurrentStaysAsItWas) {
+// A missing list reads as empty; reading it makes no file.
+TEST_F(RouteTextTest, NoNodeListIsAnEmptyListAndCurrentStaysAsItWas) {
   NodeRecord current = Node("kept", "xxxx");
-  std::string text = BuildRouteText(dir_, disk_, "1:1/1", "Board", current);
+  std::string text = BuildRouteText(disk_, "1:1/1", "Board", current);
   EXPECT_EQ(current, Node("kept", "xxxx"));
-  EXPECT_TRUE(fs::exists(dir_ / "NODE.DAT"));
-  EXPECT_EQ(fs::file_size(dir_ / "NODE.DAT"), 0u);
+  EXPECT_FALSE(fs::exists(dir_ / "NODE.DAT"));
   EXPECT_EQ(text, RouteText("1:1/1", "Board", {}));
 }
 
@@ -142,7 +138,7 @@ TEST_F(RouteTextTest, AddressesAreWrittenTrimmedWithLeadingBlanksKept) {
   const std::string twenty = "21:1234/5678.9012345";
   StoreNodes({Node("2:2222/2222.2222", "NNNN"), Node(twenty, "NNNN"), Node("  3:3/3", "NNNN")});
   NodeRecord current;
-  std::vector<std::string> lines = Lines(BuildRouteText(dir_, disk_, "1:1/1", "B", current));
+  std::vector<std::string> lines = Lines(BuildRouteText(disk_, "1:1/1", "B", current));
   auto count = [&](const std::string& line) {
     return std::count(lines.begin(), lines.end(), line);
   };
@@ -186,7 +182,7 @@ TEST_F(RouteTextTest, SizeGrowsByTheNodeLinesOnly) {
 
   StoreNodes(nodes);
   NodeRecord current;
-  WriteRouteFile(dir_, disk_, BuildRouteText(dir_, disk_, "1:234/567", bbs, current));
+  WriteRouteFile(disk_, BuildRouteText(disk_, "1:234/567", bbs, current));
   EXPECT_EQ(ReadWholeFile(dir_ / "ROUTE.FD"), text);
 }
 
@@ -199,13 +195,13 @@ TEST_F(RouteTextTest, FullListIsWrittenCompletely) {
     records += RecordBytes(node);
     expected += 33 * address.size() + 360;
   }
-  ReplaceFile(dir_ / "NODE.DAT", disk_, records);
+  WriteWholeFile(dir_ / "NODE.DAT", records);
 
   NodeRecord current;
   auto start = std::chrono::steady_clock::now();
-  std::string text = BuildRouteText(dir_, disk_, "1:234/567", "The Example Board", current);
+  std::string text = BuildRouteText(disk_, "1:234/567", "The Example Board", current);
   auto built = std::chrono::steady_clock::now();
-  WriteRouteFile(dir_, disk_, text);
+  WriteRouteFile(disk_, text);
   auto written = std::chrono::steady_clock::now();
   auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
   std::cout << "32,767 nodes: " << text.size() << " bytes, built in " << ms(built - start)
@@ -220,17 +216,17 @@ TEST_F(RouteTextTest, FullListIsWrittenCompletely) {
 }
 
 TEST_F(RouteTextTest, WriteReplacesTheExistingFileOfAnySpelling) {
-  ReplaceFile(dir_ / "route.fd", disk_, std::string(100000, 'o'));
-  WriteRouteFile(dir_, disk_, "new\r\n");
+  WriteWholeFile(dir_ / "route.fd", std::string(100000, 'o'));
+  WriteRouteFile(disk_, "new\r\n");
   EXPECT_EQ(ReadWholeFile(dir_ / "route.fd"), "new\r\n");
   EXPECT_FALSE(fs::exists(dir_ / "ROUTE.FD"));
 }
 
 TEST_F(RouteTextTest, WriteFollowsALinkAndKeepsIt) {
   fs::create_directory(dir_ / "mailer");
-  ReplaceFile(dir_ / "mailer/route.fd", disk_, "old\r\n");
+  WriteWholeFile(dir_ / "mailer/route.fd", "old\r\n");
   fs::create_symlink("mailer/route.fd", dir_ / "ROUTE.FD");
-  WriteRouteFile(dir_, disk_, "new\r\n");
+  WriteRouteFile(disk_, "new\r\n");
   EXPECT_TRUE(fs::is_symlink(dir_ / "ROUTE.FD"));
   EXPECT_EQ(ReadWholeFile(dir_ / "mailer/route.fd"), "new\r\n");
 }
@@ -254,7 +250,11 @@ TEST_F(RouteTextTest, StreamedTextIsTheTextAndTheFileTheSame) {
     });
     std::string text = RouteText("1:234/567", "The Example Board", nodes);
     EXPECT_EQ(streamed, text);
-    WriteRouteFile(dir_, disk_, "1:234/567", "The Example Board", nodes);
+    {
+      FileChange change(disk_);
+      WriteRouteFile(change, disk_, "1:234/567", "The Example Board", nodes);
+      change.Commit();
+    }
     EXPECT_EQ(ReadWholeFile(dir_ / "ROUTE.FD"), text);
   }
 }

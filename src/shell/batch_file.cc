@@ -1,8 +1,7 @@
 #include "shell/batch_file.h"
 
+#include <string>
 #include <string_view>
-
-#include "base/files.h"
 
 namespace talwick {
 namespace {
@@ -11,18 +10,16 @@ constexpr std::string_view kBatchText = "@ECHO OFF\r\nCLS\r\nVIEWIT.EXE #$*\r\nC
 
 }  // namespace
 
-void WriteBatchFile(const std::filesystem::path& dir, const FileSystem& disk,
-                    const LockWaitNotice& notice) {
-  DirLock lock = LockDirectory(dir, notice);
-  ReplaceFile(FindFile(dir, kBatchFileName), disk, kBatchText);
+void WriteBatchFile(const Disk& disk, const LockWaitNotice& notice) {
+  DirLock lock = disk.Lock(notice);
+  disk.Replace(disk.Find(kBatchFileName), kBatchText);
 }
 
-void RemoveBatchFile(const std::filesystem::path& dir, const FileSystem& disk,
-                     const LockWaitNotice& notice) {
-  DirLock lock = LockDirectory(dir, notice);
-  std::filesystem::path batch = FindFile(dir, kBatchFileName);
-  if (!NameExists(batch)) AppendToFile(batch, disk, "");
-  RemoveFile(batch);
+void RemoveBatchFile(const Disk& disk, const LockWaitNotice& notice) {
+  DirLock lock = disk.Lock(notice);
+  std::string batch = disk.Find(kBatchFileName);
+  if (!disk.Exists(batch)) disk.Append(batch, "");
+  disk.Remove(batch);
 }
 
 }  // namespace talwick

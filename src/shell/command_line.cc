@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ std::string NeedsArgument(const Option& option) {
       return "-C needs a directory";
     case Takes::kAddressAndFlags:
       return Spelt(option) + " needs an ADDRESS and FLAGS";
+    case Takes::kSeconds:
+      return Spelt(option) + " needs SECONDS";
     case Takes::kAddress:
       return Spelt(option) + " needs an " + std::string(option.argument);
     default:
@@ -108,6 +111,8 @@ class Reading {
         return Once(line_.dir, option, argument);
       case Takes::kNodelist:
         return Once(line_.nodelist, option, argument);
+      case Takes::kSeconds:
+        return Seconds(option, argument);
       default:
         break;
     }
@@ -156,6 +161,18 @@ class Reading {
   }
 
  private:
+  std::string Seconds(const Option& option, std::string_view text) {
+    if (line_.wait_given) return Spelt(option) + " comes once";
+    int seconds = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || seconds < 0) {
+      return Spelt(option) + " needs SECONDS, a whole number from 0 (0 waits for ever)";
+    }
+    line_.wait_seconds = seconds;
+    line_.wait_given = true;
+    return {};
+  }
+
   std::string Once(std::string& value, const Option& option, const char* argument) {
     if (!value.empty()) return Spelt(option) + " comes once";
     if (*argument == '\0') return NeedsArgument(option);
@@ -219,7 +236,7 @@ std::string UsageText() {
          "       talwick --help | --version\n"
          "\n"
          "Without an option talwick runs full-screen on the terminal; INSTALL starts it\n"
-         "with the set-up dialog. The options need no terminal and wait for nothing:\n" +
+         "with the set-up dialog. The options need no terminal and ask nothing:\n" +
          OptionsHelp() +
          "Long options may be shortened to any unambiguous beginning; -- ends the options.\n"
          "ADDRESS is at most 16 characters, no control character among them, not\n"
@@ -227,8 +244,8 @@ std::string UsageText() {
          "(a no-break space) at either end is refused. FLAGS is four characters, the\n"
          "hold answers for schedules A to D, each stored as given: N or n releases the\n"
          "node's mail in that schedule, anything else holds it.\n"
-         "If the route file cannot be written, --add, --drop, --edit and --import leave\n"
-         "NODE.DAT as it was.\n"
+         "If any file cannot be written, --add, --drop, --edit and --import leave every\n"
+         "file as it was.\n"
          "Exit status: 0 done, 1 refused or a file failed (one line on standard error\n"
          "says why), 2 a wrong command line. --check: 0 nothing found, 1 something\n"
          "found, 2 trouble (a file that cannot be read, a wrong command line).\n";

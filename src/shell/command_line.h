@@ -35,6 +35,9 @@ struct CommandLine {
   std::string file;
   // --check --nodelist FILE: the FidoNet nodelist; empty without it.
   std::string nodelist;
+  // --wait SECONDS: how long an option waits for another talwick's lock; 0 for ever.
+  int wait_seconds = 60;
+  bool wait_given = false;
   // kWrong: what is wrong, in one line.
   std::string wrong;
 };

@@ -147,6 +147,41 @@ TEST(CommandLineTest, TheOptionsThatTakeAFile) {
   }
 }
 
+// --wait SECONDS goes with any option: how long it waits for another talwick, 60 seconds
+// when not given, 0 for ever.
+TEST(CommandLineTest, TheWaitForAnotherTalwick) {
+  struct Case {
+    std::vector<std::string_view> args;
+    int seconds;
+    std::string wrong;
+  };
+  const Case cases[] = {
+      {{"--make"}, 60, ""},
+      {{"--wait", "5", "--make"}, 5, ""},
+      {{"--add", "1:2/3", "nnnn", "--wait=0"}, 0, ""},
+      {{"--wa", "120", "--check"}, 120, ""},
+      {{"--wait", "-1", "--make"},
+       60,
+       "--wait needs SECONDS, a whole number from 0 (0 waits for ever)"},
+      {{"--wait", "5s", "--make"},
+       60,
+       "--wait needs SECONDS, a whole number from 0 (0 waits for ever)"},
+      {{"--wait", "", "--make"},
+       60,
+       "--wait needs SECONDS, a whole number from 0 (0 waits for ever)"},
+      {{"--make", "--wait"}, 60, "--wait needs SECONDS"},
+      {{"--wait=1", "--wait=2", "--make"}, 60, "--wait comes once"},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = Parse(c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(line.wrong, c.wrong);
+    if (c.wrong.empty()) {
+      EXPECT_EQ(line.wait_seconds, c.seconds);
+    }
+  }
+}
+
 // The text as the sysop reads it, written out here: a change to the table shows as a
 // change of this text.
 TEST(CommandLineTest, HelpIsTheUsageAsWritten) {
@@ -160,7 +195,7 @@ TEST(CommandLineTest, HelpIsTheUsageAsWritten) {
             "       talwick --help | --version\n"
             "\n"
             "Without an option talwick runs full-screen on the terminal; INSTALL starts it\n"
-            "with the set-up dialog. The options need no terminal and wait for nothing:\n"
+            "with the set-up dialog. The options need no terminal and ask nothing:\n"
             "  -C DIR, --directory=DIR\n"
             "                        work on the files in DIR, not the current directory;\n"
             "                        a FILE named after it is read from DIR too\n"
@@ -184,6 +219,8 @@ TEST(CommandLineTest, HelpIsTheUsageAsWritten) {
             "  --nodelist FILE       with --check: also each node the FidoNet nodelist FILE\n"
             "                        lists as unknown, down, hold or private, or that is no\n"
             "                        FidoNet address (malformed); and a CRC that is wrong\n"
+            "  --wait SECONDS        while another talwick changes the files, an option waits\n"
+            "                        at most SECONDS (default 60, 0 for ever), then gives up\n"
             "  -h, --help            print this text\n"
             "  -V, --version         print the version\n"
             "Long options may be shortened to any unambiguous beginning; -- ends the options.\n"
@@ -192,8 +229,8 @@ TEST(CommandLineTest, HelpIsTheUsageAsWritten) {
             "(a no-break space) at either end is refused. FLAGS is four characters, the\n"
             "hold answers for schedules A to D, each stored as given: N or n releases the\n"
             "node's mail in that schedule, anything else holds it.\n"
-            "If the route file cannot be written, --add, --drop, --edit and --import leave\n"
-            "NODE.DAT as it was.\n"
+            "If any file cannot be written, --add, --drop, --edit and --import leave every\n"
+            "file as it was.\n"
             "Exit status: 0 done, 1 refused or a file failed (one line on standard error\n"
             "says why), 2 a wrong command line. --check: 0 nothing found, 1 something\n"
             "found, 2 trouble (a file that cannot be read, a wrong command line).\n");

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "base/runtime_failure.h"
 #include "base/text.h"
 #include "console/palette.h"
@@ -28,8 +27,8 @@ void NameLink(Console& console, int row, const UntrustedLink& link) {
 
 }  // namespace
 
-void ErrorTrap(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
-               const Clock& clock, const RuntimeFailure* failure) {
+void ErrorTrap(Console& console, const Disk& disk, const Clock& clock,
+               const RuntimeFailure* failure) {
   std::string entry = FailureLine(clock()) + "\r\n" +
                       "Possible Problem...Could Not Find all Nessary files!\r\n" +
                       std::string(55, '*') + "\r\n";
@@ -37,7 +36,7 @@ void ErrorTrap(Console& console, const std::filesystem::path& dir, const FileSys
   if (const auto* link = dynamic_cast<const UntrustedLink*>(failure)) links.push_back(*link);
   try {
     // One write, so a failure part way leaves no half entry behind.
-    AppendToFile(FindFile(dir, kErrorLogName), disk, entry);
+    disk.Append(disk.Find(kErrorLogName), entry);
   } catch (const UntrustedLink& link) {
     // Nothing is written through another user's link; the sysop is told of it too.
     links.push_back(link);

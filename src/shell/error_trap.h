@@ -1,20 +1,22 @@
 // The one place failures are handled.
 #pragma once
 
-#include <filesystem>
+#include <string_view>
 
 #include "base/clock.h"
-#include "base/file_system.h"
+#include "base/disk.h"
 #include "base/runtime_failure.h"
 #include "console/console.h"
 
 namespace talwick {
 
-// Logs the failure to error.txt in `dir`, shows the message, waits for the space bar and
+inline constexpr std::string_view kErrorLogName = "error.txt";
+
+// Logs the failure to error.txt of the disk, shows the message, waits for the space bar and
 // ends the program's screen as Q does. The caller then exits with status 0. A link the
 // program did not follow (`failure`, or error.txt itself) is named with its owner below
 // the message.
-void ErrorTrap(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
-               const Clock& clock, const RuntimeFailure* failure);
+void ErrorTrap(Console& console, const Disk& disk, const Clock& clock,
+               const RuntimeFailure* failure);
 
 }  // namespace talwick

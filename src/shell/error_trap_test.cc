@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "base/files.h"
 #include "base/scratch_dir_test_support.h"
+#include "base/test_files_support.h"
 #include "console/fake_terminal.h"
 #include "console/palette.h"
 #include "console/screen_test_support.h"
@@ -29,7 +29,7 @@ std::string Entry(const std::string& when) {
 // Started in an empty directory: no TALWICK.CFG, so start-up ends in the trap.
 class ErrorTrapTest : public ScratchDirTest {
  protected:
-  int Run() { return RunProgram(console, dir_, disk_, clock, fs::path(), ""); }
+  int Run() { return RunProgram(console, disk_, clock, fs::path(), ""); }
   std::string Log() const { return ReadWholeFile(dir_ / "error.txt"); }
 
   FakeTerminal terminal;
@@ -81,7 +81,7 @@ TEST_F(ErrorTrapTest, OnlyTheSpaceBarEndsIt) {
 }
 
 TEST_F(ErrorTrapTest, AnExistingLogIsAppendedTo) {
-  ReplaceFile(dir_ / "ERROR.TXT", disk_, "earlier\r\n");  // either spelling is the log
+  WriteWholeFile(dir_ / "ERROR.TXT", "earlier\r\n");  // either spelling is the log
   for (int run = 0; run < 2; ++run) {
     terminal.Type(" ");
     EXPECT_EQ(Run(), 0);
@@ -118,7 +118,7 @@ TEST_F(ErrorTrapTest, MessageIsWrittenOverTheScreenLeftBehind) {
   SetColour(console, kWhiteOnBlue);
   ClearScreen(console);
   WriteText(console, "left by a dialog");
-  EXPECT_THROW(ErrorTrap(console, dir_, disk_, clock, nullptr), TerminalLost);
+  EXPECT_THROW(ErrorTrap(console, disk_, clock, nullptr), TerminalLost);
   EXPECT_EQ(Text(console.screen, 1, 1, 16), "left by a dialog");
   EXPECT_EQ(console.screen.at(9, 1).colour, kWhiteOnBlue);
   EXPECT_EQ(console.screen.at(9, 23).colour, kRed);

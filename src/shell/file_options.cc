@@ -5,21 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "config/config_file.h"
 #include "nodes/node_import.h"
+#include "nodes/node_list.h"
 #include "route/files_check.h"
 #include "route/node_and_route.h"
 #include "route/route_recover.h"
 #include "shell/import_lines.h"
+#include "shell/program_files.h"
 
 namespace talwick {
 namespace {
 
 namespace fs = std::filesystem;
 
-OptionOutcome Import(const CommandLine& line, const fs::path& dir, const FileSystem& disk,
-                     const LocaleText& locale, const Clock& clock) {
+OptionOutcome Import(const CommandLine& line, const Disk& disk, const LocaleText& locale,
+                     const Clock& clock, const LockWaitNotice& notice) {
   // Every line is checked before the directory is touched: all or nothing.
   ImportLines lines = ReadImportLines(line.file, locale);
   if (!lines.wrong.empty()) {
@@ -29,27 +30,27 @@ OptionOutcome Import(const CommandLine& line, const fs::path& dir, const FileSys
     if (lines.more_wrong > 0) refused.err += "and " + std::to_string(lines.more_wrong) + " more\n";
     return refused;
   }
-  RemoveLeftoverTemporaryFiles(dir, {});
-  const Configuration configuration = LoadConfiguration(dir);
+  RemoveLeftoverTemporaryFiles(disk, notice);
+  const Configuration configuration = LoadConfiguration(disk);
   const RouteHeading heading{configuration.SystemAddress, configuration.BbsName};
-  ImportResult result = ImportNodesAndRoute(dir, disk, heading, lines.nodes, clock(), {});
+  ImportResult result = ImportNodesAndRoute(disk, heading, lines.nodes, clock(), notice);
   if (result.outcome == ImportOutcome::kListFull) {
     return {1, "",
-            MessageLine(FindFile(dir, kNodeFileName).string() +
+            MessageLine(disk.Shown(disk.Find(kNodeFileName)) +
                             ": the list would hold more than 32,767 nodes: nothing imported",
                         locale)};
   }
   return {};
 }
 
-OptionOutcome Recover(const CommandLine& line, const fs::path& dir, const FileSystem& disk,
-                      const LocaleText& locale) {
-  RemoveLeftoverTemporaryFiles(dir, {});
-  Recovery recovery = RecoverNodeList(dir, disk, line.file, {});
+OptionOutcome Recover(const CommandLine& line, const Disk& disk, const LocaleText& locale,
+                      const LockWaitNotice& notice) {
+  RemoveLeftoverTemporaryFiles(disk, notice);
+  Recovery recovery = RecoverNodeList(disk, line.file, notice);
   switch (recovery.outcome) {
     case RecoverOutcome::kNodeListExists:
       return {1, "",
-              MessageLine(FindFile(dir, kNodeFileName).string() +
+              MessageLine(disk.Shown(disk.Find(kNodeFileName)) +
                               ": is there already; move it away first, then recover",
                           locale)};
     case RecoverOutcome::kNotRouteFile:
@@ -63,12 +64,12 @@ OptionOutcome Recover(const CommandLine& line, const fs::path& dir, const FileSy
   return {};
 }
 
-OptionOutcome Check(const CommandLine& line, const fs::path& dir, const LocaleText& locale,
-                    Output output) {
+OptionOutcome Check(const CommandLine& line, const Disk& disk, const LocaleText& locale,
+                    const LockWaitNotice& notice, Output output) {
   std::optional<fs::path> nodelist;
   if (!line.nodelist.empty()) nodelist = line.nodelist;
   OptionOutcome outcome;
-  for (const Finding& finding : CheckFiles(dir, nodelist, {})) {
+  for (const Finding& finding : CheckFiles(disk, nodelist, notice)) {
     std::string text = locale.FromCp437(finding.text);
     if (!finding.file.empty()) text = finding.file + ": " + text;
     if (finding.trouble) {
@@ -86,15 +87,15 @@ OptionOutcome Check(const CommandLine& line, const fs::path& dir, const LocaleTe
 
 }  // namespace
 
-OptionOutcome RunFileOption(const CommandLine& line, const fs::path& dir, const FileSystem& disk,
-                            const LocaleText& locale, const Clock& clock, Output output) {
+OptionOutcome RunFileOption(const CommandLine& line, const Disk& disk, const LocaleText& locale,
+                            const Clock& clock, const LockWaitNotice& notice, Output output) {
   switch (line.command) {
     case Command::kImport:
-      return Import(line, dir, disk, locale, clock);
+      return Import(line, disk, locale, clock, notice);
     case Command::kRecover:
-      return Recover(line, dir, disk, locale);
+      return Recover(line, disk, locale, notice);
     default:  // Command::kCheck
-      return Check(line, dir, locale, output);
+      return Check(line, disk, locale, notice, output);
   }
 }
 

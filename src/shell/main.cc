@@ -7,11 +7,12 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/file_system.h"
+#include "base/disk.h"
 #include "base/runtime_failure.h"
 #include "console/console.h"
 #include "console/terminal_capabilities.h"
@@ -41,13 +42,11 @@ int main(int argc, char** argv) {
   using namespace talwick;
   std::vector<std::string_view> args(argv + 1, argv + argc);
   CommandLine line = ParseCommandLine(args);
-  // Every change to the files goes through this one.
-  SystemFileSystem disk;
   // Options are for scripts: they need no terminal and come before any check for one.
   const LocaleText locale = LocaleText::FromEnvironment();
   if (line.command != Command::kFullScreen) {
     Output output = ::isatty(STDOUT_FILENO) ? Output::kTerminal : Output::kPipe;
-    return Report(RunOption(line, disk, locale, SystemClock, output), locale);
+    return Report(RunOption(line, locale, SystemClock, output), locale);
   }
   // Raw keys in and screen updates out both need the terminal; touch no file without it.
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
@@ -63,19 +62,25 @@ int main(int argc, char** argv) {
                     locale));
     return 1;
   }
-  // A directory that cannot be read is told of here, naming it, rather than in the trap.
-  std::filesystem::path dir = WhereFilesAre(line.dir);
+  // The directory is opened once; every change to its files goes through this disk. One
+  // that cannot be read is told of here, naming it, rather than in the trap.
+  std::optional<SystemDisk> disk;
   try {
-    CheckDirectory(dir);
+    OpenProgramDirectory(disk, line);
   } catch (const RuntimeFailure& failure) {
     Say(MessageLine(failure.what(), locale));
     return 1;
   }
-  if (::chdir(dir.c_str()) != 0) {
-    Say(MessageLine("cannot enter the directory " + dir.string() + ": " + std::strerror(errno),
-                    locale));
+  // The working directory is the one opened (not its path looked up again): the viewer
+  // reads its route file there.
+  if (::fchdir(disk->fd()) != 0) {
+    Say(MessageLine(
+        "cannot enter the directory " + disk->where().string() + ": " + std::strerror(errno),
+        locale));
     return 1;
   }
+  // The full-screen program works in the directory: its messages name "./NODE.DAT".
+  disk->ShowAs(".");
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
 
@@ -87,7 +92,7 @@ int main(int argc, char** argv) {
     terminal.SetCharset(choice.charset);
     Console console(terminal, choice);
     std::filesystem::path install_dir = ec ? std::filesystem::path() : self.parent_path();
-    status = RunProgram(console, ".", disk, SystemClock, install_dir, line.words);
+    status = RunProgram(console, *disk, SystemClock, install_dir, line.words);
   } catch (const TerminalLost&) {
     status = 1;  // nobody is left to answer
   } catch (const std::bad_alloc&) {

@@ -4,7 +4,6 @@
 #include <new>
 #include <string>
 
-#include "base/files.h"
 #include "base/runtime_failure.h"
 #include "base/text.h"
 #include "config/config_file.h"
@@ -19,6 +18,7 @@
 #include "pictures/screens.h"
 #include "shell/batch_file.h"
 #include "shell/error_trap.h"
+#include "shell/program_files.h"
 #include "shell/view.h"
 
 namespace talwick {
@@ -36,10 +36,10 @@ void WriteMenuItem(Console& console, int row, std::string_view letter, std::stri
 }
 
 // The choice M and the end of the drop and edit paths.
-void MakeStep(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
-              const Configuration& configuration, MakeAnswer make_answer) {
+void MakeStep(Console& console, const Disk& disk, const Configuration& configuration,
+              MakeAnswer make_answer) {
   ClearScreen(console);
-  MakeRouteFile(console, dir, disk, configuration, make_answer);
+  MakeRouteFile(console, disk, configuration, make_answer);
 }
 
 }  // namespace
@@ -50,31 +50,30 @@ bool AsksForSetUp(std::string_view command_line) {
   return UpperCase(command_line.substr(first)) == "INSTALL";
 }
 
-int RunProgram(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
-               const Clock& clock, const std::filesystem::path& install_dir,
-               std::string_view command_line) {
+int RunProgram(Console& console, const SystemDisk& disk, const Clock& clock,
+               const std::filesystem::path& install_dir, std::string_view command_line) {
   try {
     ClearScreen(console);
-    RemoveLeftoverTemporaryFiles(dir, ScreenNotice(console));
-    if (AsksForSetUp(command_line)) SetUpDialog(console, dir, disk);
-    Configuration configuration = LoadConfiguration(dir);
+    RemoveLeftoverTemporaryFiles(disk, ScreenNotice(console));
+    if (AsksForSetUp(command_line)) SetUpDialog(console, disk);
+    Configuration configuration = LoadConfiguration(disk);
     MakeAnswer make_answer = MakeAnswer::kAsk;
-    while (MenuPass(console, dir, disk, configuration, clock, install_dir, make_answer)) {
+    while (MenuPass(console, disk, configuration, clock, install_dir, make_answer)) {
     }
     EndOfProgram(console);
   } catch (const RuntimeFailure& failure) {
-    ErrorTrap(console, dir, disk, clock, &failure);
+    ErrorTrap(console, disk, clock, &failure);
   } catch (const std::bad_alloc&) {
     // A size no file should have asked for more memory than there is: a failure too.
-    ErrorTrap(console, dir, disk, clock, nullptr);
+    ErrorTrap(console, disk, clock, nullptr);
   }
   return 0;
 }
 
-bool MenuPass(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
-              const Configuration& configuration, const Clock& clock,
-              const std::filesystem::path& install_dir, MakeAnswer& make_answer) {
-  RemoveBatchFile(dir, disk, ScreenNotice(console));
+bool MenuPass(Console& console, const SystemDisk& disk, const Configuration& configuration,
+              const Clock& clock, const std::filesystem::path& install_dir,
+              MakeAnswer& make_answer) {
+  RemoveBatchFile(disk, ScreenNotice(console));
   ClearScreen(console);
   WritePicture(console, SCR1() + "\r\n");
   WriteMenuItem(console, 8, "E", "}dit Nodes");
@@ -85,31 +84,31 @@ bool MenuPass(Console& console, const std::filesystem::path& dir, const FileSyst
 
   if (choice == "A") {
     ClearScreen(console);
-    AddNodesDialog(console, dir, disk, configuration, clock);
+    AddNodesDialog(console, disk, configuration, clock);
   } else if (choice == "Q") {
     ClearScreen(console);
     return false;
   } else if (choice == "M") {
-    MakeStep(console, dir, disk, configuration, make_answer);
+    MakeStep(console, disk, configuration, make_answer);
   } else if (choice == "D") {
     ClearScreen(console);
-    if (DropNodeDialog(console, dir, disk) == DropOutcome::kMakeNow) {
-      BackupRouteFile(console, dir, disk, clock);
-      MakeStep(console, dir, disk, configuration, make_answer);
+    if (DropNodeDialog(console, disk) == DropOutcome::kMakeNow) {
+      BackupRouteFile(console, disk, clock);
+      MakeStep(console, disk, configuration, make_answer);
     } else {
       ClearScreen(console);
       SetColour(console, kLightGrey);
     }
   } else if (choice == "E") {
     // Draws over the menu: no clear first.
-    bool edited = EditNodeDialog(console, dir, disk) == EditOutcome::kEdited;
+    bool edited = EditNodeDialog(console, disk) == EditOutcome::kEdited;
     make_answer = edited ? MakeAnswer::kYes : MakeAnswer::kAsk;
     if (edited) {
-      BackupRouteFile(console, dir, disk, clock);
-      MakeStep(console, dir, disk, configuration, make_answer);
+      BackupRouteFile(console, disk, clock);
+      MakeStep(console, disk, configuration, make_answer);
     }
   } else if (choice == "V") {
-    ViewRouteFile(console, dir, disk, install_dir);
+    ViewRouteFile(console, disk, install_dir);
   }
   return true;
 }

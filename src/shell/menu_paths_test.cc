@@ -23,7 +23,7 @@ class MenuPathsTest : public DialogTest {
   void SetUp() override {
     DialogTest::SetUp();
     WriteNodes(Record("1:2/3", "yyyy") + Record("1:2/4", "nnnn") + Record("1:2/5", "YNYN"));
-    ReplaceFile(File("ROUTE.FD"), disk_, kOldRoute);
+    WriteWholeFile(File("ROUTE.FD"), kOldRoute);
   }
 
   // Each case of a table starts afresh in a new directory.
@@ -39,9 +39,7 @@ class MenuPathsTest : public DialogTest {
     return RouteText(configuration.SystemAddress, configuration.BbsName, records);
   }
   std::string Route() const { return ReadWholeFile(File("ROUTE.FD")); }
-  bool MenuPassOnce() {
-    return MenuPass(console, dir_, disk_, configuration, clock, {}, make_answer);
-  }
+  bool MenuPassOnce() { return MenuPass(console, disk_, configuration, clock, {}, make_answer); }
   // Runs one menu pass on the typed answers; every one of them must be read, and the
   // pass must not wait for more (a confirmation nobody typed for would throw).
   void Pass(std::initializer_list<std::string> typed) {
@@ -81,8 +79,8 @@ TEST_F(MenuPathsTest, EditEndedAtTheLastQuestionRemakesWithoutAsking) {
     EXPECT_EQ(Route(), RouteFor(c.nodes_after));
 
     // A later M in the same run makes the file without a confirmation and backs up nothing.
-    RemoveFile(File("ROUTE.FD"));
-    ReplaceFile(File(kBackup), disk_, "kept\r\n");
+    std::filesystem::remove(File("ROUTE.FD"));
+    WriteWholeFile(File(kBackup), "kept\r\n");
     Pass({"M\r"});
     EXPECT_EQ(Route(), RouteFor(c.nodes_after));
     EXPECT_EQ(ReadWholeFile(File(kBackup)), "kept\r\n");
@@ -175,8 +173,8 @@ TEST_F(MenuPathsTest, DropAnsweredYesBacksUpAndMakes) {
 // The first node added after the set-up (which writes no route file) makes ROUTE.FD;
 // with nothing to back up, no dated backup appears and nothing reaches the trap.
 TEST_F(MenuPathsTest, AddAfterSetUpWithoutARouteFileWritesIt) {
-  RemoveFile(File("ROUTE.FD"));
-  RemoveFile(File("NODE.DAT"));
+  std::filesystem::remove(File("ROUTE.FD"));
+  std::filesystem::remove(File("NODE.DAT"));
   Answers({"1:234/567\r", "The Example Board\r",
            "Sam Sysop\r", "\r",  // configuration
            "1:2/3\r",     "y\r",
@@ -189,7 +187,7 @@ TEST_F(MenuPathsTest, AddAfterSetUpWithoutARouteFileWritesIt) {
            "y\r",         "\r",
            "n\r",  // A: one more
            "q\r"});
-  EXPECT_EQ(RunProgram(console, dir_, disk_, clock, {}, "install"), 0);
+  EXPECT_EQ(RunProgram(console, disk_, clock, {}, "install"), 0);
   EXPECT_EQ(terminal.Read(0), "");
   const std::string nodes = Record("1:2/3", "ynyn") + Record("1:2/4", "nyny");
   EXPECT_EQ(Nodes(), nodes);

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "base/runtime_failure.h"
 #include "base/scratch_dir_test_support.h"
+#include "base/test_files_support.h"
 #include "console/fake_terminal.h"
 #include "console/palette.h"
 #include "console/screen_test_support.h"
 #include "nodes/node_list.h"
+#include "nodes/node_test_support.h"
 #include "pictures/picture.h"
 #include "pictures/screens.h"
 #include "route/route_text.h"
@@ -58,19 +59,17 @@ class MenuTest : public ScratchDirTest {
     ScratchDirTest::SetUp();
     terminal.Watch(console.screen);
   }
-  bool Pass(Console& on) { return MenuPass(on, dir_, disk_, {}, clock, fs::path(), make_answer); }
+  bool Pass(Console& on) { return MenuPass(on, disk_, {}, clock, fs::path(), make_answer); }
   bool Pass() { return Pass(console); }
   int Run(std::string_view command_line) {
-    return RunProgram(console, dir_, disk_, clock, fs::path(), command_line);
+    return RunProgram(console, disk_, clock, fs::path(), command_line);
   }
   fs::path File(std::string_view name) const { return dir_ / name; }
   void StoreNode(std::string_view address) {
-    NodeList list = OpenNodeList(dir_, disk_);
     NodeRecord node;
     SetAddress(node, address);
     node.holdA = node.holdB = node.holdC = node.holdD = 'N';
-    AppendNode(list, node);
-    CloseNodeList(list);
+    AppendNodes(disk_, {node});
   }
   void TypeEach(std::initializer_list<const char*> lines) {
     for (const char* line : lines) terminal.Type(line);
@@ -136,7 +135,7 @@ TEST_F(MenuTest, QuitEndsTheLoop) {
 }
 
 TEST_F(MenuTest, RemovesRunitBatEveryPass) {
-  ReplaceFile(File("runit.bat"), disk_, "@echo off\r\n");  // as an earlier View left it
+  WriteWholeFile(File("runit.bat"), "@echo off\r\n");  // as an earlier View left it
   terminal.Type("\r");
   EXPECT_TRUE(Pass());
   EXPECT_FALSE(fs::exists(File("runit.bat")));
@@ -148,7 +147,7 @@ TEST_F(MenuTest, RemovesRunitBatEveryPass) {
 }
 
 TEST_F(MenuTest, RunitBatThatIsALinkIsRemovedNotFollowed) {
-  ReplaceFile(File("target"), disk_, "keep\r\n");
+  WriteWholeFile(File("target"), "keep\r\n");
   fs::create_symlink("target", File("RUNIT.BAT"));
   terminal.Type("\r");
   EXPECT_TRUE(Pass());
@@ -157,7 +156,7 @@ TEST_F(MenuTest, RunitBatThatIsALinkIsRemovedNotFollowed) {
 }
 
 TEST_F(MenuTest, DirectoryThatCannotBeWrittenFails) {
-  dir_ /= "gone";  // no directory at all: nothing can be created there, even by root
+  fs::remove_all(dir_);  // opened, then gone: nothing can be created there, even by root
   terminal.Type("\r");
   EXPECT_THROW(Pass(), RuntimeFailure);
 }
@@ -186,7 +185,7 @@ TEST_F(MenuTest, MakeAsksFirstUntilMakeAnswerIsYes) {
 TEST_F(MenuTest, DropWithYesBacksUpAndRemakes) {
   StoreNode("1:2/3");
   StoreNode("1:2/4");
-  ReplaceFile(File("route.fd"), disk_, "old\r\n");
+  WriteWholeFile(File("route.fd"), "old\r\n");
   make_answer = MakeAnswer::kYes;
   TypeEach({"D\r", "1:2/3\r", "Y\r", "y\r"});
   EXPECT_TRUE(Pass());
@@ -195,7 +194,7 @@ TEST_F(MenuTest, DropWithYesBacksUpAndRemakes) {
 }
 
 TEST_F(MenuTest, DropWithoutYesLeavesTheRouteFileAndGreyScreen) {
-  ReplaceFile(File("ROUTE.FD"), disk_, "old\r\n");
+  WriteWholeFile(File("ROUTE.FD"), "old\r\n");
   TypeEach({"d\r", "Q\r"});
   EXPECT_TRUE(Pass());
   EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), "old\r\n");
@@ -206,7 +205,7 @@ TEST_F(MenuTest, DropWithoutYesLeavesTheRouteFileAndGreyScreen) {
 
 TEST_F(MenuTest, EditNotLeftWithQuitRemakesWithoutAsking) {
   StoreNode("1:2/3");
-  ReplaceFile(File("ROUTE.FD"), disk_, "old\r\n");
+  WriteWholeFile(File("ROUTE.FD"), "old\r\n");
   TypeEach({"e\r", "1:2/3\r", "Y\r", "Y\r", "Y\r", "Y\r", "\r", "N\r"});
   EXPECT_TRUE(Pass());
   EXPECT_EQ(make_answer, MakeAnswer::kYes);
@@ -236,8 +235,8 @@ TEST_F(MenuTest, InstallOnlyAsTheWholeCommandLine) {
 }
 
 TEST_F(MenuTest, RunLoadsTheConfigurationAndQuitEndsCleared) {
-  ReplaceFile(File("TALWICK.CFG"), disk_, "1:2/3\r\nThe Board\r\nJane Doe\r\n");
-  ReplaceFile(File("RUNIT.BAT"), disk_, "x\r\n");
+  WriteWholeFile(File("TALWICK.CFG"), "1:2/3\r\nThe Board\r\nJane Doe\r\n");
+  WriteWholeFile(File("RUNIT.BAT"), "x\r\n");
   TypeEach({"add\r", "m\r", "y\r", "q\r"});
   EXPECT_EQ(Run("INSTALL X"), 0);
   EXPECT_EQ(ReadWholeFile(File("ROUTE.FD")), RouteText("1:2/3", "The Board", {}));
@@ -255,7 +254,7 @@ TEST_F(MenuTest, RunLoadsTheConfigurationAndQuitEndsCleared) {
 // The alternate screen goes away at the end: the cleared screen is never sent, which on a
 // terminal without back colour erase would cost a blank for every cell.
 TEST_F(MenuTest, QuitSendsNoClearedScreenWhereTheScreenGoesAway) {
-  ReplaceFile(File("TALWICK.CFG"), disk_, "1:2/3\r\nThe Board\r\nJane Doe\r\n");
+  WriteWholeFile(File("TALWICK.CFG"), "1:2/3\r\nThe Board\r\nJane Doe\r\n");
   terminal.set_drops_screen_at_end(true);
   terminal.set_erases_in_colour(false);
   TypeEach({"q\r"});
@@ -266,7 +265,7 @@ TEST_F(MenuTest, QuitSendsNoClearedScreenWhereTheScreenGoesAway) {
 }
 
 TEST_F(MenuTest, FailureInACommandEndsInTheTrap) {
-  ReplaceFile(File("TALWICK.CFG"), disk_, "1:2/3\r\nThe Board\r\nJane Doe\r\n");
+  WriteWholeFile(File("TALWICK.CFG"), "1:2/3\r\nThe Board\r\nJane Doe\r\n");
   fs::create_directory(File("ROUTE.FD"));  // the route file cannot be written
   TypeEach({"M\r", "Y\r", " ", "Q\r"});
   EXPECT_EQ(Run(""), 0);
@@ -275,7 +274,7 @@ TEST_F(MenuTest, FailureInACommandEndsInTheTrap) {
 }
 
 TEST_F(MenuTest, LostTerminalIsNotCaught) {
-  ReplaceFile(File("TALWICK.CFG"), disk_, "1:2/3\r\n");
+  WriteWholeFile(File("TALWICK.CFG"), "1:2/3\r\n");
   EXPECT_THROW(Run(""), TerminalLost);
   EXPECT_FALSE(fs::exists(File("error.txt")));
 }

@@ -38,6 +38,9 @@ constexpr Option kOptions[] = {
      "with --check: also each node the FidoNet nodelist FILE\n"
      "lists as unknown, down, hold or private, or that is no\n"
      "FidoNet address (malformed); and a CRC that is wrong"},
+    {"wait", 0, Command::kFullScreen, Takes::kSeconds, "SECONDS",
+     "while another talwick changes the files, an option waits\n"
+     "at most SECONDS (default 60, 0 for ever), then gives up"},
     {"help", 'h', Command::kHelp, Takes::kNothing, "", "print this text"},
     {"version", 'V', Command::kVersion, Takes::kNothing, "", "print the version"},
 };
@@ -71,7 +74,8 @@ size_t Shortest(const Option& option) {
   return shortest;
 }
 
-// What the completion offers for the option's argument: a new address is the sysop's.
+// What the completion offers for the option's argument: a new address and a number are
+// the sysop's.
 const char* CompletedAs(const Option& option) {
   switch (option.takes) {
     case Takes::kDirectory:
@@ -79,6 +83,8 @@ const char* CompletedAs(const Option& option) {
     case Takes::kAddress:
     case Takes::kAddressAndFlags:
       return option.command == Command::kAdd ? "new" : "address";
+    case Takes::kSeconds:
+      return "number";
     default:
       return "file";
   }

@@ -18,6 +18,7 @@ enum class Takes {
   kAddressAndFlags,  // its argument, then the next word
   kFile,             // its argument
   kNodelist,         // --nodelist of --check: its argument
+  kSeconds,          // --wait: its argument
 };
 
 struct Option {
@@ -43,8 +44,8 @@ std::string OptionsHelp();
 // "--name", "--name=" for an option of a letter and an argument.
 std::string CompletionWords();
 // For each option that takes the next word: "--name:N:what", N the fewest characters
-// getopt_long takes for it, what one of dir, file, address (of the list) and new (an
-// address the sysop types).
+// getopt_long takes for it, what one of dir, file, address (of the list), new (an
+// address the sysop types) and number.
 std::string CompletionArguments();
 
 }  // namespace talwick

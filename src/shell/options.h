@@ -2,11 +2,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/clock.h"
-#include "base/file_system.h"
+#include "base/system_disk.h"
 #include "route/node_and_route.h"
 #include "shell/command_line.h"
 #include "shell/locale_text.h"
@@ -32,15 +33,18 @@ std::string MessageLine(std::string_view text, const LocaleText& locale);
 // names its files in a way the sysop can find them from anywhere.
 std::filesystem::path WhereFilesAre(const std::string& dir);
 
-// RuntimeFailure, naming the directory, when it is not there, not a directory or cannot
-// be read.
-void CheckDirectory(const std::filesystem::path& dir);
+// Opens the directory of -C (the current one when none) into `disk`, named in messages as
+// WhereFilesAre names it. RuntimeFailure, naming the directory, when it is not there, not
+// a directory or cannot be read; UntrustedLink for a link on the way the rule does not
+// follow.
+void OpenProgramDirectory(std::optional<SystemDisk>& disk, const CommandLine& line);
 
 // Runs any command but kFullScreen, on the files in line.dir (or the current directory).
 // A failing file ends it with one line on `err` naming the file and the reason. The
-// changes' writes go through `disk`; what the files hold goes to `out` byte for byte into
-// a pipe, and with its control characters as escapes to a terminal.
-OptionOutcome RunOption(const CommandLine& line, const FileSystem& disk, const LocaleText& locale,
-                        const Clock& clock, Output output);
+// directory is opened once, at the start, and every file reached from it. What the files
+// hold goes to `out` byte for byte into a pipe, and with its control characters as
+// escapes to a terminal.
+OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const Clock& clock,
+                        Output output);
 
 }  // namespace talwick

@@ -1,9 +1,7 @@
 #include "shell/view.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "base/runtime_failure.h"
 #include "base/signals_held.h"
+#include "base/system_disk.h"
 #include "dialogs/dialog_steps.h"
 #include "shell/batch_file.h"
 
@@ -96,10 +94,10 @@ std::vector<std::string> ViewerEnvironment(const fs::path& install_dir) {
 }
 
 // What the handler below needs: the running viewer, the batch file to take away and its
-// directory, whose lock the removal takes.
+// directory (open), whose lock the removal takes.
 volatile sig_atomic_t running_viewer = 0;
-char batch_path[PATH_MAX];
-char batch_dir[PATH_MAX];
+char batch_name[NAME_MAX + 1];
+int batch_dir = -1;
 struct sigaction talwick_handling[NSIG];
 
 // Waits up to `ms` for the viewer to end, and reaps it. Async-signal-safe.
@@ -117,18 +115,7 @@ bool ViewerEnded(pid_t viewer, int ms) {
 // does not come within a second, the file is left for the next menu pass.
 // Async-signal-safe.
 void RemoveBatchFileNow() {
-  if (batch_path[0] == '\0' || batch_dir[0] == '\0') return;
-  int dir = ::open(batch_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  for (int tries = 0; tries < 100; ++tries) {
-    if (::flock(dir, LOCK_EX | LOCK_NB) == 0) {
-      ::unlink(batch_path);
-      break;
-    }
-    timespec step{0, 10'000'000};
-    ::nanosleep(&step, nullptr);
-  }
-  ::close(dir);  // the lock goes with the descriptor
+  if (batch_name[0] != '\0' && batch_dir >= 0) RemoveUnderLockNow(batch_dir, batch_name);
 }
 
 // Terminate or hang-up while the viewer runs: the viewer ends first (killed if it does not
@@ -204,10 +191,12 @@ constexpr int kSignalsEndingTheViewer[] = {SIGTERM, SIGHUP};
 // afterwards.
 class ViewerSignals {
  public:
-  ViewerSignals(const fs::path& batch, const fs::path& dir) {
-    // A path too long to keep is left for the next menu pass to take away.
-    Keep(batch.string(), batch_path);
-    Keep(dir.empty() ? std::string(".") : dir.string(), batch_dir);
+  ViewerSignals(const std::string& batch, int dir) {
+    // A name too long to keep is left for the next menu pass to take away.
+    size_t size = batch.size() < sizeof batch_name ? batch.size() : 0;
+    batch.copy(batch_name, size);
+    batch_name[size] = '\0';
+    batch_dir = dir;
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -223,25 +212,19 @@ class ViewerSignals {
     ::sigaction(SIGTSTP, &suspend, &talwick_handling[SIGTSTP]);
   }
   ~ViewerSignals() {
+    batch_dir = -1;
     for (int sig : kKeyboardSignals) ::sigaction(sig, &talwick_handling[sig], nullptr);
     for (int sig : kSignalsEndingTheViewer) ::sigaction(sig, &talwick_handling[sig], nullptr);
     ::sigaction(SIGTSTP, &talwick_handling[SIGTSTP], nullptr);
   }
   ViewerSignals(const ViewerSignals&) = delete;
   ViewerSignals& operator=(const ViewerSignals&) = delete;
-
- private:
-  static void Keep(const std::string& path, char (&kept)[PATH_MAX]) {
-    size_t size = path.size() < sizeof kept ? path.size() : 0;
-    path.copy(kept, size);
-    kept[size] = '\0';
-  }
 };
 
 // Starts /bin/sh with the viewer command in `dir` and waits for it; the shell itself
 // reports a viewer it cannot find or run, and then ends with 127 or 126: false. Throws
 // RuntimeFailure when the shell cannot be started.
-bool RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
+bool RunViewerCommand(const SystemDisk& dir, const fs::path& install_dir) {
   std::vector<std::string> environment = ViewerEnvironment(install_dir);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
@@ -255,8 +238,8 @@ bool RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
-  std::string work_dir = dir.empty() ? std::string(".") : dir.string();
-  posix_spawn_file_actions_addchdir_np(&actions, work_dir.c_str());
+  std::string work_dir = dir.where().string();
+  posix_spawn_file_actions_addfchdir_np(&actions, dir.fd());
   // The child starts with the usual dispositions and nothing blocked, whatever
   // talwick holds at this moment.
   sigset_t defaults, none;
@@ -301,11 +284,9 @@ bool RunViewerCommand(const fs::path& dir, const fs::path& install_dir) {
 
 }  // namespace
 
-void ViewRouteFile(Console& console, const fs::path& dir, const FileSystem& disk,
-                   const fs::path& install_dir) {
-  fs::path batch = FindFile(dir, kBatchFileName);
-  ViewerSignals signals(batch, dir);
-  WriteBatchFile(dir, disk, ScreenNotice(console));
+void ViewRouteFile(Console& console, const SystemDisk& disk, const fs::path& install_dir) {
+  ViewerSignals signals(disk.Find(kBatchFileName), disk.fd());
+  WriteBatchFile(disk, ScreenNotice(console));
   // The menu stays visible until the viewer draws over it; where the terminal keeps the
   // program's screen apart, the viewer starts on the shell's.
   Present(console);
@@ -313,7 +294,7 @@ void ViewRouteFile(Console& console, const fs::path& dir, const FileSystem& disk
   terminal.Release();
   bool started;
   try {
-    started = RunViewerCommand(dir, install_dir);
+    started = RunViewerCommand(disk, install_dir);
   } catch (...) {
     terminal.Reclaim();
     throw;

@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "base/file_system.h"
+#include "base/system_disk.h"
 #include "console/console.h"
 
 namespace talwick {
 
-// In `dir`; the viewer is looked for from `install_dir`, where the talwick executable lies.
-void ViewRouteFile(Console& console, const std::filesystem::path& dir, const FileSystem& disk,
+// In the disk's directory; the viewer is looked for from `install_dir`, where the talwick
+// executable lies.
+void ViewRouteFile(Console& console, const SystemDisk& disk,
                    const std::filesystem::path& install_dir);
 
 // The absolute entries of a PATH, in order: what the viewer is searched in. Relative and

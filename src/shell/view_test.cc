@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ class ViewRouteFileTest : public ScratchDirTest {
   void SetUp() override {
     ScratchDirTest::SetUp();
     for (const fs::path& dir : {work(), path_dir(), install(), out()}) fs::create_directory(dir);
+    work_disk_.emplace(work());
     const char* path = std::getenv("PATH");
     had_path_ = path != nullptr;
     if (had_path_) saved_path_ = path;
@@ -93,9 +95,10 @@ class ViewRouteFileTest : public ScratchDirTest {
     Console console(terminal, Charset::kUtf8);
     Present(console);  // the menu is on the terminal already
     terminal.output().clear();
-    ViewRouteFile(console, work(), disk_, install());
+    ViewRouteFile(console, *work_disk_, install());
   }
 
+  std::optional<SystemDisk> work_disk_;
   bool had_path_ = false;
   std::string saved_path_;
 };
@@ -207,8 +210,8 @@ TEST_F(ViewRouteFileTest, MissingOrUnusableViewerWaitsForTheSpaceBar) {
 TEST_F(ViewRouteFileTest, BatchFileThatCannotBeWrittenIsAFailure) {
   FakeTerminal terminal;
   Console console(terminal, Charset::kUtf8);
-  EXPECT_THROW(ViewRouteFile(console, dir_ / "no such directory", disk_, fs::path()),
-               RuntimeFailure);
+  fs::remove_all(work());  // opened, then gone: nothing can be made there, even by root
+  EXPECT_THROW(ViewRouteFile(console, *work_disk_, fs::path()), RuntimeFailure);
   EXPECT_FALSE(terminal.released());
 }
 

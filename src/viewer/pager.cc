@@ -29,6 +29,9 @@
 namespace talwick {
 namespace {
 
+// The file the viewer shows: the mailer's route file of the current directory.
+constexpr std::string_view kRouteFileName = "ROUTE.FD";
+
 // How often a followed file is looked at for what was added.
 constexpr int kFollowPollMs = 200;
 // The viewer leaves an empty screen behind; the program that started it draws anew.
