@@ -18,6 +18,12 @@ inline constexpr std::string_view kBbsName = "The Benchmark Board";
 inline constexpr std::string_view kConfigText =
     "1:234/56789\r\nThe Benchmark Board\r\nSam Sysop\r\n";
 
+// The terminal types whose bytes are measured, as TERM names them: xterm, the DEC
+// terminals and ANSI without back colour erase or an alternate screen, the multiplexers
+// with and without it, and rxvt, which has it but no ECH.
+inline constexpr const char* kTerminalTypes[] = {"xterm",  "vt100",      "vt220", "ansi",
+                                                 "screen", "screen-bce", "tmux",  "rxvt"};
+
 // `count` distinct nodes with 11-character addresses such as "1:234/00056" and a mix of
 // hold flags ("y", "Y", "n", "N", "x"), the same for the same count every time.
 std::vector<NodeRecord> MakeNodes(int count);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <utility>
 
 namespace talwick::bench {
@@ -113,6 +114,46 @@ bool Spawned::WaitForExit(int timeout_ms) {
     Receive(5);
   }
   return false;
+}
+
+bool Watched::Until(const std::function<bool()>& done, int limit_ms) {
+  auto give_up = Clock::now() + std::chrono::milliseconds(limit_ms);
+  while (!done()) {
+    if (Clock::now() > give_up) return false;
+    Take(program_.Receive(100));
+  }
+  return true;
+}
+
+void Watched::Settle(int quiet_ms) {
+  for (std::string bytes = program_.Receive(quiet_ms); !bytes.empty();
+       bytes = program_.Receive(quiet_ms)) {
+    Take(bytes);
+  }
+}
+
+std::optional<double> Watched::BytesFor(std::string_view keys, const std::function<bool()>& done,
+                                        int quiet_ms, int limit_ms) {
+  Settle(quiet_ms);
+  size_t before = received_;
+  program_.Send(keys);
+  if (!Until(done, limit_ms)) return std::nullopt;
+  Settle(quiet_ms);
+  return static_cast<double>(received_ - before);
+}
+
+bool Watched::Ended() const {
+  std::ifstream stat("/proc/" + std::to_string(program_.pid()) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t end = line.rfind(')');
+  return end == std::string::npos || line.compare(end, 3, ") Z") == 0;
+}
+
+void Watched::Take(const std::string& bytes) {
+  received_ += bytes.size();
+  screen_.Feed(bytes);
+  if (std::string answer = screen_.TakeAnswer(); !answer.empty()) program_.Send(answer);
 }
 
 }  // namespace talwick::bench

@@ -6,6 +6,8 @@
 #include <vterm.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +65,39 @@ class Spawned {
   int master_ = -1;
   pid_t pid_ = -1;
   std::string quit_;
+};
+
+// A spawned program and the terminal that shows it, answering as terminals do, with the
+// bytes the program sent it counted.
+class Watched {
+ public:
+  Watched(const std::filesystem::path& program, std::vector<std::string> args,
+          std::vector<std::string> env, const std::filesystem::path& dir, std::string quit,
+          int rows = 25, int cols = 80)
+      : program_(program, std::move(args), std::move(env), dir, std::move(quit), rows, cols),
+        screen_(true, rows, cols) {}
+
+  bool ok() const { return program_.ok(); }
+  pid_t pid() const { return program_.pid(); }
+  const ScreenModel& screen() const { return screen_; }
+  void Send(std::string_view keys) { program_.Send(keys); }
+
+  // Takes in what comes until `done` holds; false when it does not within `limit_ms`.
+  bool Until(const std::function<bool()>& done, int limit_ms);
+  // Takes in what comes until nothing has come for `quiet_ms`.
+  void Settle(int quiet_ms);
+  // The bytes the terminal was sent for `keys` until `done` holds and it is quiet again.
+  std::optional<double> BytesFor(std::string_view keys, const std::function<bool()>& done,
+                                 int quiet_ms, int limit_ms);
+  // Whether the program has ended (and waits to be reaped).
+  bool Ended() const;
+
+ private:
+  void Take(const std::string& bytes);
+
+  Spawned program_;
+  ScreenModel screen_;
+  size_t received_ = 0;
 };
 
 }  // namespace talwick::bench

@@ -285,6 +285,38 @@ std::optional<double> ViewerCounter(const TargetReporter& figures, const std::st
   return figures.Counter("ViewerKeys/" + std::to_string(which), counter);
 }
 
+// A counter of the viewer's line on the 200x60 terminal, as above.
+std::optional<double> LargeViewerCounter(const TargetReporter& figures, const std::string& counter,
+                                         int which) {
+  return figures.Counter("ViewerLineAtSize/" + std::to_string(which) + "/60/200", counter);
+}
+
+// A counter of the real program on a terminal of type `term` (one of kTerminalTypes).
+std::optional<double> TerminalTypeCounter(const TargetReporter& figures, std::string_view term,
+                                          const std::string& counter) {
+  for (size_t i = 0; i < std::size(kTerminalTypes); ++i) {
+    if (kTerminalTypes[i] == term) {
+      return figures.Counter("TerminalTypeBytes/" + std::to_string(i), counter);
+    }
+  }
+  return std::nullopt;
+}
+
+// Without back colour erase or an alternate screen, Q clears and resets, no more.
+Verdict QuitWithoutBce(const TargetReporter& figures) {
+  std::optional<double> most;
+  for (const char* term : {"vt100", "vt220", "ansi"}) {
+    auto bytes = TerminalTypeCounter(figures, term, "quit_bytes");
+    if (bytes && (!most || *bytes > *most)) most = bytes;
+  }
+  Verdict v{
+      "Q on a terminal without back colour erase or an alternate screen (vt100, vt220, "
+      "ansi), the most",
+      Bytes(most), "under 200 B", std::nullopt};
+  if (most) v.met = *most < 200;
+  return v;
+}
+
 // The viewer's peak memory after End and a search at 200x60: VIEWIT.EXE 0, less 1.
 std::optional<double> LargeScreenPeak(const TargetReporter& figures, int which) {
   return figures.Counter("ViewerMemoryLargeScreen/" + std::to_string(which), "peak_bytes");
@@ -325,6 +357,13 @@ void AddViewerVerdicts(const TargetReporter& figures, std::vector<Verdict>& verd
   against_less("Viewer: a page turn, vs less", "page_turn_bytes", 1.25, Bytes);
   against_less("Viewer: a line down, vs less", "line_bytes", 1.25, Bytes);
   against_less("Viewer: a line up, vs less", "line_up_bytes", 1.25, Bytes);
+  for (auto [what, counter] :
+       {std::pair{"Viewer: a line down at 200x60, vs less", "line_bytes"},
+        std::pair{"Viewer: a line up at 200x60, vs less", "line_up_bytes"}}) {
+    verdicts.push_back(Within(what, LargeViewerCounter(figures, counter, 0),
+                              LargeViewerCounter(figures, counter, 1), 1.25, Bytes));
+  }
+  verdicts.push_back(QuitWithoutBce(figures));
 }
 
 // The table of targets; returns how many were missed.
@@ -403,8 +442,20 @@ void PrintSessionChanges(std::ostream& out, const TargetReporter& figures) {
   }
 }
 
+void PrintTerminalTypes(std::ostream& out, const TargetReporter& figures) {
+  out << "\n## Bytes by terminal type (the real program on an 80x25 pty, UTF-8)\n\n"
+         "| TERM | Q, after its echo | The add dialog's first screen | \"Done!\" |\n"
+         "|---|--:|--:|--:|\n";
+  for (const char* term : kTerminalTypes) {
+    out << "| " << term << " | " << Count(TerminalTypeCounter(figures, term, "quit_bytes")) << " | "
+        << Count(TerminalTypeCounter(figures, term, "add_bytes")) << " | "
+        << Count(TerminalTypeCounter(figures, term, "done_bytes")) << " |\n";
+  }
+}
+
 void PrintViewerTable(std::ostream& out, const TargetReporter& figures) {
-  out << "\n## The viewer and less on the route file of 32,767 nodes (80x25 pty)\n\n"
+  out << "\n## The viewer and less on the route file of 32,767 nodes (80x25 pty, 200x60 where "
+         "named)\n\n"
          "| What | VIEWIT.EXE | less |\n|---|--:|--:|\n";
   out << "| First page | " << Ms(TimeOf(figures, "ViewerFirstPage/0")) << " | "
       << Ms(TimeOf(figures, "ViewerFirstPage/1")) << " |\n";
@@ -419,6 +470,11 @@ void PrintViewerTable(std::ostream& out, const TargetReporter& figures) {
   row("Bytes for a page turn", "page_turn_bytes", Bytes);
   row("Bytes for a line down", "line_bytes", Bytes);
   row("Bytes for a line up", "line_up_bytes", Bytes);
+  for (auto [label, counter] : {std::pair{"Bytes for a line down at 200x60", "line_bytes"},
+                                std::pair{"Bytes for a line up at 200x60", "line_up_bytes"}}) {
+    out << "| " << label << " | " << Bytes(LargeViewerCounter(figures, counter, 0)) << " | "
+        << Bytes(LargeViewerCounter(figures, counter, 1)) << " |\n";
+  }
   row("Bytes for a character typed into a search", "search_char_bytes", Bytes);
   row("Peak memory (resident)", "peak_bytes", Bytes);
   out << "| Peak memory (resident) at 200x60 | " << Bytes(LargeScreenPeak(figures, 0)) << " | "
@@ -436,6 +492,7 @@ int TargetReporter::PrintTables(std::ostream& out) const {
   int missed = PrintTargets(out, verdicts);
   PrintRouteTable(out, *this);
   PrintMenuBytes(out, *this);
+  PrintTerminalTypes(out, *this);
   PrintSessionChanges(out, *this);
   PrintViewerTable(out, *this);
   if (!errors_.empty()) {

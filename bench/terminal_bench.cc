@@ -18,6 +18,7 @@
 #include "console/fake_terminal.h"
 #include "console/palette.h"
 #include "console/renderer.h"
+#include "console/terminal_capabilities.h"
 #include "fixtures.h"
 #include "pictures/picture.h"
 #include "pictures/screens.h"
@@ -132,13 +133,21 @@ struct Kind {
   bool erases_in_colour;
 };
 
+// A terminal of that kind: a UTF-8 one has every sequence the renderer sends, a PC-ANSI
+// one what ANSI.SYS has.
+void Describe(FakeTerminal& terminal, Kind kind) {
+  terminal.set_capabilities(kind.charset == Charset::kCp437 ? PcAnsiCapabilities()
+                                                            : TerminalCapabilities{});
+  terminal.set_erases_in_colour(kind.erases_in_colour);
+}
+
 // The screens sent again through a renderer of their own: each change as sent, and,
 // from the very same terminal state, its changed cells alone; and the new screen drawn
 // from scratch.
 std::vector<Frame> Frames(Kind kind, const std::vector<FrameTerminal::Shot>& shots) {
   std::vector<Frame> frames;
   FakeTerminal terminal;
-  terminal.set_erases_in_colour(kind.erases_in_colour);
+  Describe(terminal, kind);
   Renderer renderer(terminal, kind.charset);
   for (const FrameTerminal::Shot& shot : shots) {
     Frame frame;
@@ -152,7 +161,7 @@ std::vector<Frame> Frames(Kind kind, const std::vector<FrameTerminal::Shot>& sho
     renderer.Present(shot.screen);
     frame.sent = terminal.output().size() - before;
     FakeTerminal scratch_terminal;
-    scratch_terminal.set_erases_in_colour(kind.erases_in_colour);
+    Describe(scratch_terminal, kind);
     Renderer fresh(scratch_terminal, kind.charset);
     fresh.Present(shot.screen);
     frame.scratch = scratch_terminal.output().size();
@@ -253,7 +262,7 @@ void MenuBytes(benchmark::State& state, Kind kind) {
   for (auto _ : state) {
     ScratchDir dir;
     FrameCountingTerminal terminal;
-    terminal.set_erases_in_colour(kind.erases_in_colour);
+    Describe(terminal, kind);
     Console console(terminal, kind.charset);
     MakeAnswer make_answer = MakeAnswer::kAsk;
     SystemDisk disk(dir.path());
@@ -282,7 +291,7 @@ std::optional<std::vector<Frame>> Session(Kind kind, const std::filesystem::path
                                           std::string_view command_line,
                                           std::span<const Typed> session) {
   FrameTerminal terminal;
-  terminal.set_erases_in_colour(kind.erases_in_colour);
+  Describe(terminal, kind);
   Console console(terminal, kind.charset);
   terminal.screen = &console.screen;
   for (const Typed& typed : session) terminal.Type(Shown(typed), typed.keys);
@@ -330,6 +339,7 @@ void DialogBytes(benchmark::State& state, Kind kind) {
 // The renderer's own time for a full menu draw.
 void RenderFullMenu(benchmark::State& state, Charset charset) {
   FakeTerminal terminal;
+  Describe(terminal, Kind{charset, true});
   Console console(terminal, charset);
   MenuScreen(console);
   for (auto _ : state) {

@@ -57,7 +57,7 @@ const RouteFile& TheRouteFile() {
   return file;
 }
 
-// One of the two pagers on the route file, and what its terminal shows.
+// One of the two pagers on the route file, and what its terminal of `rows` x `cols` shows.
 class Pager {
  public:
   explicit Pager(bool less, int rows = kRows, int cols = 80)
@@ -67,40 +67,20 @@ class Pager {
                  {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "LESSHISTFILE=-",
                   "HOME=" + TheRouteFile().dir.path().string()},
                  TheRouteFile().dir.path(), "q", rows, cols),
-        screen_(true, rows, cols),
         rows_(rows) {}
 
   bool ok() const { return program_.ok(); }
 
   // Takes in what comes until `done` holds; false when it never does.
-  bool Until(const std::function<bool()>& done) {
-    auto give_up = Clock::now() + std::chrono::milliseconds(kWaitLimitMs);
-    while (!done()) {
-      if (Clock::now() > give_up) return false;
-      Take(program_.Receive(100));
-    }
-    return true;
-  }
-  // Takes in what comes until nothing has come for a while.
-  void Settle() {
-    for (std::string bytes = program_.Receive(kQuietMs); !bytes.empty();
-         bytes = program_.Receive(kQuietMs)) {
-      Take(bytes);
-    }
-  }
+  bool Until(const std::function<bool()>& done) { return program_.Until(done, kWaitLimitMs); }
   // The bytes the terminal was sent for `keys` until `done` holds and it is quiet again.
   std::optional<double> BytesFor(std::string_view keys, const std::function<bool()>& done) {
-    Settle();
-    size_t before = received_;
-    program_.Send(keys);
-    if (!Until(done)) return std::nullopt;
-    Settle();
-    return static_cast<double>(received_ - before);
+    return program_.BytesFor(keys, done, kQuietMs, kWaitLimitMs);
   }
   // The time from `keys` until `done` holds; `settled` first waits until all is quiet.
   std::optional<double> MsFor(std::string_view keys, const std::function<bool()>& done,
                               bool settled = true) {
-    if (settled) Settle();
+    if (settled) program_.Settle(kQuietMs);
     auto start = Clock::now();
     program_.Send(keys);
     if (!Until(done)) return std::nullopt;
@@ -108,15 +88,21 @@ class Pager {
   }
 
   // Row `row` shows line `line` of the file (from 0).
-  bool Shows(int row, size_t line) const { return screen_.Row(row) == TheRouteFile().lines[line]; }
-  bool ShowsPage(size_t first) const { return Shows(1, first) && Shows(kRows - 1, first + 23); }
+  bool Shows(int row, size_t line) const {
+    return program_.screen().Row(row) == TheRouteFile().lines[line];
+  }
+  // The page from line `first` on: its first and last text rows.
+  bool ShowsPage(size_t first) const {
+    return Shows(1, first) && Shows(rows_ - 1, first + static_cast<size_t>(rows_) - 2);
+  }
   bool ShowsAnywhere(size_t line) const {
     for (int row = 1; row < rows_; ++row) {
       if (Shows(row, line)) return true;
     }
     return false;
   }
-  std::string StatusRow() const { return screen_.Row(kRows); }
+  std::string StatusRow() const { return program_.screen().Row(rows_); }
+  int text_rows() const { return rows_ - 1; }
 
   // The peak resident memory of the program, from the kernel.
   std::optional<double> PeakBytes() const {
@@ -128,16 +114,8 @@ class Pager {
   }
 
  private:
-  void Take(const std::string& bytes) {
-    received_ += bytes.size();
-    screen_.Feed(bytes);
-    if (std::string answer = screen_.TakeAnswer(); !answer.empty()) program_.Send(answer);
-  }
-
-  Spawned program_;
-  ScreenModel screen_;
+  Watched program_;
   int rows_;
-  size_t received_ = 0;
 };
 
 void ViewerFirstPage(benchmark::State& state) {
@@ -205,6 +183,39 @@ BENCHMARK(ViewerKeys)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A line down and up on a terminal of another size (arguments: which pager, rows, columns),
+// after two page turns, as in ViewerKeys.
+void ViewerLineAtSize(benchmark::State& state) {
+  int rows = static_cast<int>(state.range(1));
+  int cols = static_cast<int>(state.range(2));
+  std::optional<double> down, up;
+  for (auto _ : state) {
+    Pager pager(state.range(0) != 0, rows, cols);
+    size_t page = static_cast<size_t>(pager.text_rows());
+    if (!pager.ok() || !pager.Until([&] { return pager.ShowsPage(0); })) {
+      state.SkipWithError("the first page never showed");
+      return;
+    }
+    pager.BytesFor(" ", [&] { return pager.ShowsPage(page); });
+    pager.BytesFor(" ", [&] { return pager.ShowsPage(2 * page); });
+    down = pager.BytesFor("j", [&] { return pager.ShowsPage(2 * page + 1); });
+    up = pager.BytesFor("k", [&] { return pager.ShowsPage(2 * page); });
+  }
+  if (!down || !up) {
+    state.SkipWithError("a line never moved");
+    return;
+  }
+  state.counters["line_bytes"] = *down;
+  state.counters["line_up_bytes"] = *up;
+}
+BENCHMARK(ViewerLineAtSize)
+    ->Args({0, 60, 200})
+    ->Args({1, 60, 200})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // The peak memory of End and a search on a large screen (200x60): what a screen holds

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -46,13 +48,21 @@ std::string Visible(const std::string& text) {
   return out;
 }
 
-// What a row of `capture-pane -e` looks like, cell by cell: each character with its
-// colours, where a blank shows its background alone (the foreground of a blank cannot be
-// seen, and the two multiplexers keep it differently).
-std::vector<std::string> Looks(const std::string& row) {
-  std::vector<std::string> cells;
+// The rendition `capture-pane -e` has set so far: it carries on from one row to the next.
+struct CapturePen {
   std::string fg = "39", bg = "49";
   bool bold = false, reverse = false;
+};
+
+// What a row of `capture-pane -e` looks like, cell by cell: each character with its
+// colours, where a blank shows its background alone (the foreground of a blank cannot be
+// seen, and the two multiplexers keep it differently). `pen` is what the rows above left.
+std::vector<std::string> Looks(const std::string& row, CapturePen& pen) {
+  std::vector<std::string> cells;
+  std::string& fg = pen.fg;
+  std::string& bg = pen.bg;
+  bool& bold = pen.bold;
+  bool& reverse = pen.reverse;
   for (size_t i = 0; i < row.size();) {
     if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
       size_t end = row.find('m', i);
@@ -179,8 +189,9 @@ class MultiplexerTest : public ::testing::Test {
 // Each screen of a walk through the program, in tmux alone and in screen inside tmux.
 TEST_F(MultiplexerTest, ScreenWithoutBackColourEraseShowsEveryCellAsTmuxDoes) {
   if (!OnPath("screen")) GTEST_SKIP() << "GNU screen is missing (Debian package screen)";
-  std::string talwick = std::string("exec ") + TALWICK_BINARY;
-  StartPane("alone", talwick);
+  // tmux erases in colour, but its capture leaves the erased cells at the end of a row out,
+  // whatever their background: talwick sends them as blanks there too, to be compared.
+  StartPane("alone", std::string("TALWICK_BCE=0 exec ") + TALWICK_BINARY);
   StartPane("screen", "exec screen -c " + File("screenrc").string() + " " + TALWICK_BINARY);
   struct Step {
     const char* name;
@@ -218,10 +229,12 @@ TEST_F(MultiplexerTest, ScreenWithoutBackColourEraseShowsEveryCellAsTmuxDoes) {
         << Visible(in_screen);
     std::stringstream a(alone), b(in_screen);
     std::string row_a, row_b;
+    CapturePen pen_a, pen_b;
     for (int row = 1; std::getline(a, row_a) && std::getline(b, row_b); ++row) {
-      EXPECT_EQ(Looks(row_a), Looks(row_b)) << "row " << row << ", tmux alone first:\n"
-                                            << Visible(row_a) << "\n"
-                                            << Visible(row_b);
+      EXPECT_EQ(Looks(row_a, pen_a), Looks(row_b, pen_b))
+          << "row " << row << ", tmux alone first:\n"
+          << Visible(row_a) << "\n"
+          << Visible(row_b);
     }
   }
   for (const char* pane : {"alone", "screen"}) Type(pane, "q");
@@ -243,6 +256,101 @@ TEST_F(MultiplexerTest, TheShellsLinesAreBackAfterQuit) {
   std::string coloured = Capture("shell", true, /*history=*/true);
   EXPECT_EQ(coloured.find("\x1b[4"), std::string::npos)
       << "a background left behind: " << Visible(coloured);
+}
+
+// tmux erases in the background colour set (back colour erase), though its terminfo
+// entries do not say so: what talwick takes TERM=tmux* to do. The whole screen, the rest
+// of a line and a count of characters, each erased in a colour, show it.
+TEST_F(MultiplexerTest, TmuxErasesInTheBackgroundSet) {
+  StartPane("erase",
+            "printf '\\033[41m\\033[2J\\033[1;5HA\\033[2;1H\\033[44mB\\033[K\\033[0m\\033[2;8HC"
+            "\\033[3;1H\\033[42m\\033[3X\\033[0m\\033[3;5HD'; exec sleep 60");
+  ASSERT_TRUE(WaitForText("erase", "D")) << Capture("erase", false);
+  std::stringstream rows(Capture("erase"));
+  CapturePen pen;
+  std::vector<std::vector<std::string>> looks;
+  for (std::string row; looks.size() < 3 && std::getline(rows, row);) {
+    looks.push_back(Looks(row, pen));
+  }
+  ASSERT_EQ(looks.size(), 3u);
+  EXPECT_EQ(looks[0][0], "blank on 41") << "the display erased in red";
+  EXPECT_EQ(looks[1][3], "blank on 44") << "the rest of the line erased in blue";
+  EXPECT_EQ(looks[2][1], "blank on 42") << "three characters erased in green";
+}
+
+// GNU screen as Debian installs it (altscreen off) ignores the leave of the alternate
+// screen; with altscreen on it keeps one. Either way, after every way out (Q, the trap, a
+// signal, Ctrl-Z at the menu and in the viewer) the pane shows the shell's lines, not the
+// program's picture: the program clears in the terminal's own colours before it leaves.
+TEST_F(MultiplexerTest, EveryWayOutLeavesTheShellNotThePictureInScreen) {
+  if (!OnPath("screen")) GTEST_SKIP() << "GNU screen is missing (Debian package screen)";
+  fs::create_directory(File("broken"));  // an empty TALWICK.CFG: the trap
+  WriteFile(File("broken/TALWICK.CFG"), "");
+  WriteFile(File("ROUTE.FD"), ";A route file\r\nSend-to 1:2/3\r\n");
+  enum class How { kKeys, kSignal, kSuspend };
+  struct Way {
+    const char* name;
+    const char* dir;
+    const char* before;  // typed, then Enter, to come to the way out
+    const char* shows;   // once there
+    How how;
+    const char* keys = nullptr;  // kKeys: typed, then Enter
+  };
+  const Way ways[] = {
+      {"Q", ".", nullptr, "}dd a Node", How::kKeys, "q"},
+      {"the trap", "broken", nullptr, "Hit Space Bar", How::kKeys, " "},
+      {"a terminate signal", ".", nullptr, "}dd a Node", How::kSignal},
+      {"Ctrl-Z at the menu", ".", nullptr, "}dd a Node", How::kSuspend},
+      {"Ctrl-Z in the viewer", ".", "v", "ROUTE.FD  lines", How::kSuspend},
+  };
+  int pane = 0;
+  for (bool altscreen : {false, true}) {
+    WriteFile(File("screenrc"), std::string("startup_message off\nautodetach off\naltscreen ") +
+                                    (altscreen ? "on" : "off") + "\n");
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(way.name) + (altscreen ? ", altscreen on" : ", altscreen off"));
+      std::string name = "way" + std::to_string(++pane);
+      fs::path pid_file = File(name + ".pid");
+      // Ctrl-Z needs a shell with job control in front of the program.
+      std::string program = way.how == How::kSuspend
+                                ? std::string(JOB_SHELL_BINARY) + " " + TALWICK_BINARY
+                                : std::string(TALWICK_BINARY);
+      WriteFile(File(name + ".sh"), "cd '" + File(way.dir).string() +
+                                        "'\nprintf 'sysop@bbs:~$\\n'\nsh -c 'echo $$ > " +
+                                        pid_file.string() + "; exec " + program +
+                                        "'\necho talwick ended\nexec sleep 60\n");
+      StartPane(name, "exec screen -c " + File("screenrc").string() + " sh " +
+                          File(name + ".sh").string());
+      if (way.before != nullptr) {
+        ASSERT_TRUE(WaitForText(name, "}dd a Node")) << Capture(name, false);
+        Type(name, way.before);
+      }
+      ASSERT_TRUE(WaitForText(name, way.shows)) << Capture(name, false);
+      if (way.how == How::kKeys) {
+        Type(name, way.keys);
+      } else if (way.how == How::kSignal) {
+        std::string pid;
+        std::ifstream(pid_file) >> pid;
+        ASSERT_FALSE(pid.empty());
+        ASSERT_EQ(::kill(std::stoi(pid), SIGTERM), 0);
+      } else if (way.how == How::kSuspend) {
+        ASSERT_EQ(Tmux({"send-keys", "-t", name, "C-z"}).status, 0);
+      }
+      const char* pictures[] = {"}dd a Node", "Hit Space Bar", "ROUTE.FD  lines", "\u2591"};
+      auto gone = [&] {
+        std::string shown = Capture(name, false);
+        for (const char* picture : pictures) {
+          if (shown.find(picture) != std::string::npos) return false;
+        }
+        return way.how == How::kSuspend || shown.find("talwick ended") != std::string::npos;
+      };
+      EXPECT_TRUE(WaitFor(gone)) << Capture(name, false);
+      // With its alternate screen, screen brings the shell's lines back; without it they
+      // went with the clear.
+      std::string shown = Capture(name, false);
+      EXPECT_EQ(shown.find("sysop@bbs:~$") != std::string::npos, altscreen) << shown;
+    }
+  }
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 
 #include <filesystem>
 #include <iterator>
+#include <regex>
+#include <string>
 
 #include "command_run.h"
+#include "console/terminal_capabilities.h"
 #include "e2e_support.h"
+#include "prompt_steps.h"
 
 namespace talwick::testing {
 namespace {
@@ -101,6 +105,51 @@ TEST(OwnColoursTest, QuitWithoutAnAlternateScreenClearsInTheTerminalsOwnColours)
     for (int col = 1; col <= s.cols(); ++col) {
       ASSERT_TRUE(s.OwnBackground(row, col)) << "row " << row << " col " << col;
     }
+  }
+}
+
+// What each terminal type gets: an erase of characters (ECH) and a scroll region only
+// where its entry has them, and on the way out with Q the pen reset, the screen cleared in
+// the terminal's own colours and its alternate screen left, a few bytes, never a painted
+// screen (a type without back colour erase or an alternate screen once had every cell
+// sent as a blank first).
+TEST(TerminalTypeTest, EachTypeGetsOnlyWhatItsEntryHasAndQuitsInAFewBytes) {
+  for (const char* term :
+       {"xterm", "vt100", "vt220", "ansi", "screen", "screen-bce", "tmux", "rxvt"}) {
+    SCOPED_TRACE(term);
+    TerminalCapabilities caps = CapabilitiesOf(term);
+    TempDir dir;
+    WriteFile(dir.path() / "ROUTE.FD", ";A route file\r\nSend-to 1:2/3\r\n");
+    PtySession s(TalwickOn(dir.path(), term));
+    ASSERT_TRUE(Choose(s, "a"));
+    ASSERT_TRUE(s.WaitForText(9, 25, "Enter Node #")) << s.ScreenText();
+    ASSERT_TRUE(AnswerAt(s, 13, 25, " ", "q"));
+    ASSERT_TRUE(WaitForMenu(s));
+    bool ech = std::regex_search(s.Output(), std::regex("\x1b\\[[0-9]*X"));
+    EXPECT_TRUE(!ech || caps.erase_char_count) << "ECH sent";
+    s.Type("q");
+    ASSERT_TRUE(s.WaitForQuiet(milliseconds(100)));
+    size_t before = s.Output().size();
+    s.Type("\r");
+    EXPECT_EQ(s.WaitExit().code, 0);
+    std::string quit = s.Output().substr(before);
+    EXPECT_LT(quit.size(), 200u) << quit;
+    EXPECT_TRUE(quit.ends_with("\x1b[0m\x1b[?25h\x1b[2J\x1b[H" + caps.leave_own_screen))
+        << ::testing::PrintToString(quit);
+    for (int row = 1; row <= s.rows(); ++row) {
+      for (int col = 1; col <= s.cols(); ++col) {
+        ASSERT_TRUE(s.OwnBackground(row, col)) << "row " << row << " col " << col;
+      }
+    }
+
+    // The viewer's lines scroll in a region of their own where the type has one.
+    PtyOptions viewer = TalwickOn(dir.path(), term);
+    viewer.program = VIEWIT_BINARY;
+    PtySession v(viewer);
+    ASSERT_TRUE(v.WaitForText(25, 1, "ROUTE.FD  lines 1-2 of 2")) << v.ScreenText();
+    v.Type("q");
+    EXPECT_EQ(v.WaitExit().code, 0);
+    EXPECT_EQ(v.Output().find("\x1b[1;24r") != std::string::npos, caps.scroll_region);
   }
 }
 

@@ -1,10 +1,14 @@
 // The menu's V on a real terminal: RUNIT.BAT and the viewer command, a viewer that is
 // missing, and the supplied viewer showing the route file.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <termios.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "e2e_support.h"
@@ -189,6 +193,59 @@ TEST_F(ViewTest, SuppliedViewerShowsTheRouteFile) {
   EXPECT_EQ(s.CellText(25, 1, 8), "        ");
   ExpectQuitWithNothingLogged();
   EXPECT_FALSE(fs::exists(log_.path() / "ran"));
+}
+
+// The process whose parent is `parent`, from /proc; 0 when there is none.
+pid_t ChildOf(pid_t parent) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t end = line.rfind(')');
+    if (end == std::string::npos) continue;
+    int ppid = 0;
+    char state = 0;
+    std::istringstream(line.substr(end + 1)) >> state >> ppid;
+    if (ppid == parent) return static_cast<pid_t>(std::stoi(name));
+  }
+  return 0;
+}
+
+// A viewer killed while its lines scroll in a region of their own cannot put the region
+// back: talwick does, with the pen, as it takes the terminal back, and the menu comes
+// back whole.
+TEST_F(ViewTest, AKilledViewerLeavesNoScrollRegionBehind) {
+  WriteFile(dir_.path() / "ROUTE.FD",
+            ReadFile(fs::path(TALWICK_SOURCE_DIR) / "src/route/testdata/worked_example.fd"));
+  // The killed viewer leaves no core dump anywhere: the programs started inherit the limit.
+  rlimit core{};
+  ::getrlimit(RLIMIT_CORE, &core);
+  rlimit no_core{0, core.rlim_max};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  for (int sig : {SIGKILL, SIGSEGV, SIGABRT}) {
+    SCOPED_TRACE(sig);
+    PtySession& s = Start(TALWICK_BINARY, bin_.path());
+    ASSERT_TRUE(Choose(s, "v"));
+    ASSERT_TRUE(s.WaitForText(25, 1, "ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+    ASSERT_NE(s.Output().find("\x1b[1;24r"), std::string::npos) << "the viewer set its region";
+    pid_t viewer = ChildOf(s.pid());
+    ASSERT_GT(viewer, 0);
+    size_t before = s.Output().size();
+    ASSERT_EQ(::kill(viewer, sig), 0);
+    ASSERT_TRUE(BackAtTheMenu("ROUTE.FD  lines")) << s.ScreenText();
+    std::string after = s.Output().substr(before);
+    size_t reset = after.find(
+        "\x1b"
+        "7\x1b[r\x1b"
+        "8\x1b[0m");
+    EXPECT_NE(reset, std::string::npos) << "region and pen reset";
+    EXPECT_LT(reset, after.find("\x1b[2J")) << "before the menu is drawn";
+    EXPECT_EQ(s.CellText(1, 3, 4), "░▒▓█");
+    ExpectQuitWithNothingLogged();
+  }
+  ::setrlimit(RLIMIT_CORE, &core);
 }
 
 }  // namespace

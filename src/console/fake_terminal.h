@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/screen.h"
@@ -22,8 +23,9 @@ class FakeTerminal : public Terminal {
     size_ = size;
     redraw_ = true;
   }
-  void set_erases_in_colour(bool erases) { erases_in_colour_ = erases; }
-  void set_drops_screen_at_end(bool drops) { drops_screen_at_end_ = drops; }
+  void set_erases_in_colour(bool erases) { caps_.erases_in_colour = erases; }
+  // Every sequence the renderer sends, unless set otherwise.
+  void set_capabilities(TerminalCapabilities caps) { caps_ = std::move(caps); }
   int timed_reads() const { return timed_reads_; }
   int blocking_reads() const { return blocking_reads_; }
   bool released() const { return released_; }
@@ -42,8 +44,7 @@ class FakeTerminal : public Terminal {
   std::string Read(int timeout_ms) override;
   void Write(std::string_view bytes) override { output_.append(bytes); }
   TerminalSize Size() override { return size_; }
-  bool ErasesInColour() const override { return erases_in_colour_; }
-  bool DropsScreenAtEnd() const override { return drops_screen_at_end_; }
+  const TerminalCapabilities& Capabilities() const override { return caps_; }
   bool TakeRedrawRequest() override;
   void NoteScrollRegion(bool set) override { region_set_ = set; }
   void Release() override;
@@ -56,8 +57,7 @@ class FakeTerminal : public Terminal {
   bool redraw_ = false;
   bool released_ = false;
   bool region_set_ = false;
-  bool erases_in_colour_ = true;
-  bool drops_screen_at_end_ = false;
+  TerminalCapabilities caps_;
   int timed_reads_ = 0;
   int blocking_reads_ = 0;
   const Screen* watched_ = nullptr;

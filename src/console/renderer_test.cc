@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "console/kept_screens_test_support.h"
 #include "console/palette.h"
 #include "console/screen.h"
+#include "console/terminal_capabilities.h"
 
 namespace talwick {
 namespace {
@@ -123,7 +125,17 @@ class VtermView {
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_reset(screen_, 1);
   }
-  void Feed(const std::string& bytes) {
+  // A tty whose output processing sends a line feed as CR LF stands in front of it.
+  void set_line_feed_returns(bool returns) { line_feed_returns_ = returns; }
+  void Feed(const std::string& sent) {
+    std::string bytes;
+    for (char c : sent) {
+      // A line feed moves as an index does, outside newline mode.
+      bytes += c == '\n' && line_feed_returns_ ? std::string(
+                                                     "\r\x1b"
+                                                     "D")
+                                               : std::string(1, c);
+    }
     size_t from = 0;
     for (size_t i = 0; i + 1 < bytes.size() && !erases_in_colour_; ++i) {
       if (bytes[i] == '\x1b' && (bytes[i + 1] == 'D' || bytes[i + 1] == 'M')) {
@@ -215,6 +227,7 @@ class VtermView {
   VTermScreenCallbacks callbacks_{};
   int rows_;
   bool erases_in_colour_;
+  bool line_feed_returns_ = false;
   int scrolled_ = 0;
 };
 
@@ -229,6 +242,9 @@ class PcAnsiView {
   // which no cell of a screen has).
   PcAnsiView(int rows, int cols, bool erases_in_colour = true)
       : rows_(rows), cols_(cols), cells_(rows * cols), erases_in_colour_(erases_in_colour) {}
+  // Also cursor back, insert character and autowrap off and on, as a PC-ANSI terminal
+  // whose entry has them (a PC character set in xterm, through luit).
+  void KnowMore() { knows_more_ = true; }
 
   void Feed(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -270,6 +286,10 @@ class PcAnsiView {
 
  private:
   void Sequence(const std::string& params, char final) {
+    if (knows_more_ && (params == "?7" && (final == 'l' || final == 'h'))) {
+      wraps_ = final == 'h';
+      return;
+    }
     std::vector<int> numbers;
     size_t start = 0;
     while (start <= params.size()) {
@@ -296,6 +316,16 @@ class PcAnsiView {
       ASSERT_LE(numbers.size(), 1u);
       ASSERT_GT(row_, 0) << "move with the cursor unknown";
       col_ = std::min(cols_, col_ + std::max(numbers[0], 1));
+    } else if (knows_more_ && final == 'D') {
+      ASSERT_GT(row_, 0) << "move with the cursor unknown";
+      col_ = std::max(1, std::min(col_, cols_) - std::max(numbers[0], 1));
+    } else if (knows_more_ && final == '@') {
+      ASSERT_GT(row_, 0) << "insert with the cursor unknown";
+      Cell* row = &cells_[(row_ - 1) * cols_];
+      for (int n = 0; n < std::max(numbers[0], 1); ++n) {
+        std::copy_backward(row + col_ - 1, row + cols_ - 1, row + cols_);
+        row[col_ - 1] = Erased();
+      }
     } else if (final == 'm') {
       for (int n : numbers) {
         if (n == 0 || n == -1) {
@@ -322,6 +352,7 @@ class PcAnsiView {
     Colour colour = pen_;
     if (bold_) colour.fg = static_cast<std::uint8_t>(colour.fg | 8);
     if (col_ <= cols_) cells_[(row_ - 1) * cols_ + (col_ - 1)] = Cell{byte, colour};
+    if (!wraps_ && col_ == cols_) return;  // autowrap off: the cursor stays at the margin
     if (++col_ > cols_) {
       col_ = 1;
       if (++row_ > rows_) {
@@ -346,6 +377,8 @@ class PcAnsiView {
   int col_ = 0;
   Colour pen_;
   bool bold_ = false;
+  bool knows_more_ = false;
+  bool wraps_ = true;
   bool scrolled_ = false;
 };
 
@@ -354,6 +387,8 @@ struct Rig {
                Renderer::Method method = Renderer::Method::kCheapest)
       : renderer(terminal, charset, method) {
     terminal.set_size(size);
+    // A PC-ANSI terminal is ANSI.SYS unless a test says otherwise.
+    if (charset == Charset::kCp437) terminal.set_capabilities(PcAnsiCapabilities());
   }
   // What one Present sent.
   std::string Present(const Screen& screen) {
@@ -380,6 +415,23 @@ TEST(RendererTest, FirstPresentErasesAndSendsOnlyWhatIsNotBlank) {
             "\x1b[5;31mx"
             "\x1b[4;5H\x1b[46m "
             "\x1b[5;5H");
+}
+
+// The bytes come from the two frames and the terminal's profile alone, as the renderer
+// that writes them to a terminal sends them.
+TEST(RendererTest, TheBytesAreAFunctionOfTheFramesAndTheProfile) {
+  DisplayProfile profile;
+  profile.caps = CapabilitiesOf("screen");
+  FrameUpdate first = NextFrame(ShownFrame{}, Panel(), profile);
+  EXPECT_EQ(NextFrame(ShownFrame{}, Panel(), profile).bytes, first.bytes);
+  Screen next = Panel();
+  Put(next, 5, 5, 'Q', kWhite);
+  FrameUpdate second = NextFrame(first.shown, next, profile);
+  Rig rig;
+  rig.terminal.set_capabilities(profile.caps);
+  EXPECT_EQ(rig.Present(Panel()), first.bytes);
+  EXPECT_EQ(rig.Present(next), second.bytes);
+  EXPECT_EQ(NextFrame(second.shown, next, profile).bytes, "");
 }
 
 TEST(RendererTest, UnchangedScreenSendsNothingAndAMovedCursorOnlyAMove) {
@@ -969,22 +1021,50 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
   struct Kind {
     Charset charset;
     bool region;  // the rows above the last scroll in a region of their own
+    TerminalCapabilities caps;
+    const char* name;
   };
-  for (Kind kind :
-       {Kind{Charset::kUtf8, false}, Kind{Charset::kCp437, false}, Kind{Charset::kUtf8, true}}) {
+  // Terminals without ECH (GNU screen), without inserting and deleting lines (vt100), and
+  // with nothing but the erases of the display and the line.
+  TerminalCapabilities screen, vt100, bare, tty;
+  screen.erase_char_count = screen.wrap_off = false;
+  vt100.erase_char_count = vt100.insert_char = vt100.insert_delete_lines = false;
+  bare = PcAnsiCapabilities();
+  bare.waits_at_margin = true;
+  TerminalCapabilities no_erase = bare;  // cursor addressing and colours alone
+  no_erase.erase_display = no_erase.erase_line = false;
+  TerminalCapabilities pc_ansi_insert = PcAnsiCapabilities();
+  pc_ansi_insert.insert_char = true;
+  tty.index = "\n";  // as xterm's entry has it, sent through a tty that makes it CR LF
+  tty.line_feed_returns = true;
+  const Kind kinds[] = {{Charset::kUtf8, false, {}, "xterm"},
+                        {Charset::kCp437, false, PcAnsiCapabilities(), "ANSI.SYS"},
+                        {Charset::kCp437, false, pc_ansi_insert, "PC-ANSI with an insert"},
+                        {Charset::kUtf8, true, {}, "xterm"},
+                        {Charset::kUtf8, true, screen, "no ECH"},
+                        {Charset::kUtf8, true, vt100, "no lines inserted"},
+                        {Charset::kUtf8, false, bare, "erases only"},
+                        {Charset::kUtf8, true, tty, "index as a line feed"},
+                        {Charset::kUtf8, false, no_erase, "no erase"}};
+  for (const Kind& kind : kinds) {
     Charset charset = kind.charset;
     for (bool erases_in_colour : {true, false}) {
       for (unsigned seed = 1; seed <= 12; ++seed) {
-        SCOPED_TRACE(std::string(charset == Charset::kUtf8 ? "UTF-8" : "CP437") +
+        SCOPED_TRACE(std::string(kind.name) + ", " +
+                     (charset == Charset::kUtf8 ? "UTF-8" : "CP437") +
                      (kind.region ? ", scroll region" : "") +
                      (erases_in_colour ? ", back colour erase" : ", no back colour erase") +
                      ", seed " + std::to_string(seed));
         std::mt19937 random(seed);
         Rig rig(charset);
+        rig.terminal.set_capabilities(kind.caps);
         rig.terminal.set_erases_in_colour(erases_in_colour);
         rig.renderer.ScrollAboveLastRow(kind.region);
         VtermView utf8_view(kScreenRows, kScreenCols, erases_in_colour);
+        utf8_view.set_line_feed_returns(kind.caps.line_feed_returns);
         PcAnsiView cp437_view(kScreenRows, kScreenCols, erases_in_colour);
+        cp437_view.KnowMore();
+        bool bottom_right = kind.caps.insert_char || kind.caps.wrap_off;
         Screen screen = Panel();
         std::vector<Screen> shown;  // a screen comes back, as the menu does after a dialog
         int indexed = 0;            // frames scrolled in the region
@@ -1002,13 +1082,17 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
           cells_only.Present(screen);
           size_t plain = rig.terminal.output().size();
           std::string sent = rig.Present(screen);
-          indexed += sent.find(
-                         "\x1b"
-                         "D") != std::string::npos ||
-                     sent.find(
-                         "\x1b"
-                         "M") != std::string::npos;
+          if (!kind.caps.erase_display) {
+            EXPECT_FALSE(std::regex_search(sent, std::regex("\x1b\\[[0-9]*[JK]"))) << "no erase";
+          }
+          if (!kind.caps.erase_char_count) {
+            EXPECT_FALSE(std::regex_search(sent, std::regex("\x1b\\[[0-9]*X"))) << "no ECH";
+          }
+          for (const std::string& step : {kind.caps.index, kind.caps.reverse_index}) {
+            indexed += !step.empty() && sent.find(step) != std::string::npos;
+          }
           FakeTerminal scratch_terminal;
+          scratch_terminal.set_capabilities(kind.caps);
           scratch_terminal.set_erases_in_colour(erases_in_colour);
           Renderer fresh(scratch_terminal, charset);
           fresh.ScrollAboveLastRow(kind.region);
@@ -1024,7 +1108,8 @@ TEST(RendererTest, RandomFramesInARowShowEveryScreen) {
             EXPECT_EQ(utf8_view.Cursor().col, screen.cursor_col() - 1);
           } else {
             cp437_view.Feed(sent);
-            cp437_view.ExpectShows(screen, /*skip_bottom_right=*/true);
+            cp437_view.ExpectShows(screen, /*skip_bottom_right=*/!bottom_right);
+            EXPECT_FALSE(cp437_view.scrolled());
           }
         }
         EXPECT_EQ(indexed > 0, kind.region) << "the region's own scrolls were tried";
@@ -1061,6 +1146,49 @@ TEST(RendererTest, Cp437SendsBytesAsTheyAreAndBoldForBright) {
             "\x1b[0;33;44m\x82"
             "\xF9"
             "\x1b[H");
+}
+
+// A terminal that wraps as soon as its last column is written gets its bottom right cell
+// by an insert of a character, or with autowrap off, where its entry has either; never
+// scrolled. ANSI.SYS knows neither: the cell is left alone.
+TEST(RendererTest, TheBottomRightCellIsWrittenWhereTheTerminalAllows) {
+  struct Case {
+    const char* name;
+    bool insert_char;
+    bool wrap_off;
+    const char* sent;  // what writes the cell, null: it is left alone
+  };
+  const Case cases[] = {
+      {"an insert of a character", true, false, "\x1b[D\x1b[@"},
+      {"autowrap off", false, true, "\x1b[?7l"},
+      {"both: the insert, shorter", true, true, "\x1b[D\x1b[@"},
+      {"neither", false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen = Cleared();
+    for (int col = 1; col <= 80; ++col)
+      Put(screen, 25, col, col == 80 ? 'Z' : ' ', Colour{0, false, 7});
+    Put(screen, 25, 79, 'Y', Colour{0, false, 7});
+    screen.MoveTo(25, 10);
+    Rig rig(Charset::kCp437);
+    TerminalCapabilities caps = PcAnsiCapabilities();
+    caps.insert_char = c.insert_char;
+    caps.wrap_off = c.wrap_off;
+    rig.terminal.set_capabilities(caps);
+    PcAnsiView view(25, 80);
+    view.KnowMore();
+    std::string sent = rig.Present(screen);
+    view.Feed(sent);
+    EXPECT_FALSE(view.scrolled());
+    view.ExpectShows(screen, /*skip_bottom_right=*/c.sent == nullptr);
+    if (c.sent != nullptr) {
+      EXPECT_NE(sent.find(c.sent), std::string::npos) << ::testing::PrintToString(sent);
+    } else {
+      EXPECT_EQ(sent.find('Z'), std::string::npos);
+    }
+    EXPECT_EQ(rig.Present(screen), "") << "known to be shown";
+  }
 }
 
 TEST(RendererTest, Cp437LeavesTheBottomRightCellOfAnExactlyFittingTerminal) {

@@ -14,9 +14,11 @@ void Screen::Clear(Colour colour) {
   scroll_colour_ = colour;
   row_ = 1;
   col_ = 1;
+  cursor_free_ = false;
 }
 
 void Screen::MoveTo(int row, int col) {
+  cursor_free_ = false;
   row_ = std::clamp(row, 1, rows_);
   col_ = std::clamp(col, 1, cols_);
 }

@@ -38,6 +38,10 @@ class Screen {
   const Cell& at(int row, int col) const { return cells_[Index(row, col)]; }
   int cursor_row() const { return row_; }
   int cursor_col() const { return col_; }
+  // The cursor may stand wherever the last change sent left it, as a pager's does where
+  // nobody types; until the next Clear or MoveTo.
+  void FreeCursor() { cursor_free_ = true; }
+  bool cursor_free() const { return cursor_free_; }
 
   // Every cell blank in `colour`, cursor to row 1, column 1.
   void Clear(Colour colour);
@@ -61,6 +65,7 @@ class Screen {
   int row_ = 1;
   int col_ = 1;
   Colour scroll_colour_{};
+  bool cursor_free_ = false;
 };
 
 }  // namespace talwick

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/charset.h"
+#include "console/terminal_capabilities.h"
 
 namespace talwick {
 
@@ -41,12 +42,8 @@ class Terminal {
   // apart from the shell's; the next Reclaim shows it.
   virtual void Release() = 0;
   virtual void Reclaim(bool show_own_screen = true) = 0;
-  // Whether an erase leaves cells in the background colour set (back colour erase);
-  // without it they show the terminal's own background.
-  virtual bool ErasesInColour() const { return true; }
-  // Whether the program's screen goes away when the terminal is given back (an alternate
-  // screen): a last picture sent then would never be seen.
-  virtual bool DropsScreenAtEnd() const { return false; }
+  // What the terminal can do: the sequences the renderer may send it.
+  virtual const TerminalCapabilities& Capabilities() const = 0;
   // The character set the terminal was found to show; it decides what the terminal is
   // given back with.
   virtual void SetCharset(Charset) {}

@@ -15,7 +15,8 @@
 namespace talwick {
 namespace {
 
-// The types every Debian system has (ncurses-base is essential), as the database says.
+// The types every Debian system has (ncurses-base is essential), as the database says;
+// the erasing, inserting and scrolling sequences only where the entry has them.
 TEST(TerminalCapabilitiesTest, TheDatabaseDecides) {
   struct Case {
     const char* term;
@@ -23,13 +24,25 @@ TEST(TerminalCapabilitiesTest, TheDatabaseDecides) {
     bool erases_in_colour;
     bool own_screen;
     bool scroll_region;
+    bool erase_char_count;
+    bool insert_char;
+    bool insert_delete_lines;
+    bool wrap_off;
+    bool waits_at_margin;
   };
   const Case cases[] = {
-      {"xterm-256color", true, true, true, true},
-      {"screen", true, false, true, true},  // GNU screen erases in the terminal's own background
-      {"linux", true, true, false, true},
-      {"ansi", true, false, false, false},
-      {"dumb", false, false, false, false},
+      {"xterm-256color", true, true, true, true, true, true, true, true, true},
+      // GNU screen erases in the terminal's own background and knows no ECH.
+      {"screen", true, false, true, true, false, true, true, false, true},
+      {"screen-bce", true, true, true, true, false, true, true, false, true},
+      // tmux erases in the background set, whatever its entries say.
+      {"tmux", true, true, true, true, false, true, true, false, true},
+      {"tmux-256color", true, true, true, true, false, true, true, false, true},
+      {"rxvt", true, true, true, true, false, true, true, false, true},
+      {"linux", true, true, false, true, true, true, true, true, true},
+      {"vt100", true, false, false, true, false, false, false, true, true},
+      {"ansi", true, false, false, false, true, true, true, false, false},
+      {"dumb", false, false, false, false, false, false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
@@ -39,17 +52,62 @@ TEST(TerminalCapabilitiesTest, TheDatabaseDecides) {
     EXPECT_EQ(!caps.enter_own_screen.empty(), c.own_screen);
     EXPECT_EQ(!caps.leave_own_screen.empty(), c.own_screen);
     EXPECT_EQ(caps.scroll_region, c.scroll_region);
+    EXPECT_EQ(caps.erase_char_count, c.erase_char_count);
+    EXPECT_EQ(caps.insert_char, c.insert_char);
+    EXPECT_EQ(caps.insert_delete_lines, c.insert_delete_lines);
+    EXPECT_EQ(caps.wrap_off, c.wrap_off);
+    EXPECT_EQ(caps.waits_at_margin, c.waits_at_margin);
+    EXPECT_EQ(caps.erase_display, c.shows_screens);
+    EXPECT_EQ(caps.erase_line, c.shows_screens);
   }
   EXPECT_EQ(CapabilitiesOf("screen").enter_own_screen, "\x1b[?1049h");
   EXPECT_EQ(CapabilitiesOf("screen").leave_own_screen, "\x1b[?1049l");
+  EXPECT_EQ(CapabilitiesOf("xterm").index, "\n");
+  EXPECT_EQ(CapabilitiesOf("vt220").index,
+            "\x1b"
+            "D");
+  EXPECT_EQ(CapabilitiesOf("vt100").reverse_index,
+            "\x1b"
+            "M")
+      << "without its padding";
+  EXPECT_EQ(CapabilitiesOf("ansi").reverse_index, "");
 }
 
-// Unknown to the database, unset or empty: an ANSI terminal, as the program always took.
-TEST(TerminalCapabilitiesTest, AnUnknownTypeIsAnAnsiTerminal) {
+// The sysop's setting decides back colour erase on any terminal; anything but 0 or 1 is
+// no word on it.
+TEST(TerminalCapabilitiesTest, TheBceSettingOverridesTheDatabase) {
+  struct Case {
+    const char* term;
+    const char* bce;
+    bool erases_in_colour;
+  };
+  const Case cases[] = {
+      {"tmux", "0", false},
+      {"screen", "1", true},
+      {"xterm-256color", "0", false},
+      {"screen", "yes", false},
+      {"screen", "", false},
+      {"tmux", nullptr, true},
+      {"no-such-terminal-type", "0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + (c.bce == nullptr ? "(unset)" : c.bce));
+    EXPECT_EQ(CapabilitiesOf(c.term, c.bce).erases_in_colour, c.erases_in_colour);
+  }
+}
+
+// Unknown to the database, unset or empty: a PC-ANSI terminal, the least an ANSI terminal
+// does.
+TEST(TerminalCapabilitiesTest, AnUnknownTypeIsAPcAnsiTerminal) {
   for (const char* term : {"no-such-terminal-type", "", static_cast<const char*>(nullptr)}) {
     SCOPED_TRACE(term == nullptr ? "unset" : term);
-    EXPECT_EQ(CapabilitiesOf(term), TerminalCapabilities{});
+    EXPECT_EQ(CapabilitiesOf(term), PcAnsiCapabilities());
   }
+  TerminalCapabilities pc_ansi = PcAnsiCapabilities();
+  EXPECT_TRUE(pc_ansi.shows_screens && pc_ansi.erases_in_colour && pc_ansi.erase_display &&
+              pc_ansi.erase_line);
+  EXPECT_FALSE(pc_ansi.erase_char_count || pc_ansi.insert_char || pc_ansi.insert_delete_lines ||
+               pc_ansi.scroll_region || pc_ansi.wrap_off || pc_ansi.waits_at_margin);
 }
 
 // Types of a database of the test's own, compiled by tic (ncurses-bin is essential too).

@@ -47,17 +47,26 @@ constexpr char kNormalLook[] = "\x1b[0m\x1b[?25h";
 constexpr char kPcAnsiNormalLook[] = "\x1b[0m";
 constexpr char kClearInOwnColours[] = "\x1b[2J\x1b[H";
 constexpr char kWholeScreenScrolls[] = "\x1b[r";
+// The same with the cursor saved and restored, since setting the region homes it.
+constexpr char kWholeScreenScrollsHere[] =
+    "\x1b"
+    "7\x1b[r\x1b"
+    "8";
+constexpr char kPenReset[] = "\x1b[0m";
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // The terminal as the shell had it, through `write` (one of the signal-safe writes): the
-// pen reset, then the shell's own screen again (it is shown already while an outside
-// program has the terminal) or, where there is none apart, the screen cleared in the
-// terminal's own colours. Async-signal-safe.
+// pen reset, the screen cleared in the terminal's own colours, then the shell's own
+// screen again where there is one apart (it is shown already while an outside program
+// has the terminal). The clear comes first even so: a terminal that ignores the leave
+// (GNU screen as it comes) is left blank, not with the program's last picture under the
+// shell's prompt. Async-signal-safe.
 void GiveBack(void (*write)(int, std::string_view)) {
   write(saved_terminal.out_fd, saved_terminal.normal_look);
   if (region_set) write(saved_terminal.out_fd, kWholeScreenScrolls);
   region_set = 0;
   if (on_own_screen) {
+    write(saved_terminal.out_fd, kClearInOwnColours);
     write(saved_terminal.out_fd, saved_terminal.leave_own_screen);
   } else if (saved_terminal.enter_own_screen[0] == '\0') {
     write(saved_terminal.out_fd, kClearInOwnColours);
@@ -164,6 +173,7 @@ TtyTerminal::TtyTerminal(int in_fd, int out_fd, Charset charset, bool interrupt_
     : in_fd_(in_fd), out_fd_(out_fd), caps_(std::move(caps)) {
   termios normal{};
   if (::tcgetattr(in_fd, &normal) != 0) throw TerminalLost("input is not a terminal");
+  caps_.line_feed_returns = (normal.c_oflag & OPOST) && (normal.c_oflag & ONLCR);
   int wake[2];
   if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) throw TerminalLost("no wake-up pipe");
   saved_terminal = SavedTerminal{};
@@ -261,10 +271,14 @@ void TtyTerminal::Release() {
   raw_wanted = 0;
   raw_ = false;
   ::tcsetattr(in_fd_, TCSADRAIN, &saved_terminal.normal);
+  released_ = true;
   std::string look(saved_terminal.normal_look);
   if (region_set) look += kWholeScreenScrolls;
   region_set = 0;
-  if (on_own_screen) look += saved_terminal.leave_own_screen;
+  if (on_own_screen) {
+    look += kClearInOwnColours;  // as on the way out, for a terminal that ignores the leave
+    look += saved_terminal.leave_own_screen;
+  }
   on_own_screen = 0;
   Write(look);
 }
@@ -273,16 +287,20 @@ void TtyTerminal::Reclaim(bool show_own_screen) {
   raw_wanted = 1;
   raw_ = true;
   ::tcsetattr(in_fd_, TCSADRAIN, &saved_terminal.raw);
+  std::string look;
+  if (std::exchange(released_, false)) {
+    // Whatever the outside program left (one killed leaves its scroll region and its pen
+    // set): the whole screen scrolls again, with the cursor where it was, its text kept.
+    if (caps_.scroll_region) look = kWholeScreenScrollsHere;
+    look += kPenReset;  // after the restore, which brings back the pen saved with the cursor
+  }
   if (show_own_screen && !on_own_screen && saved_terminal.enter_own_screen[0] != '\0') {
-    Write(saved_terminal.enter_own_screen);
+    look += saved_terminal.enter_own_screen;
     on_own_screen = 1;
   }
+  if (!look.empty()) Write(look);
   RequestRedraw();
 }
-
-bool TtyTerminal::ErasesInColour() const { return caps_.erases_in_colour; }
-
-bool TtyTerminal::DropsScreenAtEnd() const { return saved_terminal.leave_own_screen[0] != '\0'; }
 
 void TtyTerminal::SetCharset(Charset charset) {
   // The handlers read the looks: none may run while they change.

@@ -31,14 +31,13 @@ class TtyTerminal : public Terminal {
   bool TakeRedrawRequest() override;
   void Release() override;
   void Reclaim(bool show_own_screen = true) override;
-  bool ErasesInColour() const override;
-  bool DropsScreenAtEnd() const override;
+  const TerminalCapabilities& Capabilities() const override { return caps_; }
   void SetCharset(Charset charset) override;
   void NoteScrollRegion(bool set) override;
 
-  // Back to the normal mode with colours reset and the cursor shown, the shell's screen
-  // back (or, without an alternate screen, the screen cleared in the terminal's own
-  // colours), the signal handling disarmed. Once done, further calls do nothing.
+  // Back to the normal mode with colours reset and the cursor shown, the screen cleared in
+  // the terminal's own colours and then the shell's screen back where it is kept apart,
+  // the signal handling disarmed. Once done, further calls do nothing.
   void Restore();
 
  private:
@@ -46,6 +45,7 @@ class TtyTerminal : public Terminal {
   int out_fd_;
   bool raw_ = false;
   bool restored_ = false;
+  bool released_ = false;       // an outside program had the terminal since the last Reclaim
   unsigned requests_seen_ = 0;  // the redraw requests that have cut a wait short
   TerminalCapabilities caps_;
 };

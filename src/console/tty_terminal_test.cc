@@ -163,6 +163,13 @@ TEST(TtyTerminalTest, ResizeCutsAWaitShortAndAsksForARedrawOnce) {
   EXPECT_TRUE(terminal.TakeRedrawRequest());
 }
 
+// What taking the terminal back from an outside program sends where it keeps a scroll
+// region: the whole screen scrolls, the cursor saved and restored around it, then the pen.
+constexpr char kTakenBack[] =
+    "\x1b"
+    "7\x1b[r\x1b"
+    "8\x1b[0m";
+
 TEST(TtyTerminalTest, ReleaseGivesTheNormalModeAndReclaimTakesItBack) {
   Pty pty;
   TtyTerminal terminal(pty.slave, pty.slave);
@@ -184,17 +191,39 @@ TEST(TtyTerminalTest, AScrollRegionSetIsPutBackWhereverTheTerminalIsGivenBack) {
   terminal.Release();
   EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h\x1b[r");
   terminal.Reclaim();
+  EXPECT_EQ(pty.Shown(), kTakenBack) << "whatever the outside program left";
   terminal.Release();
   EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h") << "put back already";
   terminal.Reclaim();
+  pty.Shown();
   terminal.NoteScrollRegion(true);
   terminal.NoteScrollRegion(false);
   terminal.Release();
   EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h") << "the program put it back";
   terminal.Reclaim();
+  pty.Shown();
   terminal.NoteScrollRegion(true);
   terminal.Restore();
   EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h\x1b[r\x1b[2J\x1b[H");
+}
+
+// Taken back from an outside program, the terminal scrolls whole again and the pen is
+// reset, whatever the program left (one killed leaves its region set), with the cursor
+// where it was; without a scroll region only the pen is reset. The start takes nothing
+// back: nobody had the terminal before.
+TEST(TtyTerminalTest, TakenBackFromAnOutsideProgramTheRegionAndThePenAreReset) {
+  for (bool region : {true, false}) {
+    SCOPED_TRACE(region ? "a scroll region" : "none");
+    TerminalCapabilities caps;
+    caps.scroll_region = region;
+    Pty pty;
+    TtyTerminal terminal(pty.slave, pty.slave, Charset::kUtf8, false, caps);
+    EXPECT_EQ(pty.Shown(50), "");
+    terminal.Release();
+    pty.Shown();
+    terminal.Reclaim(/*show_own_screen=*/false);
+    EXPECT_EQ(pty.Shown(), region ? kTakenBack : "\x1b[0m");
+  }
 }
 
 // The character set the terminal turned out to show decides how it is given back: a
@@ -217,7 +246,7 @@ TEST(TtyTerminalTest, TheCharsetFoundDecidesHowTheTerminalIsGivenBack) {
     EXPECT_EQ(pty.Shown(), c.given_back);
     terminal.Reclaim();
     terminal.Restore();
-    EXPECT_EQ(pty.Shown(), std::string(c.given_back) + "\x1b[2J\x1b[H");
+    EXPECT_EQ(pty.Shown(), std::string(kTakenBack) + c.given_back + "\x1b[2J\x1b[H");
   }
 }
 
@@ -227,24 +256,27 @@ TEST(TtyTerminalTest, TheAlternateScreenIsTheProgramsWhileItHasTheTerminal) {
   TerminalCapabilities caps;
   caps.enter_own_screen = "<enter>";
   caps.leave_own_screen = "<leave>";
+  caps.scroll_region = false;
   {
     Pty pty;
     TtyTerminal terminal(pty.slave, pty.slave, Charset::kUtf8, false, caps);
     EXPECT_EQ(pty.Shown(), "<enter>") << "entered before anything is shown";
+    // Cleared first in the terminal's own colours: one that ignores the leave (GNU screen
+    // as it comes) shows the shell a blank screen, not the program's picture.
     terminal.Release();
-    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h<leave>");
+    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h\x1b[2J\x1b[H<leave>");
     terminal.Reclaim(/*show_own_screen=*/false);
-    EXPECT_EQ(pty.Shown(50), "") << "the outside program's text stays in view";
+    EXPECT_EQ(pty.Shown(), "\x1b[0m") << "the outside program's text stays in view";
     terminal.Reclaim();
     EXPECT_EQ(pty.Shown(), "<enter>");
     terminal.Restore();
-    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h<leave>") << "the shell's lines come back";
+    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h\x1b[2J\x1b[H<leave>") << "the shell's lines come back";
   }
   {
     Pty pty;
     TtyTerminal terminal(pty.slave, pty.slave, Charset::kUtf8, false, caps);
     terminal.Release();
-    EXPECT_EQ(pty.Shown(), "<enter>\x1b[0m\x1b[?25h<leave>");
+    EXPECT_EQ(pty.Shown(), "<enter>\x1b[0m\x1b[?25h\x1b[2J\x1b[H<leave>");
     terminal.Restore();
     EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[?25h") << "the shell's screen, shown already, stays";
   }
@@ -256,7 +288,7 @@ TEST(TtyTerminalTest, TheAlternateScreenIsTheProgramsWhileItHasTheTerminal) {
     terminal.Release();
     terminal.Reclaim();
     terminal.Restore();
-    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[0m\x1b[2J\x1b[H") << "as on a terminal without one";
+    EXPECT_EQ(pty.Shown(), "\x1b[0m\x1b[0m\x1b[0m\x1b[2J\x1b[H") << "as on a terminal without one";
   }
 }
 

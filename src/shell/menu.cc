@@ -118,9 +118,9 @@ void EndOfProgram(Console& console) {
   SetColour(console, kLightGrey);
   WriteText(console, " ");
   ClearScreen(console);
-  // On an alternate screen the shell's lines come back at once: sending the cleared screen
-  // first would only cost bytes (every cell, on a terminal without back colour erase).
-  if (!console.terminal.DropsScreenAtEnd()) Present(console);
+  // Not sent: every way out clears the terminal in its own colours, and painting the
+  // cleared screen first would only cost bytes (every cell, on a terminal without back
+  // colour erase).
 }
 
 }  // namespace talwick

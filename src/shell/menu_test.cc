@@ -247,15 +247,13 @@ TEST_F(MenuTest, RunLoadsTheConfigurationAndQuitEndsCleared) {
   EXPECT_EQ(console.screen.cursor_row(), 1);
   EXPECT_EQ(console.screen.cursor_col(), 1);
   ASSERT_FALSE(terminal.sent.empty());
-  EXPECT_TRUE(Blank(terminal.sent.back()));  // the cleared screen reached the terminal
   EXPECT_TRUE(ShowsMenu(terminal.sent.front()));
 }
 
-// The alternate screen goes away at the end: the cleared screen is never sent, which on a
-// terminal without back colour erase would cost a blank for every cell.
-TEST_F(MenuTest, QuitSendsNoClearedScreenWhereTheScreenGoesAway) {
+// The terminal is cleared in its own colours on the way out: the cleared screen is never
+// sent, which on a terminal without back colour erase would cost a blank for every cell.
+TEST_F(MenuTest, QuitSendsNoClearedScreen) {
   WriteWholeFile(File("TALWICK.CFG"), "1:2/3\r\nThe Board\r\nJane Doe\r\n");
-  terminal.set_drops_screen_at_end(true);
   terminal.set_erases_in_colour(false);
   TypeEach({"q\r"});
   EXPECT_EQ(Run(""), 0);

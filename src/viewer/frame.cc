@@ -48,6 +48,9 @@ void DrawStatus(Screen& screen, const std::string& status, bool typing) {
     screen.at(row, col) = Cell{ch, colour};
   }
   screen.MoveTo(row, std::min(shown + 1, cols));
+  // Where nobody types, the cursor stays where the last change left it: going back after
+  // the status text would cost a move for every line.
+  if (!typing) screen.FreeCursor();
 }
 
 }  // namespace

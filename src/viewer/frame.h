@@ -12,7 +12,8 @@ inline constexpr Colour kTextColour{7, false, 0};
 inline constexpr Colour kMarkedColour{0, false, 7};
 
 // Fills `screen` (as large as the terminal) with the lines shown, tabs expanded and hits
-// marked, and the status line; the cursor stands after the status text.
+// marked, and the status line; the cursor stands after the status text while a search is
+// typed, and anywhere otherwise.
 void DrawPager(const PagerState& state, TextFile& file, Screen& screen);
 
 }  // namespace talwick
