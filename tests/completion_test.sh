@@ -9,15 +9,24 @@ binary=$(realpath "${2:?usage: $0 SCRIPT TALWICK_BINARY}")
 script=$(realpath "$script")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/bin" "$work/home" "$work/home/fido" "$work/home/files"
+mkdir "$work/bin" "$work/home" "$work/home/fido" "$work/home/files" "$work/home/my fido"
 ln -s "$binary" "$work/bin/talwick"
 export PATH="$work/bin:$PATH" LANG=C.UTF-8
 cd "$work/home" || exit 1
 printf '1:1/1\r\nThe Board\r\nSam Sysop\r\n' >TALWICK.CFG
 cp TALWICK.CFG fido/
+cp TALWICK.CFG "my fido"/
 talwick --add 1:234/5 nnnn && talwick --add 1:234/50 nnnn &&
-  talwick -C fido --add 2:345/6 nnnn && talwick -C fido --add '2:345/7 x' nnnn || exit 1
+  talwick -C fido --add 2:345/6 nnnn && talwick -C fido --add '2:345/7 x' nnnn &&
+  talwick -C "my fido" --add 3:1/1 nnnn || exit 1
 : >a-file
+# Addresses anyone who can write NODE.DAT could plant: shell code, quotes, braces, glob
+# characters. Completion must offer each as the one word it is and run none of it.
+planted=('1:2/$(touch P1)' '1:2/`touch P2`' "1:2/o'k" '1:2/{a,b}' '1:2/"q"' '1:2/*' '1:2/$HOME')
+mkdir planted && cp TALWICK.CFG planted/
+for address in "${planted[@]}"; do
+  talwick -C planted --add "$address" nnnn || exit 1
+done
 
 # shellcheck source=/dev/null
 source "$script"
@@ -44,8 +53,8 @@ expect() {
 
 expect "talwick --li" --list
 expect "talwick --d" --directory= --drop
-all=(-C --directory= -h --help -V --version --list --make --add --drop --edit --import --recover
-  --check --nodelist --wait)
+all=(-C --directory= --list --make --add --drop --edit --import --recover --check --nodelist
+  --wait -h --help -V --version)
 expect "talwick -" "${all[@]}"
 expect "talwick --make -" "${all[@]}"
 # Files after the options that read one.
@@ -56,7 +65,7 @@ expect "talwick --check --nodelist a-" a-file
 expect "talwick --wait "
 expect "talwick --wa" --wait
 # Directories only, after -C in each of its forms.
-expect "talwick -C " files fido
+expect "talwick -C f" files fido
 expect "talwick -C fi" files fido
 expect "talwick -C a-" 
 expect "talwick -Cfi" -Cfiles -Cfido
@@ -73,6 +82,24 @@ expect "talwick -C fido --drop " 2:345/6 '2:345/7\ x'
 expect "talwick -Cfido --edit 2:345/7" '345/7\ x'
 expect "talwick --directory=fido --drop 2" 2:345/6 '2:345/7\ x'
 expect "talwick -C no-such-dir --drop "
+# A directory with a blank, quoted or escaped; the --opt=VALUE forms.
+expect "talwick -C my\\ fido --drop " 3:1/1
+expect "talwick -C 'my fido' --drop 3" 3:1/1
+expect "talwick -C \"my fido\" --edit " 3:1/1
+expect "talwick --drop=1:234/5" 234/5 234/50
+expect "talwick --edit=" 1:234/5 1:234/50
+expect "talwick -Cfido --drop=2:345/7" '345/7\ x'
+expect "talwick --import=a-" a-file
+expect "talwick --nodelist=a-" a-file
+expect "talwick --directory=my" "my fido"
+# Letters already typed stay; each planted address is one reply, quoted, run never.
+expect "talwick -C planted --drop 1:2/o" "2/o\\'k"
+expect "talwick -C planted --drop 1:2/{" '2/\{a\,b\}'
+expect "talwick -C planted --drop 1:2/\\\$" '2/\$\(touch\ P1\)' '2/\$HOME'
+expect "talwick -C planted --drop 1:2/\\\`" '2/\`touch\ P2\`'
+expect "talwick -C planted --drop 1:2/\\*" '2/\*'
+expect "talwick -C planted --drop 1:2/\\\"" '2/\"q\"'
+[ -e P1 ] || [ -e P2 ] || [ -e planted/P1 ] || [ -e planted/P2 ] && { echo "FAIL: completion ran a planted address"; failed=1; }
 # A new address and the flags are the sysop's to type.
 expect "talwick --add "
 expect "talwick --edit 1:234/5 "

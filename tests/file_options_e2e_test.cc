@@ -44,20 +44,32 @@ TEST_F(FileOptionsTest, ImportIsAllOrNothing) {
   };
   const Case cases[] = {
       {"1:1/1 NNNN", "no tab between the address and the flags"},
-      {"1:1/1\tNNN", "FLAGS must be four characters, one for each of schedules A to D: NNN"},
-      {"1:1/1\tNNNNN", "FLAGS must be four characters, one for each of schedules A to D: NNNNN"},
-      {"1:1/1\tN\tNN", "FLAGS must be four characters, one for each of schedules A to D: N\tNN"},
+      {"1:1/1\tNNN", "FLAGS must be four characters, one for each of schedules A to D, not 3: NNN"},
+      {"1:1/1\tNNNNN",
+       "FLAGS must be four characters, one for each of schedules A to D, not 5: NNNNN"},
+      {"1:1/1\tN\tNN", "FLAGS holds a control character: N\tNN"},
+      {"1:1/1\tY\x01NN", "FLAGS holds a control character: Y\\x01NN"},
+      // N, the note and the ring of the PC's glyphs for CR and LF, N
+      {"1:1/1\tN\xE2\x99\xAA\xE2\x97\x99N",
+       "FLAGS holds a control character: N\xE2\x99\xAA\xE2\x97\x99N"},
       {"1:1/1\xE2\x82\xAC\tNNNN", "ADDRESS has a character code page 437 lacks: 1:1/1\xE2\x82\xAC"},
-      {"1:1/1\xFF\tNNNN", "ADDRESS has a character code page 437 lacks: 1:1/1\xFF"},
+      {"1:1/1\xFF\tNNNN", "ADDRESS is not valid UTF-8, the locale's character set"},
+      {"1:2/3\xC2\xA0\tNNNN",
+       "ADDRESS begins or ends with a blank other than the space: 1:2/3\xC2\xA0"},
+      {"#1:2/3\tNNNN", ""},  // a comment: the file has no wrong line but this one below
+      {"9:9/9\tnnnn", "same address as line 3, letter case aside"},
       {std::string(300, 'x') + "\tNNNN", "longer than 256 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    WriteFile(input_.path() / "nodes.txt", "# new nodes\n  \n9:9/9\tNNNN\n" + c.line + "\n");
+    WriteFile(input_.path() / "nodes.txt",
+              "# new nodes\n  \n9:9/9\tNNNN\n" + c.line + "\n" + (c.reason.empty() ? "x\n" : ""));
     CommandRun run = Run({"--import", (input_.path() / "nodes.txt").string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, (input_.path() / "nodes.txt").string() + ":4: " + c.reason + "\n");
+    const std::string named = (input_.path() / "nodes.txt").string();
+    EXPECT_EQ(run.err, c.reason.empty() ? named + ":5: no tab between the address and the flags\n"
+                                        : named + ":4: " + c.reason + "\n");
     EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
   }
   // Every wrong line is named, from standard input as "-".
@@ -65,7 +77,49 @@ TEST_F(FileOptionsTest, ImportIsAllOrNothing) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "-:1: no tab between the address and the flags\n"
-            "-:3: FLAGS must be four characters, one for each of schedules A to D: N\n");
+            "-:3: FLAGS must be four characters, one for each of schedules A to D, not 1: N\n");
+  EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
+}
+
+// An input no list can be is refused at once, naming its size, an endless one included;
+// of many wrong lines the first 100 are named.
+TEST_F(FileOptionsTest, AnImportInputIsBounded) {
+  SetUpFiles();
+  FileSnapshot before = TakeSnapshot(dir_.path());
+  const fs::path big = input_.path() / "big.txt";
+  WriteFile(big, "");
+  fs::resize_file(big, (64 << 20) + 1);  // sparse: no disk taken
+  CommandRun run = Run({"--import", big.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "talwick: " + big.string() +
+                         ": 67108865 bytes, past the 64 MiB an import reads: nothing imported\n");
+  const std::string talwick =
+      std::string("\"") + TALWICK_BINARY + "\" -C \"" + dir_.path().string() + "\" --import -";
+  struct Endless {
+    std::string stream, err;
+  };
+  const Endless endless[] = {
+      {"yes '9:9/9\tnnnn'",
+       "talwick: standard input: more than 1,000,000 lines: nothing imported\n"},
+      {"yes x | tr -d '\\n'",
+       "talwick: standard input: more than 67108864 bytes, past the 64 MiB an import reads: "
+       "nothing imported\n"},
+  };
+  for (const Endless& e : endless) {
+    SCOPED_TRACE(e.stream);
+    run = RunCommand(dir_.path(), {"bash", "-c", e.stream + " | " + talwick}, {"LANG=C.UTF-8"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, e.err);
+  }
+  std::string wrong;
+  for (int i = 0; i < 150; ++i) wrong += "x\n";
+  run = RunWithInput({"--import", "-"}, wrong);
+  EXPECT_EQ(run.status, 1);
+  std::string named;
+  for (int i = 1; i <= 100; ++i) {
+    named += "-:" + std::to_string(i) + ": no tab between the address and the flags\n";
+  }
+  EXPECT_EQ(run.err, named + "and 50 more\n");
   EXPECT_TRUE(SameFiles(before, TakeSnapshot(dir_.path())));
 }
 
@@ -172,6 +226,39 @@ TEST_F(FileOptionsTest, CheckPrintsTheFindingsAndTheirStatus) {
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.err.ends_with("\nTry 'talwick --help' for more information.\n")) << run.err;
   }
+}
+
+// --check as diff and cmp: 0 clean, 1 findings, 2 trouble, every error on standard error.
+// A file named after -C is DIR's, as git -C reads it.
+TEST_F(FileOptionsTest, CheckTellsTroubleFromFindingsAndReadsNamesInTheDirectory) {
+  SetUpFiles();
+  WriteFile(File("NODELIST.359"), Nodelist({"Zone,1,Z,P,S,1,9600,", "Host,234,N,P,S,1,9600,"}));
+  WriteFile(input_.path() / "nodes.txt", "8:8/8\tNNNN\n");
+  const std::string dir = dir_.path().string();
+  // Run from another directory, which has files of those names too.
+  WriteFile(input_.path() / "NODELIST.359", "not a nodelist\n");
+  auto from_input = [&](const std::vector<std::string>& args) {
+    return RunTalwick(input_.path(), args);
+  };
+  CommandRun run = from_input({"-C", dir, "--check", "--nodelist", "NODELIST.359"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "1:234/5\tunknown\n2:3/4\xC3\xBC\tmalformed\n1:234/5678.12345\tunknown\n"
+            "\xE2\x96\x91zz\tmalformed\n");
+  run = from_input({"-C", dir, "--check", "--nodelist", "NO.SUCH"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "talwick: " + dir + "/NO.SUCH: cannot be read: No such file or directory\n");
+  // Before -C, a name is the current directory's.
+  run = from_input({"--import", "nodes.txt", "-C", dir});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(from_input({"-C", dir, "--import", "nodes.txt"}).status, 1);  // none in DIR
+  run = from_input({"-C", dir, "--check"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  fs::remove(File("TALWICK.CFG"));
+  run = from_input({"-C", dir, "--check"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "TALWICK.CFG: missing\n");
 }
 
 }  // namespace

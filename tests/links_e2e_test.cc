@@ -108,7 +108,8 @@ TEST_F(LinksTest, OptionsRefuseAnotherUsersLinkInOneLine) {
                      (target == Target::kSecret ? " -> secret" : " -> missing"));
         ASSERT_NO_FATAL_FAILURE(Fresh(name, target));
         CommandRun run = RunTalwick(Node(), option.args);
-        EXPECT_EQ(run.status, 1);
+        // A file --check cannot read is trouble, as it is to diff.
+        EXPECT_EQ(run.status, option.args[0] == "--check" ? 2 : 1);
         EXPECT_EQ(run.out.find("secret"), std::string::npos) << run.out;
         // The options name the file with its whole path. The configuration is read before
         // any change begins.

@@ -38,8 +38,8 @@ for term in $terms; do
 done
 
 # Every command-line option of the program, in the page and in the README.
-options=$(grep -oE '^ *\{"[a-z]+", ' "$source_dir/src/shell/command_line.cc" | grep -oE '[a-z]+' | sed 's/^/--/')
-[ -n "$options" ] || fail "no options found in src/shell/command_line.cc"
+options=$(grep -oE '^ *\{"[a-z]+", ' "$source_dir/src/shell/option_table.cc" | grep -oE '[a-z]+' | sed 's/^/--/')
+[ -n "$options" ] || fail "no options found in src/shell/option_table.cc"
 for option in $options -C -h -V; do
   grep -qF -- "$option" <<<"$words" || fail "the page does not name the option $option"
   grep -qF -- "$option" "$source_dir/README.md" || fail "the README does not name the option $option"

@@ -213,9 +213,11 @@ TEST_F(NodeOptionsTest, TheAddressTable) {
       {{"--edit", "1:234/5678.901234", "nnnn"},
        2,
        wrong("ADDRESS is longer than 16 characters: 1:234/5678.901234")},
-      {{"--add", "1:2/\t3", "nnnn"}, 2, wrong("ADDRESS holds a control character")},
-      {{"--add", "\t1:2/3", "nnnn"}, 2, wrong("ADDRESS holds a control character")},
-      {{"--drop", "1:2/3\x1b[2J"}, 2, wrong("ADDRESS holds a control character")},
+      {{"--add", "1:2/\t3", "nnnn"}, 2, wrong("ADDRESS holds a control character: 1:2/\t3")},
+      {{"--add", "\t1:2/3", "nnnn"}, 2, wrong("ADDRESS holds a control character: \t1:2/3")},
+      // Echoed, the control character is shown, not sent.
+      {{"--drop", "1:2/3\x1b[2J"}, 2, wrong("ADDRESS holds a control character: 1:2/3\\e[2J")},
+      {{"--drop", "1:2/3\x7f"}, 2, wrong("ADDRESS holds a control character: 1:2/3\\x7f")},
       // The note is the PC's glyph of byte 13, a carriage return in the route file.
       {{"--add", "1:2/\xE2\x99\xAA", "nnnn"},
        2,
@@ -225,10 +227,11 @@ TEST_F(NodeOptionsTest, TheAddressTable) {
        wrong("ADDRESS has a character code page 437 lacks: 1:2/\xE2\x82\xAC")},
       {{"--add", "1:2/3", "nnn"},
        2,
-       wrong("FLAGS must be four characters, one for each of schedules A to D: nnn")},
+       wrong("FLAGS must be four characters, one for each of schedules A to D, not 3: nnn")},
       {{"--add", "1:2/3", "\xC3\xBC\xC3\xBC"},  // two characters in four bytes
        2,
-       wrong("FLAGS must be four characters, one for each of schedules A to D: \xC3\xBC\xC3\xBC")},
+       wrong("FLAGS must be four characters, one for each of schedules A to D, not 2: "
+             "\xC3\xBC\xC3\xBC")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

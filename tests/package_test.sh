@@ -70,6 +70,8 @@ done
 for needed in libc6 libstdc++6; do
   grep -qxF "$needed" <<<"$names" || fail "Depends lacks $needed: $depends"
 done
+# The completion works only where bash-completion loads it.
+[ "$(dpkg-deb -f "$deb" Recommends)" = bash-completion ] || fail "Recommends is not bash-completion"
 
 # A package unpacked on its own gives the same working programs.
 mkdir "$out/root"

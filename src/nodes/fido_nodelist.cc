@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "base/files.h"
 #include "base/line_splitter.h"
@@ -31,14 +33,27 @@ constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
 constexpr size_t kLongestLine = 1024;
 constexpr char kEndOfFile = 0x1A;
 
-std::optional<uint32_t> Number(std::string_view text) {
-  if (text.empty() || text.size() > 5) return std::nullopt;
+// The digits of `text` as a number, up to `largest`; past it, largest + 1.
+std::optional<uint32_t> Number(std::string_view text, uint32_t largest = 0xFFFF) {
+  if (text.empty()) return std::nullopt;
   uint32_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
+    value = std::min(value * 10 + static_cast<uint32_t>(c - '0'), largest + 1);
   }
   return value;
+}
+
+enum class Keyword { kNone, kZone, kNet, kNode, kPrivate, kHold, kDown };
+
+Keyword KeywordOf(std::string_view keyword) {
+  if (keyword == "Zone") return Keyword::kZone;
+  if (keyword == "Region" || keyword == "Host") return Keyword::kNet;
+  if (keyword.empty() || keyword == "Hub") return Keyword::kNode;
+  if (keyword == "Pvt") return Keyword::kPrivate;
+  if (keyword == "Hold") return Keyword::kHold;
+  if (keyword == "Down") return Keyword::kDown;
+  return Keyword::kNone;
 }
 
 // ";A <text> : NNNNN": the number after the last colon.
@@ -62,39 +77,68 @@ class Entries {
       : wanted_(wanted), reading_(reading), zone_(own_zone.value_or(0)) {}
 
   void Line(std::string_view line) {
+    ++number_;
     if (line.empty() || line.front() == ';') return;
     size_t comma = line.find(',');
     if (comma == std::string_view::npos) return;
-    std::string_view keyword = line.substr(0, comma);
-    std::string_view rest = line.substr(comma + 1);
-    std::optional<uint32_t> number = Number(rest.substr(0, rest.find(',')));
-    if (!number) return;
-    if (keyword == "Zone") {
-      zone_ = net_ = *number;
-      Entry({zone_, net_, 0}, FidoNodelistStatus::kListed);
-    } else if (keyword == "Region" || keyword == "Host") {
-      net_ = *number;
-      Entry({zone_, net_, 0}, FidoNodelistStatus::kListed);
-    } else if (keyword.empty() || keyword == "Hub") {
-      Entry({zone_, net_, *number}, FidoNodelistStatus::kListed);
-    } else if (keyword == "Pvt") {
-      Entry({zone_, net_, *number}, FidoNodelistStatus::kPrivate);
-    } else if (keyword == "Hold") {
-      Entry({zone_, net_, *number}, FidoNodelistStatus::kHold);
-    } else if (keyword == "Down") {
-      Entry({zone_, net_, *number}, FidoNodelistStatus::kDown);
+    Keyword keyword = KeywordOf(line.substr(0, comma));
+    std::string_view field = line.substr(comma + 1);
+    field = field.substr(0, field.find(','));
+    std::optional<uint32_t> number = Number(field, kLargestNodelistNumber);
+    if (keyword == Keyword::kNone || !number) return;
+    if (*number > kLargestNodelistNumber) {
+      Fault(line.substr(0, comma));
+      // What follows a net of no number is in no net a node of the list is in.
+      if (keyword == Keyword::kZone || keyword == Keyword::kNet) in_net_ = false;
+      return;
+    }
+    switch (keyword) {
+      case Keyword::kZone:
+        zone_ = net_ = *number;
+        in_net_ = true;
+        Entry(0, FidoNodelistStatus::kListed);
+        break;
+      case Keyword::kNet:
+        net_ = *number;
+        in_net_ = true;
+        Entry(0, FidoNodelistStatus::kListed);
+        break;
+      case Keyword::kPrivate:
+        Entry(*number, FidoNodelistStatus::kPrivate);
+        break;
+      case Keyword::kHold:
+        Entry(*number, FidoNodelistStatus::kHold);
+        break;
+      case Keyword::kDown:
+        Entry(*number, FidoNodelistStatus::kDown);
+        break;
+      default:
+        Entry(*number, FidoNodelistStatus::kListed);
+        break;
     }
   }
 
  private:
-  void Entry(const FidoNode& node, FidoNodelistStatus status) {
-    uint64_t key = node.Key();
+  void Entry(uint32_t node, FidoNodelistStatus status) {
+    if (!in_net_) return;
+    uint64_t key = FidoNode{zone_, net_, node}.Key();
     if (wanted_.contains(key)) reading_.found.emplace(key, status);
+  }
+
+  void Fault(std::string_view keyword) {
+    if (reading_.faults.size() >= kNodelistFaultsNamed) {
+      ++reading_.more_faults;
+      return;
+    }
+    std::string name = keyword.empty() ? "a node" : "a " + std::string(keyword) + " entry";
+    reading_.faults.push_back({number_, "malformed: " + name + " numbered past 32767"});
   }
 
   const std::unordered_set<uint64_t>& wanted_;
   FidoNodelistReading& reading_;
   uint32_t zone_, net_ = 0;
+  bool in_net_ = true;
+  size_t number_ = 1;  // the line's: the first line is read apart
 };
 
 // The bytes after the first line, up to the end-of-file byte: into the CRC with CR LF

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace talwick {
 
@@ -30,6 +31,19 @@ enum class FidoNodelistStatus {
   kDown,     // not operational: send it nothing
 };
 
+// The numbers of a nodelist's entries: zone, net and node, as FidoNet numbers them.
+inline constexpr uint32_t kLargestNodelistNumber = 32767;
+
+// An entry of a known keyword whose number is none FidoNet gives.
+struct FidoNodelistFault {
+  size_t line = 0;  // counted from 1, the first line included
+  std::string text;
+  friend bool operator==(const FidoNodelistFault&, const FidoNodelistFault&) = default;
+};
+
+// The faults named one by one; the rest are counted.
+inline constexpr size_t kNodelistFaultsNamed = 100;
+
 struct FidoNodelistReading {
   // Where the file could not be opened or read, why; the rest is then what was read.
   std::string failure;
@@ -41,6 +55,10 @@ struct FidoNodelistReading {
   // Of the wanted nodes (FidoNode keys), those the list has, each with its first entry's
   // status.
   std::unordered_map<uint64_t, FidoNodelistStatus> found;
+  // Entries whose number is past kLargestNodelistNumber: none of them is a node, and the
+  // entries after such a Zone, Region or Host line belong to no net until the next one.
+  std::vector<FidoNodelistFault> faults{};
+  size_t more_faults = 0;
 };
 
 // Reads a nodelist given in pieces; only the entries of `wanted` are kept (see
@@ -60,8 +78,8 @@ class FidoNodelistReader {
 
 // Reads the nodelist a piece at a time; only the entries of `wanted` are kept, so what it
 // takes is bounded by the wanted nodes, not by the file. Entries before the first Zone
-// line are in `own_zone` (a segment of one net); lines of no known keyword or number are
-// passed over.
+// line are in `own_zone` (a segment of one net); lines of no known keyword or no number
+// are passed over, and an entry numbered past 32767 is a fault (`faults`).
 FidoNodelistReading ReadFidoNodelist(const std::filesystem::path& path,
                                      const std::unordered_set<uint64_t>& wanted,
                                      std::optional<uint32_t> own_zone);

@@ -1,6 +1,6 @@
 // Fuzzes the nodelist reader: any bytes as a FidoNet nodelist, cut into pieces anywhere,
 // against wanted nodes taken from the bytes' own addresses. It keeps only wanted nodes,
-// and the pieces' cut changes nothing it reads.
+// and the pieces' cut changes nothing it reads, its faults included.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [key, status] : once.found) {
     if (!wanted.contains(key)) __builtin_trap();
   }
-  if (once.found != pieces.found || once.crc != pieces.crc || once.stated_crc != pieces.stated_crc)
+  if (once.found != pieces.found || once.crc != pieces.crc ||
+      once.stated_crc != pieces.stated_crc || once.faults != pieces.faults ||
+      once.more_faults != pieces.more_faults)
     __builtin_trap();
   return 0;
 }

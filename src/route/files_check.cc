@@ -12,6 +12,7 @@
 #include "nodes/fido_address.h"
 #include "nodes/fido_nodelist.h"
 #include "nodes/node_list.h"
+#include "nodes/record_faults.h"
 #include "route/route_compare.h"
 #include "route/route_text.h"
 
@@ -34,11 +35,18 @@ void CheckNodeList(const Files& files, std::vector<Finding>& findings) {
                                   std::to_string(*files.list_length % kNodeRecordSize) +
                                   " bytes at the end"});
   }
+  if (files.list_length && *files.list_length / kNodeRecordSize > kMaxNodes) {
+    findings.push_back({file, std::to_string(*files.list_length / kNodeRecordSize - kMaxNodes) +
+                                  " records past the 32,767 the list holds"});
+  }
   std::unordered_map<std::string, size_t> first;  // upper-cased address -> record number
   for (size_t i = 0; i < files.nodes.size(); ++i) {
     std::string address = TrimmedAddress(files.nodes[i]);
     std::string number = std::to_string(i + 1);
     if (address.empty()) findings.push_back({file, "record " + number + ": blank address"});
+    if (std::optional<std::string> fault = RecordFault(files.nodes[i])) {
+      findings.push_back({file, "record " + number + ": " + *fault});
+    }
     auto [it, fresh] = first.emplace(UpperCase(address), i + 1);
     if (!fresh) {
       findings.push_back({file, "records " + std::to_string(it->second) + " and " + number +
@@ -84,7 +92,17 @@ void CheckAgainstNodelist(const fs::path& nodelist, const Files& files,
                           std::vector<Finding>& findings) {
   std::optional<uint32_t> own_zone;
   if (files.config && !files.config->empty()) {
-    if (auto own = ParseFidoAddress(files.config->front(), std::nullopt)) own_zone = own->zone;
+    const std::string& own = files.config->front();
+    if (auto node = ParseFidoAddress(own, std::nullopt)) {
+      own_zone = node->zone;
+    } else if (ParseFidoAddress(own, 0)) {
+      // Entries before a nodelist's first Zone line are of no zone: a net/node of the
+      // list's is judged among them.
+      own_zone = 0;
+      findings.push_back({std::string(kConfigFileName),
+                          "the system's address " + own +
+                              " has no zone: nodes without one are looked for in no zone"});
+    }
   }
   std::vector<std::optional<FidoNode>> addresses;
   addresses.reserve(files.nodes.size());
@@ -97,7 +115,7 @@ void CheckAgainstNodelist(const fs::path& nodelist, const Files& files,
   FidoNodelistReading reading = ReadFidoNodelist(nodelist, wanted, own_zone);
   const std::string file = nodelist.string();
   if (!reading.failure.empty()) {
-    findings.push_back({file, "cannot be read: " + reading.failure});
+    findings.push_back({file, "cannot be read: " + reading.failure, "", true});
     return;
   }
   if (!reading.stated_crc) {
@@ -106,6 +124,12 @@ void CheckAgainstNodelist(const fs::path& nodelist, const Files& files,
     findings.push_back({file, "CRC " + std::to_string(*reading.stated_crc) +
                                   " in the first line, " + std::to_string(reading.crc) +
                                   " computed"});
+  }
+  for (const FidoNodelistFault& fault : reading.faults) {
+    findings.push_back({file, "line " + std::to_string(fault.line) + ": " + fault.text});
+  }
+  if (reading.more_faults > 0) {
+    findings.push_back({file, "and " + std::to_string(reading.more_faults) + " more such lines"});
   }
   for (size_t i = 0; i < files.nodes.size(); ++i) {
     const char* word = "malformed";

@@ -21,12 +21,18 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kConfig = "1:234/5\r\nThe Test Board\r\nSam Sysop\r\n";
 
+// The route text of the list's first 32,767 whole records, as an older talwick wrote it
+// for any list, control codes included.
 std::string RouteFor(std::string_view list) {
   std::vector<NodeRecord> nodes;
-  for (size_t at = 0; at + kNodeRecordSize <= list.size(); at += kNodeRecordSize) {
+  for (size_t at = 0; at + kNodeRecordSize <= list.size() && nodes.size() < kMaxNodes;
+       at += kNodeRecordSize) {
     nodes.push_back(RecordFromBytes(list.substr(at, kNodeRecordSize)));
   }
-  return RouteText("1:234/5", "The Test Board", nodes);
+  std::string text;
+  WriteRouteText("1:234/5", "The Test Board", nodes,
+                 [&](std::string_view piece) { text += piece; });
+  return text;
 }
 
 // A nodelist of these entry lines, its first line stating its CRC, reckoned here.
@@ -97,6 +103,35 @@ TEST_F(FilesCheckTest, NamesEachFindingAndChangesNothing) {
          Write("ROUTE.FD", RouteFor(odd));
        },
        {"NODE.DAT: record 2: blank address", "NODE.DAT: records 3 and 4: same address 1:a/B"}},
+      // What --list and --import would not carry over as it is, or the mailer would read
+      // as a code.
+      {"records that would not come back",
+       [this] {
+         std::string odd = Record("1:2/\x1b]0;x\x07", "NNNN") + Record(" 1:2/4", "NNNN") +
+                           Record("#1:2/5", "NNNN") + Record("1:2/6\xFF", "NNNN") +
+                           Record(
+                               "\xFF"
+                               "1:2/8",
+                               "NNNN") +
+                           Record("1:2/7", "N\rNN") + Record("1:2/9\x7f", "NNNN");
+         Write("NODE.DAT", odd);
+         Write("ROUTE.FD", RouteFor(odd));
+       },
+       {"NODE.DAT: record 1: address holds a control character",
+        "NODE.DAT: record 2: address begins with a blank, which --import drops",
+        "NODE.DAT: record 3: address begins with #, which --import reads as a comment",
+        "NODE.DAT: record 4: address begins or ends with a blank other than the space",
+        "NODE.DAT: record 5: address begins or ends with a blank other than the space",
+        "NODE.DAT: record 6: flags hold a control character",
+        "NODE.DAT: record 7: address holds a control character"}},
+      {"records past the limit",
+       [this] {
+         std::string many;
+         for (int i = 0; i < kMaxNodes + 2; ++i) many += Record(std::to_string(i), "NNNN");
+         Write("NODE.DAT", many);
+         Write("ROUTE.FD", RouteFor(many));
+       },
+       {"NODE.DAT: 2 records past the 32,767 the list holds"}},
       {"no route file", [this] { fs::remove(dir_ / "ROUTE.FD"); }, {"ROUTE.FD: missing"}},
       {"stale route file",
        [this] { Write("NODE.DAT", Record("1:1/1", "NNNN")); },
@@ -159,6 +194,10 @@ TEST_F(FilesCheckTest, HoldsTheNodesAgainstTheNodelist) {
   std::vector<std::string> findings = Check(dir_ / "NODELIST.359");
   ASSERT_EQ(findings.size(), nodes.size() + 1);
   EXPECT_TRUE(findings[0].starts_with((dir_ / "NODELIST.359").string() + ": CRC ")) << findings[0];
+  // Trouble, not a finding: --check tells it apart.
+  std::vector<Finding> unread = CheckFiles(disk_, dir_ / "NO.SUCH", {});
+  ASSERT_EQ(unread.size(), 1u);
+  EXPECT_TRUE(unread[0].trouble);
   std::vector<std::string> missing = Check(dir_ / "NO.SUCH");
   ASSERT_EQ(missing.size(), 1u);
   EXPECT_EQ(missing[0],
@@ -166,6 +205,61 @@ TEST_F(FilesCheckTest, HoldsTheNodesAgainstTheNodelist) {
   std::vector<std::string> directory = Check(dir_);
   ASSERT_EQ(directory.size(), 1u);
   EXPECT_EQ(directory[0], dir_.string() + ": cannot be read: not a regular file");
+}
+
+// A nodelist's numbers are 0 to 32767: an entry past that is no node but a finding with its
+// line number, and the nodes after a net of such a number are in no net.
+TEST_F(FilesCheckTest, ANodelistNumberPast32767IsAMalformedEntry) {
+  std::string list = Record("6:650/1", "NNNN") + Record("6:651/0", "NNNN") +
+                     Record("6:651/34463", "NNNN") + Record("6:4464/1", "NNNN") +
+                     Record("6:651/2", "NNNN");
+  Write("TALWICK.CFG", "6:650/100\r\nThe Test Board\r\nSam Sysop\r\n");
+  Write("NODE.DAT", list);
+  Write("ROUTE.FD", RouteText("6:650/100", "The Test Board", [&] {
+          std::vector<NodeRecord> nodes;
+          for (size_t at = 0; at < list.size(); at += kNodeRecordSize) {
+            nodes.push_back(RecordFromBytes(list.substr(at, kNodeRecordSize)));
+          }
+          return nodes;
+        }()));
+  Write("NODELIST.001", Nodelist("Zone,6,Asia,Place,Sysop,1-1,9600,CM\n"
+                                 "Host,650,Net_650,P,S,1,9600,\n"
+                                 ",1,Fine,P,S,1,9600,\n"
+                                 "Down,65536,Gone,P,S,1,9600,\n"
+                                 "Host,651,Net_651,P,S,1,9600,\n"
+                                 ",2,Fine,P,S,1,9600,\n"
+                                 "Pvt,99999,Hidden,P,S,-Unpublished-,9600,\n"
+                                 "Host,70000,Net_far,P,S,1,9600,\n"
+                                 ",1,In_no_net,P,S,1,9600,\n"
+                                 "Hub,123456789012,Hub,P,S,1,9600,"));
+  const std::string file = (dir_ / "NODELIST.001").string() + ": ";
+  EXPECT_EQ(Check(dir_ / "NODELIST.001"),
+            (std::vector<std::string>{file + "line 5: malformed: a Down entry numbered past 32767",
+                                      file + "line 8: malformed: a Pvt entry numbered past 32767",
+                                      file + "line 9: malformed: a Host entry numbered past 32767",
+                                      file + "line 11: malformed: a Hub entry numbered past 32767",
+                                      "6:651/34463\tunknown", "6:4464/1\tunknown"}));
+}
+
+// An own address of no zone is one finding of TALWICK.CFG; a node of no zone is then
+// looked for among the entries before the first Zone line, a segment of one net.
+TEST_F(FilesCheckTest, AnOwnAddressWithoutAZoneIsOneFinding) {
+  std::string list = Record("650/1", "NNNN") + Record("650/2", "NNNN") + Record("1:1/1", "NNNN");
+  Write("TALWICK.CFG", "650/100\r\nThe Test Board\r\nSam Sysop\r\n");
+  Write("NODE.DAT", list);
+  std::string route;
+  WriteRouteText(
+      "650/100", "The Test Board",
+      std::vector{RecordFromBytes(list.substr(0, 20)), RecordFromBytes(list.substr(20, 20)),
+                  RecordFromBytes(list.substr(40, 20))},
+      [&](std::string_view piece) { route += piece; });
+  Write("ROUTE.FD", route);
+  Write("SEGMENT", Nodelist("Host,650,Net_650,P,S,1,9600,\n,1,Fine,P,S,1,9600,"));
+  EXPECT_EQ(Check(dir_ / "SEGMENT"),
+            (std::vector<std::string>{
+                "TALWICK.CFG: the system's address 650/100 has no zone: nodes without one are "
+                "looked for in no zone",
+                "650/2\tunknown", "1:1/1\tunknown"}));
 }
 
 TEST(XmodemCrcTest, IsTheCrcOfTheStandardCheck) {

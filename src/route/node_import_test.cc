@@ -82,6 +82,19 @@ TEST_F(NodeImportTest, WritesNothingWhenNothingChangesOrTheListWouldOverflow) {
   EXPECT_FALSE(fs::exists(dir_ / "1224.FD"));
 }
 
+// A file longer than the list's limit keeps what lies past it: the import rewrites the
+// list whole, and the records it does not hold follow those it does, byte for byte.
+TEST_F(NodeImportTest, KeepsTheRecordsPastTheListsLimit) {
+  std::string held;
+  for (int i = 0; i < kMaxNodes; ++i) held += Record(std::to_string(i), "NNNN");
+  const std::string past = Record("past 1", "YYYY") + Record("past 2", "nnnn");
+  WriteWholeFile(dir_ / "NODE.DAT", held + past);
+  EXPECT_EQ(Import({Node("7", "YNYN")}).outcome, ImportOutcome::kImported);
+  std::string expected = held;
+  expected.replace(7 * kNodeRecordSize + kAddressWidth, 4, "YNYN");
+  EXPECT_EQ(List(), expected + past);
+}
+
 TEST_F(NodeImportTest, MakesAMissingList) {
   EXPECT_EQ(Import({Node("1:1/1", "NNNN")}).outcome, ImportOutcome::kImported);
   EXPECT_EQ(List(), Record("1:1/1", "NNNN"));

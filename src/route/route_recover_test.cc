@@ -10,6 +10,7 @@
 #include "base/scratch_dir_test_support.h"
 #include "base/test_files_support.h"
 #include "nodes/node_list.h"
+#include "nodes/record_faults.h"
 #include "route/route_changes.h"
 #include "route/route_text.h"
 
@@ -22,8 +23,8 @@ constexpr std::string_view kAddress = "1:234/5";
 // A name longer than any line of the route text's body.
 const std::string kName = "The Test Board of " + std::string(300, 'B');
 
-// Addresses of 0 to 16 characters of any byte but LF, none ending in a blank (the list
-// stores them trimmed); flags Y or N.
+// Addresses of 0 to 16 characters of any byte but a control code (no route file is
+// written of those), none ending in a blank (the list stores them trimmed); flags Y or N.
 std::string RandomList(size_t count, std::mt19937& random) {
   std::uniform_int_distribution<int> length(0, kAddressWidth), byte(1, 255), flag(0, 1);
   std::string bytes;
@@ -34,7 +35,7 @@ std::string RandomList(size_t count, std::mt19937& random) {
       char c;
       do {
         c = static_cast<char>(byte(random));
-      } while (c == '\n');
+      } while (IsControlByte(c));
       address += c;
     }
     while (!address.empty() && address.back() == ' ') address.pop_back();

@@ -5,11 +5,14 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/disk.h"
+#include "base/runtime_failure.h"
 #include "base/text.h"
 #include "nodes/node_list.h"
+#include "nodes/record_faults.h"
 
 namespace talwick {
 namespace {
@@ -299,6 +302,20 @@ void Layout(Out& out, std::string_view system_address, std::string_view bbs_name
   }
 }
 
+// A control code in an address would reach the mailer as a code, not as a character of
+// it: such a list gets no route file until the record is mended. (The flags only choose
+// between two lines; any byte of theirs is read as the hold rule says.)
+void RefuseControlCodes(std::span<const NodeRecord> nodes) {
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const NodeRecord& record = nodes[i];
+    if (HasControlByte(std::string_view(record.address.data(), record.address.size()))) {
+      throw RuntimeFailure(std::string(kNodeFileName) + ": record " + std::to_string(i + 1) +
+                           " holds a control character: " + std::string(kRouteFileName) +
+                           " is left as it was (talwick --check lists such records)");
+    }
+  }
+}
+
 // The nodes as the text uses them.
 std::vector<RouteNode> ToRouteNodes(std::span<const NodeRecord> nodes) {
   std::vector<RouteNode> route_nodes;
@@ -322,6 +339,7 @@ std::string RouteText(std::string_view SystemAddress, std::string_view BbsName,
                       std::span<const NodeRecord> nodes) {
   std::string_view system_address = WithoutTrailingBlanks(SystemAddress);
   std::string_view bbs_name = WithoutTrailingBlanks(BbsName);
+  RefuseControlCodes(nodes);
   std::vector<RouteNode> route_nodes = ToRouteNodes(nodes);
   SizeCounter counter(route_nodes);
   Layout(counter, system_address, bbs_name, route_nodes);
@@ -357,6 +375,7 @@ void WriteRouteFile(const Disk& disk, std::string_view text) {
 
 void WriteRouteFile(FileChange& change, const Disk& disk, std::string_view SystemAddress,
                     std::string_view BbsName, std::span<const NodeRecord> nodes) {
+  RefuseControlCodes(nodes);
   change.Write(disk.Find(kRouteFileName),
                [&](const ByteSink& out) { WriteRouteText(SystemAddress, BbsName, nodes, out); });
 }

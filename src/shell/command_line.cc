@@ -8,77 +8,52 @@
 #include <vector>
 
 #include "base/text.h"
+#include "shell/option_table.h"
 
 namespace talwick {
 namespace {
 
-// What follows an option on the command line.
-enum class Takes {
-  kNothing,
-  kDirectory,        // -C: its argument
-  kAddress,          // its argument
-  kAddressAndFlags,  // its argument, then the next word
-  kFile,             // its argument
-  kNodelist,         // --nodelist of --check: its argument
-  kSeconds,          // --wait: its argument
-};
-
-struct Option {
-  const char* name;  // the long name, without "--"
-  char letter;       // the short name, or 0
-  Command command;   // kFullScreen for -C and --nodelist, which only say where
-  Takes takes;
-};
-
-// Every option. A new one is an entry here, its lines in UsageText and its case in
-// RunOption.
-constexpr Option kOptions[] = {
-    {"directory", 'C', Command::kFullScreen, Takes::kDirectory},
-    {"help", 'h', Command::kHelp, Takes::kNothing},
-    {"version", 'V', Command::kVersion, Takes::kNothing},
-    {"list", 0, Command::kList, Takes::kNothing},
-    {"make", 0, Command::kMake, Takes::kNothing},
-    {"add", 0, Command::kAdd, Takes::kAddressAndFlags},
-    {"drop", 0, Command::kDrop, Takes::kAddress},
-    {"edit", 0, Command::kEdit, Takes::kAddressAndFlags},
-    {"import", 0, Command::kImport, Takes::kFile},
-    {"recover", 0, Command::kRecover, Takes::kFile},
-    {"check", 0, Command::kCheck, Takes::kNothing},
-    {"nodelist", 0, Command::kFullScreen, Takes::kNodelist},
-    {"wait", 0, Command::kFullScreen, Takes::kSeconds},
-};
-
 // What getopt_long returns for an option: its letter, or a number past every letter.
 int Key(const Option& option) {
-  return option.letter != 0 ? option.letter : 256 + static_cast<int>(&option - kOptions);
+  return option.letter != 0 ? option.letter : 256 + static_cast<int>(&option - Options().data());
 }
 
 const Option* OptionOfKey(int key) {
-  for (const Option& option : kOptions) {
+  for (const Option& option : Options()) {
     if (Key(option) == key) return &option;
   }
   return nullptr;
 }
 
-std::string Spelt(const Option& option) {
-  if (option.takes == Takes::kDirectory) return "-C";
-  return "--" + std::string(option.name);
-}
-
-CommandLine Wrong(std::string reason) {
-  CommandLine line;
-  line.command = Command::kWrong;
-  line.wrong = std::move(reason);
-  return line;
-}
+// getopt_long's tables, made from the options'.
+struct GetoptTables {
+  GetoptTables() {
+    for (const Option& entry : Options()) {
+      bool argument = entry.takes != Takes::kNothing;
+      names.emplace_back(entry.name);
+      if (entry.letter != 0) shorts += std::string(1, entry.letter) + (argument ? ":" : "");
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+      bool argument = Options()[i].takes != Takes::kNothing;
+      longs.push_back({names[i].c_str(), argument ? required_argument : no_argument, nullptr,
+                       Key(Options()[i])});
+    }
+    longs.push_back({nullptr, 0, nullptr, 0});
+  }
+  std::vector<std::string> names;
+  std::vector<option> longs;
+  // "-": the other words come back in order, as key 1, whatever POSIXLY_CORRECT says;
+  // ":": a missing argument is told apart from an unknown option.
+  std::string shorts = "-:";
+};
 
 // A long option getopt_long could not take: no name begins so, or several do.
 std::string UnknownLongOption(std::string_view word) {
   std::string_view name = word.substr(2, word.find('=') - 2);
   std::string candidates;
   int matches = 0;
-  for (const Option& option : kOptions) {
-    if (std::string_view(option.name).starts_with(name)) {
+  for (const Option& option : Options()) {
+    if (option.name.starts_with(name)) {
       candidates += (matches++ == 0 ? "" : ", ") + ("--" + std::string(option.name));
     }
   }
@@ -91,18 +66,22 @@ std::string NeedsArgument(const Option& option) {
   switch (option.takes) {
     case Takes::kDirectory:
       return "-C needs a directory";
-    case Takes::kAddress:
-      return Spelt(option) + " needs an ADDRESS";
-    case Takes::kFile:
-      return Spelt(option) +
-             (option.command == Command::kRecover ? " needs a ROUTE-FILE" : " needs a FILE");
-    case Takes::kNodelist:
-      return "--nodelist needs a FILE";
-    case Takes::kSeconds:
-      return "--wait needs SECONDS";
-    default:
+    case Takes::kAddressAndFlags:
       return Spelt(option) + " needs an ADDRESS and FLAGS";
+    case Takes::kSeconds:
+      return Spelt(option) + " needs SECONDS";
+    case Takes::kAddress:
+      return Spelt(option) + " needs an " + std::string(option.argument);
+    default:
+      return Spelt(option) + " needs a " + std::string(option.argument);
   }
+}
+
+// What getopt_long's '?' stands for.
+std::string Unknown(int optopt, const char* word) {
+  if (optopt == 0) return UnknownLongOption(word);
+  if (const Option* option = OptionOfKey(optopt)) return Spelt(*option) + " takes no argument";
+  return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
 }
 
 // The arguments as getopt_long wants them, with the program's name in front.
@@ -122,106 +101,129 @@ class ArgumentVector {
   std::vector<char*> pointers_;
 };
 
+// The command line as its words come; the first thing wrong ends it.
+class Reading {
+ public:
+  // Takes an option and its argument; what is wrong, or empty.
+  std::string TakeOption(const Option& option, const char* argument) {
+    switch (option.takes) {
+      case Takes::kDirectory:
+        return Once(line_.dir, option, argument);
+      case Takes::kNodelist:
+        return Once(line_.nodelist, option, argument);
+      case Takes::kSeconds:
+        return Seconds(option, argument);
+      default:
+        break;
+    }
+    if (command_ != nullptr) {
+      return Spelt(*command_) + " and " + Spelt(option) + " cannot go together";
+    }
+    command_ = &option;
+    line_.command = option.command;
+    if (option.takes == Takes::kFile) {
+      line_.file = InDirectory(argument);
+    } else if (option.takes != Takes::kNothing) {
+      line_.address = argument;
+    }
+    flags_wanted_ = option.takes == Takes::kAddressAndFlags;
+    return {};
+  }
+
+  void TakeWord(const char* word) {
+    if (flags_wanted_) {
+      line_.flags = word;
+      flags_wanted_ = false;
+    } else {
+      words_.emplace_back(word);
+    }
+  }
+
+  // After the last word: the command line, or what is wrong with it.
+  CommandLine Finish() {
+    if (flags_wanted_) return Wrong(Spelt(*command_) + " needs FLAGS after the ADDRESS");
+    if (!line_.nodelist.empty() && line_.command != Command::kCheck) {
+      return Wrong("--nodelist goes with --check");
+    }
+    if (command_ == nullptr && words_.size() == 1 && IsInstall(words_[0])) {
+      line_.words = words_[0];
+    } else if (!words_.empty()) {
+      return Wrong("unexpected word '" + words_[0] + "'");
+    }
+    return line_;
+  }
+
+  static CommandLine Wrong(std::string reason) {
+    CommandLine line;
+    line.command = Command::kWrong;
+    line.wrong = std::move(reason);
+    return line;
+  }
+
+ private:
+  std::string Seconds(const Option& option, std::string_view text) {
+    if (line_.wait_given) return Spelt(option) + " comes once";
+    int seconds = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || seconds < 0) {
+      return Spelt(option) + " needs SECONDS, a whole number from 0 (0 waits for ever)";
+    }
+    line_.wait_seconds = seconds;
+    line_.wait_given = true;
+    return {};
+  }
+
+  std::string Once(std::string& value, const Option& option, const char* argument) {
+    if (!value.empty()) return Spelt(option) + " comes once";
+    if (*argument == '\0') return NeedsArgument(option);
+    value = option.takes == Takes::kNodelist ? InDirectory(argument) : argument;
+    return {};
+  }
+
+  // A relative FILE given after -C is DIR's, as if the program had started there.
+  std::string InDirectory(const char* file) const {
+    std::string name = file;
+    if (line_.dir.empty() || name.empty() || name == "-" || name.front() == '/') return name;
+    return line_.dir + (line_.dir.back() == '/' ? "" : "/") + name;
+  }
+
+  // As the full-screen program compares it: leading blanks dropped, any letter case.
+  static bool IsInstall(std::string_view word) {
+    word.remove_prefix(std::min(word.find_first_not_of(' '), word.size()));
+    return SameIgnoringCase(word, "INSTALL");
+  }
+
+  CommandLine line_;
+  const Option* command_ = nullptr;
+  bool flags_wanted_ = false;  // the next word is the FLAGS of --add or --edit
+  std::vector<std::string> words_;
+};
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
-  std::vector<option> longs;
-  // "-": the other words come back in order, as key 1, whatever POSIXLY_CORRECT says;
-  // ":": a missing argument is told apart from an unknown option.
-  std::string shorts = "-:";
-  for (const Option& entry : kOptions) {
-    bool argument = entry.takes != Takes::kNothing;
-    longs.push_back({entry.name, argument ? required_argument : no_argument, nullptr, Key(entry)});
-    if (entry.letter != 0) shorts += std::string(1, entry.letter) + (argument ? ":" : "");
-  }
-  longs.push_back({nullptr, 0, nullptr, 0});
-
+  const GetoptTables tables;
   ArgumentVector vector(args);
   char** argv = vector.argv();
-  CommandLine line;
-  const Option* command = nullptr;
-  bool flags_wanted = false;  // the next word is the FLAGS of --add or --edit
-  std::vector<std::string> words;
-  auto take_word = [&](const char* word) {
-    if (flags_wanted) {
-      line.flags = word;
-      flags_wanted = false;
-    } else {
-      words.emplace_back(word);
-    }
-  };
-
+  Reading reading;
   opterr = 0;  // the messages are ours
   optind = 0;  // a parse from the start, however often it runs
-  for (int key;
-       (key = ::getopt_long(vector.argc(), argv, shorts.c_str(), longs.data(), nullptr)) != -1;) {
+  for (int key; (key = ::getopt_long(vector.argc(), argv, tables.shorts.c_str(),
+                                     tables.longs.data(), nullptr)) != -1;) {
+    std::string wrong;
     if (key == 1) {
-      take_word(optarg);
-      continue;
+      reading.TakeWord(optarg);
+    } else if (key == ':') {
+      wrong = NeedsArgument(*OptionOfKey(optopt));
+    } else if (key == '?') {
+      wrong = Unknown(optopt, argv[optind - 1]);
+    } else {
+      wrong = reading.TakeOption(*OptionOfKey(key), optarg);
     }
-    if (key == ':') return Wrong(NeedsArgument(*OptionOfKey(optopt)));
-    if (key == '?') {
-      if (optopt == 0) return Wrong(UnknownLongOption(argv[optind - 1]));
-      if (const Option* option = OptionOfKey(optopt)) {
-        return Wrong(Spelt(*option) + " takes no argument");
-      }
-      return Wrong("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
-    }
-    const Option& option = *OptionOfKey(key);
-    if (option.takes == Takes::kDirectory) {
-      if (!line.dir.empty()) return Wrong("-C comes once");
-      if (*optarg == '\0') return Wrong("-C needs a directory");
-      line.dir = optarg;
-      continue;
-    }
-    if (option.takes == Takes::kNodelist) {
-      if (!line.nodelist.empty()) return Wrong("--nodelist comes once");
-      if (*optarg == '\0') return Wrong("--nodelist needs a FILE");
-      line.nodelist = optarg;
-      continue;
-    }
-    if (option.takes == Takes::kSeconds) {
-      if (line.wait_given) return Wrong("--wait comes once");
-      std::string_view text(optarg);
-      int seconds = 0;
-      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-      if (text.empty() || error != std::errc() || end != text.data() + text.size() || seconds < 0) {
-        return Wrong("--wait needs SECONDS, a whole number from 0 (0 waits for ever)");
-      }
-      line.wait_seconds = seconds;
-      line.wait_given = true;
-      continue;
-    }
-    if (command != nullptr) {
-      return Wrong(Spelt(*command) + " and " + Spelt(option) + " cannot go together");
-    }
-    command = &option;
-    line.command = option.command;
-    if (option.takes == Takes::kFile) {
-      line.file = optarg;
-    } else if (option.takes != Takes::kNothing) {
-      line.address = optarg;
-    }
-    flags_wanted = option.takes == Takes::kAddressAndFlags;
+    if (!wrong.empty()) return Reading::Wrong(std::move(wrong));
   }
-  for (; optind < vector.argc(); ++optind) take_word(argv[optind]);  // after "--"
-
-  if (flags_wanted) return Wrong(Spelt(*command) + " needs FLAGS after the ADDRESS");
-  if (!line.nodelist.empty() && line.command != Command::kCheck) {
-    return Wrong("--nodelist goes with --check");
-  }
-  // As the full-screen program compares it: leading blanks dropped, any letter case.
-  auto is_install = [](std::string_view word) {
-    word.remove_prefix(std::min(word.find_first_not_of(' '), word.size()));
-    return SameIgnoringCase(word, "INSTALL");
-  };
-  bool install = command == nullptr && words.size() == 1 && is_install(words[0]);
-  if (install) {
-    line.words = words[0];
-  } else if (!words.empty()) {
-    return Wrong("unexpected word '" + words[0] + "'");
-  }
-  return line;
+  for (; optind < vector.argc(); ++optind) reading.TakeWord(argv[optind]);  // after "--"
+  return reading.Finish();
 }
 
 std::string UsageText() {
@@ -234,42 +236,19 @@ std::string UsageText() {
          "       talwick --help | --version\n"
          "\n"
          "Without an option talwick runs full-screen on the terminal; INSTALL starts it\n"
-         "with the set-up dialog. The options need no terminal and ask nothing:\n"
-         "  -C DIR, --directory=DIR\n"
-         "                        work on the files in DIR, not the current directory\n"
-         "  --list                print the nodes in list order: the address, a tab and\n"
-         "                        the hold flags for schedules A to D\n"
-         "  --make                write ROUTE.FD anew, as the menu's M does (no backup)\n"
-         "  --add ADDRESS FLAGS   add a node unless the list has it in any letter case;\n"
-         "                        then MMDD.FD keeps the old ROUTE.FD, a new one is made\n"
-         "  --drop ADDRESS        drop every node of that address in any letter case;\n"
-         "                        then the backup and a new ROUTE.FD\n"
-         "  --edit ADDRESS FLAGS  set the hold flags of the node of that address, letter\n"
-         "                        case as stored; then the backup and a new ROUTE.FD\n"
-         "  --import FILE         merge the nodes of FILE (- for standard input), lines\n"
-         "                        as --list prints them: a new node is appended, a node\n"
-         "                        in the list gets the file's flags; one wrong line and\n"
-         "                        nothing changes; then the backup and a new ROUTE.FD\n"
-         "  --recover ROUTE-FILE  rebuild a lost NODE.DAT from ROUTE.FD or a dated\n"
-         "                        backup MMDD.FD; never over an existing NODE.DAT\n"
-         "  --check               change nothing; print what is wrong with TALWICK.CFG,\n"
-         "                        NODE.DAT and ROUTE.FD, one line each (status 1 if any)\n"
-         "  --nodelist FILE       with --check: also each node the FidoNet nodelist FILE\n"
-         "                        lists as unknown, down, hold or private, or that is no\n"
-         "                        FidoNet address (malformed); and a CRC that is wrong\n"
-         "  --wait SECONDS        while another talwick changes the files, an option waits\n"
-         "                        at most SECONDS (default 60, 0 for ever), then gives up\n"
-         "  -h, --help            print this text\n"
-         "  -V, --version         print the version\n"
+         "with the set-up dialog. The options need no terminal and ask nothing:\n" +
+         OptionsHelp() +
          "Long options may be shortened to any unambiguous beginning; -- ends the options.\n"
-         "ADDRESS is at most 16 characters, no control character among them; blanks\n"
-         "around it are dropped. FLAGS is four characters, the hold answers for\n"
-         "schedules A to D, each stored as given: N or n releases the node's mail in\n"
-         "that schedule, anything else holds it.\n"
+         "ADDRESS is at most 16 characters, no control character among them, not\n"
+         "starting with #; blanks around it are dropped, and a blank of another kind\n"
+         "(a no-break space) at either end is refused. FLAGS is four characters, the\n"
+         "hold answers for schedules A to D, each stored as given: N or n releases the\n"
+         "node's mail in that schedule, anything else holds it.\n"
          "If any file cannot be written, --add, --drop, --edit and --import leave every\n"
          "file as it was.\n"
          "Exit status: 0 done, 1 refused or a file failed (one line on standard error\n"
-         "says why) or --check found something, 2 a wrong command line.\n";
+         "says why), 2 a wrong command line. --check: 0 nothing found, 1 something\n"
+         "found, 2 trouble (a file that cannot be read, a wrong command line).\n";
 }
 
 std::string VersionText() { return "talwick " TALWICK_VERSION "\n"; }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <vector>
+
+#include "shell/option_table.h"
 
 namespace talwick {
 namespace {
@@ -107,7 +111,16 @@ TEST(CommandLineTest, TheOptionsThatTakeAFile) {
   };
   const Case cases[] = {
       {{"--import", "-"}, Command::kImport, "-", "", ""},
-      {{"-C", "d", "--import=nodes.txt"}, Command::kImport, "nodes.txt", "", ""},
+      // A relative name after -C is DIR's, as git -C reads it; before it, or absolute, as given.
+      {{"-C", "d", "--import=nodes.txt"}, Command::kImport, "d/nodes.txt", "", ""},
+      {{"-C", "d/", "--import", "-"}, Command::kImport, "-", "", ""},
+      {{"--import=nodes.txt", "-C", "d"}, Command::kImport, "nodes.txt", "", ""},
+      {{"-Cd", "--recover", "/srv/1224.FD"}, Command::kRecover, "/srv/1224.FD", "", ""},
+      {{"-C", "d/", "--check", "--nodelist=NODELIST.359"},
+       Command::kCheck,
+       "",
+       "d/NODELIST.359",
+       ""},
       {{"--recover", "1224.FD"}, Command::kRecover, "1224.FD", "", ""},
       {{"--check"}, Command::kCheck, "", "", ""},
       {{"--check", "--nodelist", "NODELIST.359"}, Command::kCheck, "", "NODELIST.359", ""},
@@ -169,17 +182,76 @@ TEST(CommandLineTest, TheWaitForAnotherTalwick) {
   }
 }
 
-TEST(CommandLineTest, UsageNamesEveryOptionAndVersionTheProgram) {
-  std::string usage = UsageText();
-  for (std::string_view option :
-       {"-C DIR", "--directory=DIR", "--list", "--make", "--add ADDRESS FLAGS", "--drop ADDRESS",
-        "--edit ADDRESS FLAGS", "--import FILE", "--recover ROUTE-FILE", "--check",
-        "--nodelist FILE", "--wait SECONDS", "-h, --help", "-V, --version", "INSTALL"}) {
-    EXPECT_NE(usage.find(option), std::string::npos) << option;
-  }
-  EXPECT_EQ(usage.back(), '\n');
+// The text as the sysop reads it, written out here: a change to the table shows as a
+// change of this text.
+TEST(CommandLineTest, HelpIsTheUsageAsWritten) {
+  EXPECT_EQ(UsageText(),
+            "Usage: talwick [-C DIR] [INSTALL]\n"
+            "       talwick [-C DIR] --list | --make\n"
+            "       talwick [-C DIR] --add ADDRESS FLAGS | --edit ADDRESS FLAGS\n"
+            "       talwick [-C DIR] --drop ADDRESS\n"
+            "       talwick [-C DIR] --import FILE | --recover ROUTE-FILE\n"
+            "       talwick [-C DIR] --check [--nodelist FILE]\n"
+            "       talwick --help | --version\n"
+            "\n"
+            "Without an option talwick runs full-screen on the terminal; INSTALL starts it\n"
+            "with the set-up dialog. The options need no terminal and ask nothing:\n"
+            "  -C DIR, --directory=DIR\n"
+            "                        work on the files in DIR, not the current directory;\n"
+            "                        a FILE named after it is read from DIR too\n"
+            "  --list                print the nodes in list order: the address, a tab and\n"
+            "                        the hold flags for schedules A to D\n"
+            "  --make                write ROUTE.FD anew, as the menu's M does (no backup)\n"
+            "  --add ADDRESS FLAGS   add a node unless the list has it in any letter case;\n"
+            "                        then MMDD.FD keeps the old ROUTE.FD, a new one is made\n"
+            "  --drop ADDRESS        drop every node of that address in any letter case;\n"
+            "                        then the backup and a new ROUTE.FD\n"
+            "  --edit ADDRESS FLAGS  set the hold flags of the node of that address, letter\n"
+            "                        case as stored; then the backup and a new ROUTE.FD\n"
+            "  --import FILE         merge the nodes of FILE (- for standard input), lines\n"
+            "                        as --list prints them: a new node is appended, a node\n"
+            "                        in the list gets the file's flags; one wrong line and\n"
+            "                        nothing changes; then the backup and a new ROUTE.FD\n"
+            "  --recover ROUTE-FILE  rebuild a lost NODE.DAT from ROUTE.FD or a dated\n"
+            "                        backup MMDD.FD; never over an existing NODE.DAT\n"
+            "  --check               change nothing; print what is wrong with TALWICK.CFG,\n"
+            "                        NODE.DAT and ROUTE.FD, one line each (status 1 if any)\n"
+            "  --nodelist FILE       with --check: also each node the FidoNet nodelist FILE\n"
+            "                        lists as unknown, down, hold or private, or that is no\n"
+            "                        FidoNet address (malformed); and a CRC that is wrong\n"
+            "  --wait SECONDS        while another talwick changes the files, an option waits\n"
+            "                        at most SECONDS (default 60, 0 for ever), then gives up\n"
+            "  -h, --help            print this text\n"
+            "  -V, --version         print the version\n"
+            "Long options may be shortened to any unambiguous beginning; -- ends the options.\n"
+            "ADDRESS is at most 16 characters, no control character among them, not\n"
+            "starting with #; blanks around it are dropped, and a blank of another kind\n"
+            "(a no-break space) at either end is refused. FLAGS is four characters, the\n"
+            "hold answers for schedules A to D, each stored as given: N or n releases the\n"
+            "node's mail in that schedule, anything else holds it.\n"
+            "If any file cannot be written, --add, --drop, --edit and --import leave every\n"
+            "file as it was.\n"
+            "Exit status: 0 done, 1 refused or a file failed (one line on standard error\n"
+            "says why), 2 a wrong command line. --check: 0 nothing found, 1 something\n"
+            "found, 2 trouble (a file that cannot be read, a wrong command line).\n");
   EXPECT_TRUE(VersionText().starts_with("talwick ")) << VersionText();
   EXPECT_EQ(VersionText().find('\n'), VersionText().size() - 1);
+}
+
+// The bash completion's lists of options are the table's: a new option, or one whose
+// shortest form changes, cannot be left out of it.
+TEST(CommandLineTest, TheCompletionOffersTheTablesOptions) {
+  std::ifstream script(TALWICK_SOURCE_DIR "/packaging/talwick.bash-completion");
+  ASSERT_TRUE(script) << "no completion script";
+  std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\n_talwick_options='" + CompletionWords() + "'\n"), std::string::npos)
+      << "the line should be: _talwick_options='" << CompletionWords() << "'";
+  EXPECT_NE(text.find("\n_talwick_arguments='" + CompletionArguments() + "'\n"), std::string::npos)
+      << "the line should be: _talwick_arguments='" << CompletionArguments() << "'";
+  // The shortest forms are those getopt_long takes: one character less is ambiguous.
+  EXPECT_EQ(Parse({"--di", "d"}).dir, "d");
+  EXPECT_EQ(Parse({"--d", "d"}).command, Command::kWrong);
+  EXPECT_EQ(Parse({"--dr", "1:2/3"}).command, Command::kDrop);
 }
 
 }  // namespace

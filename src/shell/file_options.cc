@@ -1,5 +1,6 @@
 #include "shell/file_options.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,13 @@ OptionOutcome Import(const CommandLine& line, const Disk& disk, const LocaleText
                      const Clock& clock, const LockWaitNotice& notice) {
   // Every line is checked before the directory is touched: all or nothing.
   ImportLines lines = ReadImportLines(line.file, locale);
-  if (!lines.wrong.empty()) return {1, "", lines.wrong};
+  if (!lines.wrong.empty()) {
+    OptionOutcome refused{1, "", ""};
+    // Each as a compiler names a line, FILE:LINE: first.
+    for (const std::string& wrong : lines.wrong) refused.err += locale.Shown(wrong) + "\n";
+    if (lines.more_wrong > 0) refused.err += "and " + std::to_string(lines.more_wrong) + " more\n";
+    return refused;
+  }
   RemoveLeftoverTemporaryFiles(disk, notice);
   const Configuration configuration = LoadConfiguration(disk);
   const RouteHeading heading{configuration.SystemAddress, configuration.BbsName};
@@ -30,23 +37,27 @@ OptionOutcome Import(const CommandLine& line, const Disk& disk, const LocaleText
   if (result.outcome == ImportOutcome::kListFull) {
     return {1, "",
             MessageLine(disk.Shown(disk.Find(kNodeFileName)) +
-                        ": the list would hold more than 32,767 nodes: nothing imported")};
+                            ": the list would hold more than 32,767 nodes: nothing imported",
+                        locale)};
   }
   return {};
 }
 
-OptionOutcome Recover(const CommandLine& line, const Disk& disk, const LockWaitNotice& notice) {
+OptionOutcome Recover(const CommandLine& line, const Disk& disk, const LocaleText& locale,
+                      const LockWaitNotice& notice) {
   RemoveLeftoverTemporaryFiles(disk, notice);
   Recovery recovery = RecoverNodeList(disk, line.file, notice);
   switch (recovery.outcome) {
     case RecoverOutcome::kNodeListExists:
       return {1, "",
               MessageLine(disk.Shown(disk.Find(kNodeFileName)) +
-                          ": is there already; move it away first, then recover")};
+                              ": is there already; move it away first, then recover",
+                          locale)};
     case RecoverOutcome::kNotRouteFile:
       return {1, "",
               MessageLine(line.file + ":" + std::to_string(recovery.line) +
-                          ": not a route file talwick wrote: this line does not fit")};
+                              ": not a route file talwick wrote: this line does not fit",
+                          locale)};
     case RecoverOutcome::kRecovered:
       break;
   }
@@ -54,31 +65,37 @@ OptionOutcome Recover(const CommandLine& line, const Disk& disk, const LockWaitN
 }
 
 OptionOutcome Check(const CommandLine& line, const Disk& disk, const LocaleText& locale,
-                    const LockWaitNotice& notice) {
+                    const LockWaitNotice& notice, Output output) {
   std::optional<fs::path> nodelist;
   if (!line.nodelist.empty()) nodelist = line.nodelist;
   OptionOutcome outcome;
   for (const Finding& finding : CheckFiles(disk, nodelist, notice)) {
-    if (!finding.file.empty()) outcome.out += finding.file + ": ";
-    outcome.out += locale.FromCp437(finding.text);
+    std::string text = locale.FromCp437(finding.text);
+    if (!finding.file.empty()) text = finding.file + ": " + text;
+    if (finding.trouble) {
+      outcome.err += MessageLine(text, locale);
+      outcome.status = 2;
+      continue;
+    }
+    outcome.out += output == Output::kTerminal ? locale.Shown(text) : text;
     if (!finding.word.empty()) outcome.out += "\t" + finding.word;
     outcome.out += "\n";
+    outcome.status = std::max(outcome.status, 1);
   }
-  outcome.status = outcome.out.empty() ? 0 : 1;
   return outcome;
 }
 
 }  // namespace
 
 OptionOutcome RunFileOption(const CommandLine& line, const Disk& disk, const LocaleText& locale,
-                            const Clock& clock, const LockWaitNotice& notice) {
+                            const Clock& clock, const LockWaitNotice& notice, Output output) {
   switch (line.command) {
     case Command::kImport:
       return Import(line, disk, locale, clock, notice);
     case Command::kRecover:
-      return Recover(line, disk, notice);
+      return Recover(line, disk, locale, notice);
     default:  // Command::kCheck
-      return Check(line, disk, locale, notice);
+      return Check(line, disk, locale, notice, output);
   }
 }
 

@@ -10,8 +10,9 @@
 namespace talwick {
 
 // Runs kImport, kRecover or kCheck on the files of the disk; `notice` is told of a wait
-// for the lock. RuntimeFailure when a file fails.
+// for the lock. What the files hold goes to `out` as RunOption says. RuntimeFailure when
+// a file fails.
 OptionOutcome RunFileOption(const CommandLine& line, const Disk& disk, const LocaleText& locale,
-                            const Clock& clock, const LockWaitNotice& notice);
+                            const Clock& clock, const LockWaitNotice& notice, Output output);
 
 }  // namespace talwick

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -76,6 +77,16 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   return out;
 }
 
+bool ValidUtf8(std::string_view utf8) {
+  while (!utf8.empty()) {
+    char32_t code = static_cast<unsigned char>(utf8.front());
+    int width = code < 0x80 ? 1 : Utf8Length(utf8, code);
+    if (width <= 0) return false;
+    utf8.remove_prefix(static_cast<size_t>(width));
+  }
+  return true;
+}
+
 std::optional<std::string> Utf8ToCp437(std::string_view utf8) {
   std::string out;
   while (!utf8.empty()) {
@@ -130,6 +141,39 @@ std::optional<std::string> LocaleText::ToCp437(std::string_view text) const {
   std::optional<std::string> utf8 = converter.Convert(text, nullptr);
   if (!utf8) return std::nullopt;
   return Utf8ToCp437(*utf8);
+}
+
+bool LocaleText::Readable(std::string_view text) const {
+  switch (kind_) {
+    case Kind::kCp437:
+      return true;
+    case Kind::kUtf8:
+      return ValidUtf8(text);
+    case Kind::kOther:
+      break;
+  }
+  return Converter("UTF-8", charset_).Convert(text, nullptr).has_value();
+}
+
+bool LocaleText::HoldsControl(std::string_view text) const {
+  if (text.find('\t') != std::string_view::npos) return true;
+  if (kind_ != Kind::kCp437) return talwick::HoldsControl(text, Bytes());
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+std::string LocaleText::Name() const {
+  switch (kind_) {
+    case Kind::kCp437:
+      return "CP437";
+    case Kind::kUtf8:
+      return "UTF-8";
+    case Kind::kOther:
+      break;
+  }
+  return charset_;
 }
 
 }  // namespace talwick

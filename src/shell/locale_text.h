@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/visible_text.h"
+
 namespace talwick {
 
 class LocaleText {
@@ -22,6 +24,20 @@ class LocaleText {
   // The code page 437 bytes of `text`; nothing when the text is not valid in the
   // locale's set or holds a character code page 437 lacks.
   std::optional<std::string> ToCp437(std::string_view text) const;
+  // Whether `text` is made of whole characters of the locale's set.
+  bool Readable(std::string_view text) const;
+  // The set's name, for a message: "UTF-8" when it is UTF-8.
+  std::string Name() const;
+  // How a text in the locale's set is read for VisibleText. Any set but UTF-8 is taken
+  // as one of one byte a character, as every set of the sysop's locales is.
+  TextBytes Bytes() const {
+    return kind_ == Kind::kUtf8 ? TextBytes::kUtf8 : TextBytes::kSingleByte;
+  }
+  // Whether `text`, in the locale's set, holds a control character, a tab included: C0,
+  // DEL or C1, but in code page 437, whose bytes 128 to 159 are letters, C0 and DEL only.
+  bool HoldsControl(std::string_view text) const;
+  // `text`, in the locale's set, as a terminal or a message may show it (VisibleText).
+  std::string Shown(std::string_view text) const { return VisibleText(text, Bytes()); }
 
  private:
   enum class Kind { kUtf8, kCp437, kOther };

@@ -23,30 +23,33 @@
 
 namespace {
 
+void Say(const std::string& message) { std::fputs(message.c_str(), stderr); }
+
 // Writes what an option printed; a standard output that cannot take it is a failure too.
-int Report(const talwick::OptionOutcome& outcome) {
+int Report(const talwick::OptionOutcome& outcome, const talwick::LocaleText& locale) {
   std::fwrite(outcome.err.data(), 1, outcome.err.size(), stderr);
   if (std::fwrite(outcome.out.data(), 1, outcome.out.size(), stdout) != outcome.out.size() ||
       std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "talwick: standard output: %s\n", std::strerror(errno));
-    return 1;
+    Say(talwick::MessageLine(std::string("standard output: ") + std::strerror(errno), locale));
+    return outcome.status == 0 ? 1 : outcome.status;
   }
   return outcome.status;
 }
 
 // Raw keys in and screen updates out both need the terminal; touch no file without it.
-bool StandardStreamsAreTerminals() {
+bool StandardStreamsAreTerminals(const talwick::LocaleText& locale) {
   if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return true;
-  std::fputs("talwick: standard input and output must be a terminal\n", stderr);
+  Say(talwick::MessageLine("standard input and output must be a terminal", locale));
   return false;
 }
 
-bool ShowsScreens(const talwick::TerminalCapabilities& caps) {
+bool ShowsScreens(const talwick::TerminalCapabilities& caps, const talwick::LocaleText& locale) {
   if (caps.shows_screens) return true;
-  std::fprintf(stderr,
-               "talwick: TERM=%s cannot show talwick's screens; use an ANSI terminal, or the "
-               "options (talwick --help)\n",
-               std::getenv("TERM"));
+  const char* term = std::getenv("TERM");
+  Say(talwick::MessageLine("TERM=" + std::string(term ? term : "") +
+                               " cannot show talwick's screens; use an ANSI terminal, or the "
+                               "options (talwick --help)",
+                           locale));
   return false;
 }
 
@@ -54,18 +57,20 @@ bool ShowsScreens(const talwick::TerminalCapabilities& caps) {
 // that cannot be read is told of here, naming it, rather than in the trap. False, the
 // reason told, when it cannot be opened or entered.
 bool EnterProgramDirectory(std::optional<talwick::SystemDisk>& disk,
-                           const talwick::CommandLine& line) {
+                           const talwick::CommandLine& line, const talwick::LocaleText& locale) {
+  using namespace talwick;
   try {
-    talwick::OpenProgramDirectory(disk, line);
-  } catch (const talwick::RuntimeFailure& failure) {
-    std::fprintf(stderr, "talwick: %s\n", failure.what());
+    OpenProgramDirectory(disk, line);
+  } catch (const RuntimeFailure& failure) {
+    Say(MessageLine(failure.what(), locale));
     return false;
   }
   // The working directory is the one opened (not its path looked up again): the viewer
   // reads its route file there.
   if (::fchdir(disk->fd()) != 0) {
-    std::fprintf(stderr, "talwick: cannot enter the directory %s: %s\n", disk->where().c_str(),
-                 std::strerror(errno));
+    Say(MessageLine(
+        "cannot enter the directory " + disk->where().string() + ": " + std::strerror(errno),
+        locale));
     return false;
   }
   // The full-screen program works in the directory: its messages name "./NODE.DAT".
@@ -83,7 +88,7 @@ std::filesystem::path InstallDirectory() {
 // The menu and its dialogs on the terminal, after the character set is probed; the
 // terminal given back at the end. The exit status.
 int RunFullScreen(const talwick::TerminalCapabilities& caps, talwick::SystemDisk& disk,
-                  const std::string& words) {
+                  const std::string& words, const talwick::LocaleText& locale) {
   using namespace talwick;
   std::filesystem::path install_dir = InstallDirectory();
   TtyTerminal terminal(STDIN_FILENO, STDOUT_FILENO, CharsetFromEnvironment(),
@@ -100,7 +105,7 @@ int RunFullScreen(const talwick::TerminalCapabilities& caps, talwick::SystemDisk
     // Before the trap could take it (at the terminal's set-up): the terminal is given
     // back all the same.
     terminal.Restore();
-    std::fputs("talwick: out of memory\n", stderr);
+    Say(MessageLine("out of memory", locale));
     return 1;
   }
   terminal.Restore();
@@ -114,13 +119,15 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   CommandLine line = ParseCommandLine(args);
   // Options are for scripts: they need no terminal and come before any check for one.
+  const LocaleText locale = LocaleText::FromEnvironment();
   if (line.command != Command::kFullScreen) {
-    return Report(RunOption(line, LocaleText::FromEnvironment(), SystemClock));
+    Output output = ::isatty(STDOUT_FILENO) ? Output::kTerminal : Output::kPipe;
+    return Report(RunOption(line, locale, SystemClock, output), locale);
   }
-  if (!StandardStreamsAreTerminals()) return 2;
+  if (!StandardStreamsAreTerminals(locale)) return 2;
   TerminalCapabilities caps = CapabilitiesFromEnvironment();
-  if (!ShowsScreens(caps)) return 1;
+  if (!ShowsScreens(caps, locale)) return 1;
   std::optional<SystemDisk> disk;
-  if (!EnterProgramDirectory(disk, line)) return 1;
-  return RunFullScreen(caps, *disk, line.words);
+  if (!EnterProgramDirectory(disk, line, locale)) return 1;
+  return RunFullScreen(caps, *disk, line.words, locale);
 }

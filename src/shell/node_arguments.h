@@ -19,10 +19,16 @@ struct NodeArguments {
 // The address as the add dialog reads one: blanks around it dropped.
 std::string_view WithoutBlanksAround(std::string_view given);
 
+// What the address is for: a node to add is held to what --list and --import carry over
+// as it is (no leading "#", no blank of another kind at an end); one to find is not, so
+// that a record stored so by the dialogs can still be dropped or edited.
+enum class AddressUse { kNew, kStored };
+
 // `flags` is left out for --drop. Nothing, with `wrong` saying why, when no record could
 // hold them whole.
 std::optional<NodeArguments> ConvertNodeArguments(std::string_view address,
                                                   const std::optional<std::string_view>& flags,
-                                                  const LocaleText& locale, std::string& wrong);
+                                                  AddressUse use, const LocaleText& locale,
+                                                  std::string& wrong);
 
 }  // namespace talwick

@@ -27,25 +27,58 @@ namespace {
 
 namespace fs = std::filesystem;
 
-OptionOutcome WrongCommandLine(std::string_view reason) {
-  return {2, "", MessageLine(reason) + std::string(kTryHelp)};
+OptionOutcome WrongCommandLine(std::string_view reason, const LocaleText& locale) {
+  return {2, "", MessageLine(reason, locale) + std::string(kTryHelp)};
 }
 
-OptionOutcome Refused(std::string_view reason) { return {1, "", MessageLine(reason)}; }
+OptionOutcome Refused(std::string_view reason, const LocaleText& locale) {
+  return {1, "", MessageLine(reason, locale)};
+}
 
-std::string ListText(const Disk& disk, const LocaleText& locale) {
+std::string ListText(const Disk& disk, const LocaleText& locale, Output output) {
+  auto shown = [&](std::string_view cp437) {
+    std::string text = locale.FromCp437(cp437);
+    return output == Output::kTerminal ? locale.Shown(text) : text;
+  };
   std::string out;
   for (const NodeRecord& node : ReadNodeList(disk)) {
-    out += locale.FromCp437(TrimmedAddress(node));
+    out += shown(TrimmedAddress(node));
     out += '\t';
-    out += locale.FromCp437(std::string{node.holdA, node.holdB, node.holdC, node.holdD});
+    out += shown(std::string{node.holdA, node.holdB, node.holdC, node.holdD});
     out += '\n';
   }
   return out;
 }
 
+// What an option tells while it waits for another talwick: one line on standard error,
+// at once, so that a script's log shows why it stands.
+LockWaitNotice WaitLine(const Disk& disk, int seconds, const LocaleText& locale) {
+  std::string text =
+      MessageLine("waiting for another talwick to finish with " + disk.where().string() +
+                      (seconds == 0 ? std::string(" (for as long as it takes)")
+                                    : " (at most " + std::to_string(seconds) + " seconds)"),
+                  locale);
+  // Said once a run, however many of its steps wait.
+  auto said = std::make_shared<bool>(false);
+  return [text, said](bool waiting) {
+    if (waiting && !*said) std::fwrite(text.data(), 1, text.size(), stderr);
+    *said = *said || waiting;
+  };
+}
+
+OptionOutcome Make(const Disk& disk, const LockWaitNotice& notice) {
+  RemoveLeftoverTemporaryFiles(disk, notice);
+  // Under the directory's lock, as every change is: a session at work there is waited for.
+  Configuration configuration = LoadConfiguration(disk);
+  MakeRouteFile(disk, configuration.SystemAddress, configuration.BbsName, notice);
+  return {};
+}
+
 OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, const Disk& disk,
-                         const Clock& clock, const LockWaitNotice& notice) {
+                         const LocaleText& locale, const Clock& clock,
+                         const LockWaitNotice& notice) {
+  // What a killed run left behind goes first, as when a session starts.
+  RemoveLeftoverTemporaryFiles(disk, notice);
   // Read before anything changes: a directory without its configuration is left as it is.
   const Configuration configuration = LoadConfiguration(disk);
   const RouteHeading heading{configuration.SystemAddress, configuration.BbsName};
@@ -55,46 +88,66 @@ OptionOutcome ChangeNode(const CommandLine& line, const NodeArguments& node, con
     case Command::kAdd:
       switch (AddNodeAndRoute(disk, heading, node.address, node.flags, clock(), notice)) {
         case StoreOutcome::kDuplicate:
-          return Refused(list + address + " is in the list already");
+          return Refused(list + address + " is in the list already", locale);
         case StoreOutcome::kListFull:
-          return Refused(list + "the list is full (32,767 nodes)");
+          return Refused(list + "the list is full (32,767 nodes)", locale);
         case StoreOutcome::kStored:
           break;
       }
       break;
     case Command::kDrop:
       if (DropNodeAndRoute(disk, heading, node.address, clock(), notice) == 0) {
-        return Refused(list + "no node " + address + " in any letter case");
+        return Refused(list + "no node " + address + " in any letter case", locale);
       }
       break;
     default:  // Command::kEdit
       if (EditNodeAndRoute(disk, heading, node.address, node.flags, clock(), notice) ==
           RewriteOutcome::kNotFound) {
-        return Refused(list + "no node " + address + " in this letter case");
+        return Refused(list + "no node " + address + " in this letter case", locale);
       }
       break;
   }
   return {};
 }
 
-// What an option tells while it waits for another talwick: one line on standard error,
-// at once, so that a script's log shows why it stands.
-LockWaitNotice WaitLine(const Disk& disk, int seconds) {
-  std::string text =
-      MessageLine("waiting for another talwick to finish with " + disk.where().string() +
-                  (seconds == 0 ? std::string(" (for as long as it takes)")
-                                : " (at most " + std::to_string(seconds) + " seconds)"));
-  // Said once a run, however many of its steps wait.
-  auto said = std::make_shared<bool>(false);
-  return [text, said](bool waiting) {
-    if (waiting && !*said) std::fwrite(text.data(), 1, text.size(), stderr);
-    *said = *said || waiting;
-  };
+// The options that work on the files, the directory opened once here and every file
+// reached from it; RuntimeFailure when one fails.
+OptionOutcome RunOnFiles(const CommandLine& line, const LocaleText& locale, const Clock& clock,
+                         Output output) {
+  // --add, --drop and --edit: the arguments are checked before the directory is opened.
+  std::optional<NodeArguments> node;
+  if (line.command == Command::kAdd || line.command == Command::kDrop ||
+      line.command == Command::kEdit) {
+    std::string wrong;
+    std::optional<std::string_view> flags;
+    if (line.command != Command::kDrop) flags = line.flags;
+    AddressUse use = line.command == Command::kAdd ? AddressUse::kNew : AddressUse::kStored;
+    node = ConvertNodeArguments(line.address, flags, use, locale, wrong);
+    if (!node) return WrongCommandLine(wrong, locale);
+  }
+  std::optional<SystemDisk> opened;
+  OpenProgramDirectory(opened, line);
+  const SystemDisk& disk = *opened;
+  if (line.command == Command::kList) return {0, ListText(disk, locale, output), ""};
+  opened->SetLockWait(std::chrono::seconds(line.wait_seconds));
+  LockWaitNotice notice = WaitLine(disk, line.wait_seconds, locale);
+  switch (line.command) {
+    case Command::kMake:
+      return Make(disk, notice);
+    case Command::kImport:
+    case Command::kRecover:
+    case Command::kCheck:
+      return RunFileOption(line, disk, locale, clock, notice, output);
+    default:  // --add, --drop, --edit
+      return ChangeNode(line, *node, disk, locale, clock, notice);
+  }
 }
 
 }  // namespace
 
-std::string MessageLine(std::string_view text) { return "talwick: " + std::string(text) + "\n"; }
+std::string MessageLine(std::string_view text, const LocaleText& locale) {
+  return "talwick: " + locale.Shown(text) + "\n";
+}
 
 fs::path WhereFilesAre(const std::string& dir) {
   std::error_code ec;
@@ -109,69 +162,29 @@ void OpenProgramDirectory(std::optional<SystemDisk>& disk, const CommandLine& li
   disk->TakeOwnerFrom(std::string(kNodeFileName));
 }
 
-OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const Clock& clock) {
-  OptionOutcome outcome;
-  try {
-    switch (line.command) {
-      case Command::kHelp:
-        outcome.out = UsageText();
-        return outcome;
-      case Command::kVersion:
-        outcome.out = VersionText();
-        return outcome;
-      case Command::kWrong:
-        return WrongCommandLine(line.wrong);
-      case Command::kFullScreen:
-        return WrongCommandLine("no option");
-      default:
-        break;
-    }
-    // The directory is opened once, here; every file is reached from it.
-    std::optional<SystemDisk> opened;
-    if (line.command != Command::kAdd && line.command != Command::kDrop &&
-        line.command != Command::kEdit) {
-      OpenProgramDirectory(opened, line);
-    }
-    switch (line.command) {
-      case Command::kList:
-        outcome.out = ListText(*opened, locale);
-        break;
-      case Command::kMake: {
-        const SystemDisk& disk = *opened;
-        opened->SetLockWait(std::chrono::seconds(line.wait_seconds));
-        LockWaitNotice notice = WaitLine(disk, line.wait_seconds);
-        RemoveLeftoverTemporaryFiles(disk, notice);
-        // Under the directory's lock, as every change is: a session at work there is waited for.
-        Configuration configuration = LoadConfiguration(disk);
-        MakeRouteFile(disk, configuration.SystemAddress, configuration.BbsName, notice);
-        break;
-      }
-      case Command::kImport:
-      case Command::kRecover:
-      case Command::kCheck:
-        opened->SetLockWait(std::chrono::seconds(line.wait_seconds));
-        return RunFileOption(line, *opened, locale, clock, WaitLine(*opened, line.wait_seconds));
-      default: {  // --add, --drop, --edit
-        std::string wrong;
-        std::optional<std::string_view> flags;
-        if (line.command != Command::kDrop) flags = line.flags;
-        std::optional<NodeArguments> node =
-            ConvertNodeArguments(line.address, flags, locale, wrong);
-        if (!node) return WrongCommandLine(wrong);
-        OpenProgramDirectory(opened, line);
-        opened->SetLockWait(std::chrono::seconds(line.wait_seconds));
-        LockWaitNotice notice = WaitLine(*opened, line.wait_seconds);
-        // What a killed run left behind goes first, as when a session starts.
-        RemoveLeftoverTemporaryFiles(*opened, notice);
-        return ChangeNode(line, *node, *opened, clock, notice);
-      }
-    }
-  } catch (const RuntimeFailure& failure) {
-    return {1, "", MessageLine(failure.what())};
-  } catch (const std::bad_alloc&) {
-    return {1, "", MessageLine("out of memory")};
+OptionOutcome RunOption(const CommandLine& line, const LocaleText& locale, const Clock& clock,
+                        Output output) {
+  switch (line.command) {
+    case Command::kHelp:
+      return {0, UsageText(), ""};
+    case Command::kVersion:
+      return {0, VersionText(), ""};
+    case Command::kWrong:
+      return WrongCommandLine(line.wrong, locale);
+    case Command::kFullScreen:
+      return WrongCommandLine("no option", locale);
+    default:
+      break;
   }
-  return outcome;
+  // A failure is trouble to --check, which tells it from what it finds, as diff does.
+  const int failed = line.command == Command::kCheck ? 2 : 1;
+  try {
+    return RunOnFiles(line, locale, clock, output);
+  } catch (const RuntimeFailure& failure) {
+    return {failed, "", MessageLine(failure.what(), locale)};
+  } catch (const std::bad_alloc&) {
+    return {failed, "", MessageLine("out of memory", locale)};
+  }
 }
 
 }  // namespace talwick
