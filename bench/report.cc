@@ -356,9 +356,11 @@ void AddViewerVerdicts(const TargetReporter& figures, std::vector<Verdict>& verd
                                  "search_char_bytes", 32));
   against_less("Viewer: a page turn, vs less", "page_turn_bytes", 1.25, Bytes);
   against_less("Viewer: a line down, vs less", "line_bytes", 1.25, Bytes);
+  against_less("Viewer: the next line down, vs less", "next_line_bytes", 1.25, Bytes);
   against_less("Viewer: a line up, vs less", "line_up_bytes", 1.25, Bytes);
   for (auto [what, counter] :
        {std::pair{"Viewer: a line down at 200x60, vs less", "line_bytes"},
+        std::pair{"Viewer: the next line down at 200x60, vs less", "next_line_bytes"},
         std::pair{"Viewer: a line up at 200x60, vs less", "line_up_bytes"}}) {
     verdicts.push_back(Within(what, LargeViewerCounter(figures, counter, 0),
                               LargeViewerCounter(figures, counter, 1), 1.25, Bytes));
@@ -469,9 +471,12 @@ void PrintViewerTable(std::ostream& out, const TargetReporter& figures) {
   row("Search to the end of the file", "search_to_end_ms", Ms);
   row("Bytes for a page turn", "page_turn_bytes", Bytes);
   row("Bytes for a line down", "line_bytes", Bytes);
+  row("Bytes for the next line down", "next_line_bytes", Bytes);
   row("Bytes for a line up", "line_up_bytes", Bytes);
-  for (auto [label, counter] : {std::pair{"Bytes for a line down at 200x60", "line_bytes"},
-                                std::pair{"Bytes for a line up at 200x60", "line_up_bytes"}}) {
+  for (auto [label, counter] :
+       {std::pair{"Bytes for a line down at 200x60", "line_bytes"},
+        std::pair{"Bytes for the next line down at 200x60", "next_line_bytes"},
+        std::pair{"Bytes for a line up at 200x60", "line_up_bytes"}}) {
     out << "| " << label << " | " << Bytes(LargeViewerCounter(figures, counter, 0)) << " | "
         << Bytes(LargeViewerCounter(figures, counter, 1)) << " |\n";
   }

@@ -138,8 +138,8 @@ BENCHMARK(ViewerFirstPage)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// A sysop's few keys: End at once, two page turns, a line down and up, End after a look, a search
-// typed and run to the end of the file; then the peak memory of it all.
+// A sysop's few keys: End at once, two page turns, two lines down and one up, End after a look, a
+// search typed and run to the end of the file; then the peak memory of it all.
 void ViewerKeys(benchmark::State& state) {
   const RouteFile& file = TheRouteFile();
   size_t last = file.lines.size() - 1;
@@ -159,7 +159,10 @@ void ViewerKeys(benchmark::State& state) {
     pager.BytesFor(" ", [&] { return pager.ShowsPage(24); });
     figures["page_turn_bytes"] = pager.BytesFor(" ", [&] { return pager.ShowsPage(48); });
     figures["line_bytes"] = pager.BytesFor("j", [&] { return pager.ShowsPage(49); });
-    figures["line_up_bytes"] = pager.BytesFor("k", [&] { return pager.ShowsPage(48); });
+    // The next one starts where the line before left the cursor: in the text, not on the
+    // status line.
+    figures["next_line_bytes"] = pager.BytesFor("j", [&] { return pager.ShowsPage(50); });
+    figures["line_up_bytes"] = pager.BytesFor("k", [&] { return pager.ShowsPage(49); });
     figures["end_ms"] = pager.MsFor("G", [&] { return pager.Shows(kRows - 1, last); });
     pager.MsFor("g", [&] { return pager.ShowsPage(0); });
     pager.BytesFor("/E", [&] { return pager.StatusRow() == "/E"; });
@@ -185,12 +188,12 @@ BENCHMARK(ViewerKeys)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// A line down and up on a terminal of another size (arguments: which pager, rows, columns),
+// Two lines down and one up on a terminal of another size (arguments: which pager, rows, columns),
 // after two page turns, as in ViewerKeys.
 void ViewerLineAtSize(benchmark::State& state) {
   int rows = static_cast<int>(state.range(1));
   int cols = static_cast<int>(state.range(2));
-  std::optional<double> down, up;
+  std::optional<double> down, next, up;
   for (auto _ : state) {
     Pager pager(state.range(0) != 0, rows, cols);
     size_t page = static_cast<size_t>(pager.text_rows());
@@ -201,13 +204,15 @@ void ViewerLineAtSize(benchmark::State& state) {
     pager.BytesFor(" ", [&] { return pager.ShowsPage(page); });
     pager.BytesFor(" ", [&] { return pager.ShowsPage(2 * page); });
     down = pager.BytesFor("j", [&] { return pager.ShowsPage(2 * page + 1); });
-    up = pager.BytesFor("k", [&] { return pager.ShowsPage(2 * page); });
+    next = pager.BytesFor("j", [&] { return pager.ShowsPage(2 * page + 2); });
+    up = pager.BytesFor("k", [&] { return pager.ShowsPage(2 * page + 1); });
   }
-  if (!down || !up) {
+  if (!down || !next || !up) {
     state.SkipWithError("a line never moved");
     return;
   }
   state.counters["line_bytes"] = *down;
+  state.counters["next_line_bytes"] = *next;
   state.counters["line_up_bytes"] = *up;
 }
 BENCHMARK(ViewerLineAtSize)

@@ -139,7 +139,7 @@ TEST_F(InstallTest, ViewWorksFromTheInstalledFilesAlone) {
   PtySession s(options);
   ASSERT_TRUE(s.WaitUntil([&] { return s.Cursor() == CursorPos{14, 45}; })) << s.ScreenText();
   s.Type("V\r");
-  ASSERT_TRUE(s.WaitForText(25, 1, "ROUTE.FD  lines 1-2 of 2")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForText(25, 1, "ROUTE.FD  line 1 of 2")) << s.ScreenText();
   EXPECT_EQ(s.CellText(1, 1, 29), ";first line of the route file");
 
   s.Type("q");

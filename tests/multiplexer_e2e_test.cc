@@ -301,7 +301,7 @@ TEST_F(MultiplexerTest, EveryWayOutLeavesTheShellNotThePictureInScreen) {
       {"the trap", "broken", nullptr, "Hit Space Bar", How::kKeys, " "},
       {"a terminate signal", ".", nullptr, "}dd a Node", How::kSignal},
       {"Ctrl-Z at the menu", ".", nullptr, "}dd a Node", How::kSuspend},
-      {"Ctrl-Z in the viewer", ".", "v", "ROUTE.FD  lines", How::kSuspend},
+      {"Ctrl-Z in the viewer", ".", "v", "ROUTE.FD  line ", How::kSuspend},
   };
   int pane = 0;
   for (bool altscreen : {false, true}) {
@@ -336,7 +336,7 @@ TEST_F(MultiplexerTest, EveryWayOutLeavesTheShellNotThePictureInScreen) {
       } else if (way.how == How::kSuspend) {
         ASSERT_EQ(Tmux({"send-keys", "-t", name, "C-z"}).status, 0);
       }
-      const char* pictures[] = {"}dd a Node", "Hit Space Bar", "ROUTE.FD  lines", "\u2591"};
+      const char* pictures[] = {"}dd a Node", "Hit Space Bar", "ROUTE.FD  line ", "\u2591"};
       auto gone = [&] {
         std::string shown = Capture(name, false);
         for (const char* picture : pictures) {

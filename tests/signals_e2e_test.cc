@@ -49,7 +49,7 @@ const Place kSetUpDialog = {"the set-up dialog", {"INSTALL"}, "1:2/3\rNew Bo", [
                             }};
 // The supplied viewer, started with V from the menu.
 const Place kViewer = {"the viewer", {}, "v\r", [](PtySession& s) {
-                         return s.RowText(25).rfind("ROUTE.FD  lines 1-1 of 1", 0) == 0;
+                         return s.RowText(25).rfind("ROUTE.FD  line 1 of 1", 0) == 0;
                        }};
 
 class SignalTest : public ::testing::Test {
@@ -297,7 +297,7 @@ TEST_F(SignalTest, TerminateOrHangUpWhileTheViewerRunsEndsTheViewerAndTalwick) {
     std::filesystem::path program;  // a talwick with its viewer, or one without
     const char* shown;
   };
-  const Viewer viewers[] = {{"the supplied viewer", TALWICK_BINARY, "ROUTE.FD  lines 1-1 of 1"},
+  const Viewer viewers[] = {{"the supplied viewer", TALWICK_BINARY, "ROUTE.FD  line 1 of 1"},
                             {"a viewer that ignores them",
                              TalwickWithoutItsViewer(bin.path() / "talwick"), "STUBBORN VIEWER"}};
   for (const Viewer& viewer : viewers) {

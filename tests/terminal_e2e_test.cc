@@ -146,7 +146,7 @@ TEST(TerminalTypeTest, EachTypeGetsOnlyWhatItsEntryHasAndQuitsInAFewBytes) {
     PtyOptions viewer = TalwickOn(dir.path(), term);
     viewer.program = VIEWIT_BINARY;
     PtySession v(viewer);
-    ASSERT_TRUE(v.WaitForText(25, 1, "ROUTE.FD  lines 1-2 of 2")) << v.ScreenText();
+    ASSERT_TRUE(v.WaitForText(25, 1, "ROUTE.FD  line 1 of 2")) << v.ScreenText();
     v.Type("q");
     EXPECT_EQ(v.WaitExit().code, 0);
     EXPECT_EQ(v.Output().find("\x1b[1;24r") != std::string::npos, caps.scroll_region);

@@ -175,7 +175,7 @@ TEST_F(ViewTest, SuppliedViewerShowsTheRouteFile) {
   PtySession& s = Start(TALWICK_BINARY, bin_.path().string() + ":" + open_dir.string());
 
   ASSERT_TRUE(Choose(s, "v"));
-  ASSERT_TRUE(s.WaitForText(25, 1, "ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForText(25, 1, "ROUTE.FD  line 1 of 174")) << s.ScreenText();
   auto line = [&](int row) {
     std::string text = s.RowText(row);
     return text.substr(0, text.find_last_not_of(' ') + 1);
@@ -188,7 +188,7 @@ TEST_F(ViewTest, SuppliedViewerShowsTheRouteFile) {
   EXPECT_EQ(line(24), ";                    -----= Normal Daily Event =-----");  // the last shown
 
   s.Type("q");
-  ASSERT_TRUE(BackAtTheMenu("ROUTE.FD  lines")) << s.ScreenText();
+  ASSERT_TRUE(BackAtTheMenu("ROUTE.FD  line ")) << s.ScreenText();
   EXPECT_EQ(s.CellText(1, 3, 4), "░▒▓█");  // the menu's own first row, drawn again
   EXPECT_EQ(s.CellText(25, 1, 8), "        ");
   ExpectQuitWithNothingLogged();
@@ -228,13 +228,13 @@ TEST_F(ViewTest, AKilledViewerLeavesNoScrollRegionBehind) {
     SCOPED_TRACE(sig);
     PtySession& s = Start(TALWICK_BINARY, bin_.path());
     ASSERT_TRUE(Choose(s, "v"));
-    ASSERT_TRUE(s.WaitForText(25, 1, "ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+    ASSERT_TRUE(s.WaitForText(25, 1, "ROUTE.FD  line 1 of 174")) << s.ScreenText();
     ASSERT_NE(s.Output().find("\x1b[1;24r"), std::string::npos) << "the viewer set its region";
     pid_t viewer = ChildOf(s.pid());
     ASSERT_GT(viewer, 0);
     size_t before = s.Output().size();
     ASSERT_EQ(::kill(viewer, sig), 0);
-    ASSERT_TRUE(BackAtTheMenu("ROUTE.FD  lines")) << s.ScreenText();
+    ASSERT_TRUE(BackAtTheMenu("ROUTE.FD  line ")) << s.ScreenText();
     std::string after = s.Output().substr(before);
     size_t reset = after.find(
         "\x1b"

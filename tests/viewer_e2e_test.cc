@@ -87,7 +87,7 @@ class ViewerTest : public ::testing::Test {
 TEST_F(ViewerTest, FirstScreenShowsTheRouteFileAndItsStatus) {
   WriteFile(dir_.path() / "ROUTE.FD", RouteText());
   PtySession& s = StartViewer();
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 1 of 174")) << s.ScreenText();
   EXPECT_EQ(s.CellText(1, 1, 26), "line 1 Send-to 2:250/1 ╔═ ");
   EXPECT_EQ(s.CellText(24, 1, 28), "line 24 Send-to 2:250/24 ╔═ ");
   ExpectCleanExit("q");
@@ -160,7 +160,7 @@ std::vector<std::string> NotPcAnsi(const std::string& output) {
 TEST_F(ViewerTest, CodePage437TerminalsGetOnlyWhatAnsiSysKnows) {
   WriteFile(dir_.path() / "ROUTE.FD", RouteText());
   PtySession& s = StartViewer(25, 80, /*shows_cp437=*/true);
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 1 of 174")) << s.ScreenText();
   EXPECT_EQ(s.CellColour(25, 80).bg, 7) << "the status line grey to its last cell";
   for (const char* keys : {"j", "3j", "k", " ", "/line 4\r", "n", "G", "\x1b[C", "h", "q", "q"}) {
     s.Type(keys);
@@ -185,18 +185,18 @@ TEST_F(ViewerTest, CodePage437TerminalsGetOnlyWhatAnsiSysKnows) {
 TEST_F(ViewerTest, PagesToTheEndAndBack) {
   WriteFile(dir_.path() / "ROUTE.FD", RouteText());
   PtySession& s = StartViewer();
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 1 of 174")) << s.ScreenText();
   s.Type(" ");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 25-48 of 174")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 25 of 174")) << s.ScreenText();
   s.Type("\x1b[6~\x1b[6~\x1b[6~\x1b[6~\x1b[6~\x1b[6~\x1b[6~");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 151-174 of 174")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 151 of 174")) << s.ScreenText();
   EXPECT_EQ(s.CellText(24, 1, 9), "line 174 ");
   s.Type("\x1b[A");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 150-173 of 174")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 150 of 174")) << s.ScreenText();
   s.Type("\x1b[H");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 1 of 174")) << s.ScreenText();
   s.Type("\x1b[F");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 151-174 of 174")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 151 of 174")) << s.ScreenText();
   ExpectCleanExit("q");
 }
 
@@ -206,25 +206,25 @@ TEST_F(ViewerTest, SearchBringsTheHitIntoViewAndNextGoesOn) {
   text.replace(text.find("line 90 "), 8, "line 90 files-TO ");
   WriteFile(dir_.path() / "ROUTE.FD", text);
   PtySession& s = StartViewer();
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 1 of 174")) << s.ScreenText();
   s.Type("/Files-to");
   ASSERT_TRUE(WaitForStatus("/Files-to")) << s.ScreenText();
   s.Type("\r");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 60-83 of 174")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 60 of 174")) << s.ScreenText();
   EXPECT_EQ(s.CellText(1, 1, 17), "line 60 Files-to ");
   s.Type("n");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 90-113 of 174")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 90 of 174")) << s.ScreenText();
   s.Type("n");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 90-113 of 174  Pattern not found")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 90 of 174  Pattern not found")) << s.ScreenText();
   ExpectCleanExit("q");
 }
 
 TEST_F(ViewerTest, FindsTheFileUnderAnySpellingAndFollowsAResize) {
   WriteFile(dir_.path() / "route.fd", RouteText());
   PtySession& s = StartViewer();
-  ASSERT_TRUE(WaitForStatus("route.fd  lines 1-24 of 174")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("route.fd  line 1 of 174")) << s.ScreenText();
   s.Resize(10, 60);
-  ASSERT_TRUE(WaitForStatus("route.fd  lines 1-9 of 174")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("route.fd  line 1 of 174")) << s.ScreenText();
   EXPECT_EQ(s.CellText(9, 1, 8), "line 9 S");
   ExpectCleanExit("q");
 }
@@ -256,10 +256,7 @@ TEST_F(ViewerTest, KeysMoveSearchAndShowHelp) {
   text.replace(0, 0, std::string(150, '=') + "\r\n");  // a long first line
   WriteFile(dir_.path() / "ROUTE.FD", text);
   PtySession& s = StartViewer();
-  auto lines = [](int first) {
-    return "ROUTE.FD  lines " + std::to_string(first) + "-" +
-           std::to_string(std::min(first + 23, 175)) + " of 175";
-  };
+  auto lines = [](int first) { return "ROUTE.FD  line " + std::to_string(first) + " of 175"; };
   struct Step {
     const char* keys;
     std::string status;
@@ -304,8 +301,8 @@ TEST_F(ViewerTest, KeysMoveSearchAndShowHelp) {
       {"\x1b[C", lines(1) + "  columns 81-160"},
       {"\x1b[C", lines(1) + "  columns 81-160"},
       {"\x1b[D\x1b[D", lines(1)},
-      {"h", "Help  lines 1-24 of 41  q leaves the help"},
-      {"G", "Help  lines 18-41 of 41  q leaves the help"},
+      {"h", "Help  line 1 of 41  q leaves the help"},
+      {"G", "Help  line 18 of 41  q leaves the help"},
       {"q", lines(1)},
       // Ctrl-C, Escape and a cancelled search change nothing; the keys after them count.
       // ESC and a key, at once or after a pause, is ESC j, which the viewer does not know.
@@ -346,29 +343,28 @@ TEST_F(ViewerTest, AFileCutOrGrownWhileOpenIsNoticed) {
   };
   WriteFile(dir_.path() / "ROUTE.FD", lines_of(1, 5000));
   PtySession& s = StartViewer();
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 5000")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 1 of 5000")) << s.ScreenText();
   s.Type("3001g");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 3001-3024 of 5000")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 3001 of 5000")) << s.ScreenText();
   WriteFile(dir_.path() / "ROUTE.FD", lines_of(1, 100));  // cut in place, the same file
   s.Type("j");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 77-100 of 100  the file is shorter now"))
-      << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 77 of 100  the file is shorter now")) << s.ScreenText();
   EXPECT_EQ(s.RowText(24).substr(0, 8), "row 100 ");
   append(lines_of(101, 130));
   s.Type("G");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 107-130 of 130")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 107 of 130")) << s.ScreenText();
   s.Type("gF");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 107-130 of 130  following the end: Ctrl-C stops"))
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 107 of 130  following the end: Ctrl-C stops"))
       << s.ScreenText();
   append(lines_of(131, 140));
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 117-140 of 140  following the end: Ctrl-C stops"))
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 117 of 140  following the end: Ctrl-C stops"))
       << s.ScreenText();
   EXPECT_EQ(s.RowText(24).substr(0, 8), "row 140 ");
   s.Type("\x03");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 117-140 of 140")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 117 of 140")) << s.ScreenText();
   append(lines_of(141, 150));
   s.Type("k");  // no longer following: the window stays, the new lines wait for End
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 116-139 of 150")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 116 of 150")) << s.ScreenText();
   ExpectCleanExit("q");
 }
 
@@ -384,22 +380,20 @@ TEST_F(ViewerTest, AFileWrittenAnewAtTheSameSizeIsNoticed) {
   std::filesystem::path route = dir_.path() / "ROUTE.FD";
   WriteFile(route, rows("row"));
   PtySession& s = StartViewer();
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 200")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 1 of 200")) << s.ScreenText();
   s.Type("101g");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 101-124 of 200")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 101 of 200")) << s.ScreenText();
   WriteFile(dir_.path() / "ROUTE.NEW", rows("ROW"));
   std::filesystem::rename(dir_.path() / "ROUTE.NEW", route);
   s.Type("j");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 102-125 of 200  the file has changed"))
-      << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 102 of 200  the file has changed")) << s.ScreenText();
   EXPECT_EQ(s.CellText(1, 1, 8), "ROW 102 ");
   // In place: the same file, its time set apart from the one it had.
   WriteFile(route, rows("wor"));
   const struct timespec times[] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, route.c_str(), times, 0), 0);
   s.Type("j");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 103-126 of 200  the file has changed"))
-      << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 103 of 200  the file has changed")) << s.ScreenText();
   EXPECT_EQ(s.CellText(1, 1, 8), "wor 103 ");
   ExpectCleanExit("q");
 }
@@ -408,11 +402,11 @@ TEST_F(ViewerTest, AFileWrittenAnewAtTheSameSizeIsNoticed) {
 TEST_F(ViewerTest, ANarrowScreenShowsEveryMessageAndAllTheHelp) {
   WriteFile(dir_.path() / "ROUTE.FD", RouteText());
   PtySession& s = StartViewer(10, 40);
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-9 of 174")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 1 of 174")) << s.ScreenText();
   s.Type("/zzz\r");
-  ASSERT_TRUE(WaitForStatus("lines 1-9 of 174  Pattern not found")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("line 1 of 174  Pattern not found")) << s.ScreenText();
   s.Type("h");
-  ASSERT_TRUE(s.WaitUntil([&] { return Status().starts_with("Help  lines 1-9 of "); }))
+  ASSERT_TRUE(s.WaitUntil([&] { return Status().starts_with("Help  line 1 of "); }))
       << s.ScreenText();
   s.Type("G");
   ASSERT_TRUE(s.WaitUntil([&] {
@@ -426,7 +420,7 @@ TEST_F(ViewerTest, EveryQuitKeyLeaves) {
   for (const char* keys : {"q", "Q", ":q", ":Q", "ZZ"}) {
     SCOPED_TRACE(keys);
     PtySession& s = StartViewer();
-    ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+    ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 1 of 174")) << s.ScreenText();
     ExpectCleanExit(keys);
   }
 }
@@ -438,12 +432,12 @@ TEST_F(ViewerTest, CtrlCCancelsARunningSearch) {
   for (int i = 0; i < 400000; ++i) text += "Send-to 1:234/" + std::to_string(i) + "\r\n";
   WriteFile(dir_.path() / "ROUTE.FD", text);
   PtySession& s = StartViewer();
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 400000")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 1 of 400000")) << s.ScreenText();
   s.Type("/Files-to\r\x03j");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 2-25 of 400000")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 2 of 400000")) << s.ScreenText();
   EXPECT_NE(s.Output().find("Search cancelled"), std::string::npos);
   s.Type("/Files-to\r");
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 2-25 of 400000  Pattern not found")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 2 of 400000  Pattern not found")) << s.ScreenText();
   ExpectCleanExit("q");
 }
 
@@ -463,17 +457,17 @@ TEST_F(ViewerTest, AnswersTheKeysWhileAHugeFileIsIndexed) {
   // Each key is answered by the status line (a number typed shows on it), within a
   // fraction of the minutes the whole file would take.
   const std::pair<const char*, const char*> steps[] = {
-      {"", "ROUTE.FD  lines 1-1"},
-      {"5", "ROUTE.FD  lines 1-1  5"},
-      {"\x03", "ROUTE.FD  lines 1-1"},
-      {"j5", "ROUTE.FD  lines 1-1  5"},
-      {" ", "ROUTE.FD  lines 1-1"},
+      {"", "ROUTE.FD  line 1"},
+      {"5", "ROUTE.FD  line 1  5"},
+      {"\x03", "ROUTE.FD  line 1"},
+      {"j5", "ROUTE.FD  line 1  5"},
+      {" ", "ROUTE.FD  line 1"},
       {"G", "ROUTE.FD  end of the file"},
       {"k5", "ROUTE.FD  end of the file  5"},
-      {"g", "ROUTE.FD  lines 1-1"},
-      {"=", "ROUTE.FD  lines 1-1  not read so far yet: try again in a moment"},
-      {"50p", "ROUTE.FD  lines 1-1  not read so far yet: try again in a moment"},
-      {"g", "ROUTE.FD  lines 1-1"},
+      {"g", "ROUTE.FD  line 1"},
+      {"=", "ROUTE.FD  line 1  not read so far yet: try again in a moment"},
+      {"50p", "ROUTE.FD  line 1  not read so far yet: try again in a moment"},
+      {"g", "ROUTE.FD  line 1"},
   };
   for (const auto& [keys, status] : steps) {
     s.Type(keys);
@@ -485,7 +479,7 @@ TEST_F(ViewerTest, AnswersTheKeysWhileAHugeFileIsIndexed) {
 TEST_F(ViewerTest, HangUpEndsTheViewer) {
   WriteFile(dir_.path() / "ROUTE.FD", RouteText());
   PtySession& s = StartViewer();
-  ASSERT_TRUE(WaitForStatus("ROUTE.FD  lines 1-24 of 174")) << s.ScreenText();
+  ASSERT_TRUE(WaitForStatus("ROUTE.FD  line 1 of 174")) << s.ScreenText();
   s.HangUp();
   ExitResult result = s.WaitExit();
   EXPECT_TRUE(result.ended) << result.Describe();

@@ -39,11 +39,11 @@ TEST(DrawPagerTest, TextRowsThenAMarkedStatusLineWithTheCursorAfterIt) {
   EXPECT_EQ(Text(d.screen, 1, 1, 4), "one ");
   EXPECT_EQ(Text(d.screen, 2, 1, 4), "two ");
   EXPECT_TRUE(Text(d.screen, 3, 1, 30) == "~" + std::string(29, ' '));  // past the end
-  EXPECT_EQ(Text(d.screen, 4, 1, 30), "ROUTE.FD  lines 1-2 of 2      ");
+  EXPECT_EQ(Text(d.screen, 4, 1, 30), "ROUTE.FD  line 1 of 2         ");
   EXPECT_EQ(Marks(d.screen, 4), std::string(30, '#'));
   EXPECT_EQ(Marks(d.screen, 1), std::string(30, '.'));
   EXPECT_EQ(d.screen.cursor_row(), 4);
-  EXPECT_EQ(d.screen.cursor_col(), 25);
+  EXPECT_EQ(d.screen.cursor_col(), 22);
 }
 
 TEST(DrawPagerTest, LongLinesAreCutTabsExpandedAndShiftedSideways) {

@@ -141,17 +141,18 @@ std::vector<std::string> HelpLines() {
   for (const Binding& binding : kTable) {
     if (!binding.help.empty()) lines.push_back(line(binding.keys, binding.help));
   }
-  lines.insert(lines.end(), {
-                                "",
-                                "  (N before /, ?, n or N: the Nth hit)",
-                                line("Esc Ctrl-C", "cancel the search being typed"),
-                                line("Ctrl-C", "stop a long search"),
-                                line("Ctrl-Z", "suspend the viewer, where the shell allows it"),
-                                "",
-                                "Searches find letters without regard to case. The status line",
-                                "shows the file's name, the lines shown and how many lines the",
-                                "file has. Another key is no key of the viewer: it does nothing.",
-                            });
+  lines.insert(lines.end(),
+               {
+                   "",
+                   "  (N before /, ?, n or N: the Nth hit)",
+                   line("Esc Ctrl-C", "cancel the search being typed"),
+                   line("Ctrl-C", "stop a long search"),
+                   line("Ctrl-Z", "suspend the viewer, where the shell allows it"),
+                   "",
+                   "Searches find letters without regard to case. The status line",
+                   "shows the file's name, the top line's number and how many lines",
+                   "the file has. Another key is no key of the viewer: it does nothing.",
+               });
   return lines;
 }
 

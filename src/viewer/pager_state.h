@@ -109,7 +109,7 @@ void ApplyPagerKey(PagerState& state, TextFile& file, const PagerKey& key,
 // shown changed.
 bool NoticeChange(PagerState& state, TextFile& file);
 
-// "ROUTE.FD  lines 1-24 of 174" ("ROUTE.FD  end of the file" while its lines are being
+// "ROUTE.FD  line 1 of 174" ("ROUTE.FD  end of the file" while its lines are being
 // counted), with the columns when scrolled sideways and any
 // message after it; "/text" or "?text" while a search is typed. The count of lines
 // is left out until the whole file is indexed. Never wider than the screen: the name

@@ -50,11 +50,11 @@ class PagerStateTest : public ::testing::Test {
 
 TEST_F(PagerStateTest, StatusLineNamesFileRangeAndCount) {
   file.LineCount();
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 1-24 of 174");
+  EXPECT_EQ(Status(), "ROUTE.FD  line 1 of 174");
   TextFile short_file(FileOf(3));
   short_file.LineCount();
   EXPECT_EQ(PagerStatusText(MakePagerState("route.fd", 25, 80), short_file),
-            "route.fd  lines 1-3 of 3");
+            "route.fd  line 1 of 3");
   TextFile empty(FileOf(0));
   empty.LineCount();
   EXPECT_EQ(PagerStatusText(state, empty), "ROUTE.FD  empty");
@@ -245,7 +245,7 @@ TEST_F(PagerStateTest, WhereAndKeysTheViewerLacks) {
     state = MakePagerState("ROUTE.FD", 25, 80);
     Apply(keys);
     // The 24 lines shown: 9 lines of 8 bytes, 15 of 9.
-    EXPECT_EQ(Status(), "ROUTE.FD  lines 1-24 of 174  byte 207 of 1632, 12%");
+    EXPECT_EQ(Status(), "ROUTE.FD  line 1 of 174  byte 207 of 1632, 12%");
   }
   struct Case {
     const char* name;
@@ -267,7 +267,7 @@ TEST_F(PagerStateTest, WhereAndKeysTheViewerLacks) {
     keys.pop_back();
     Apply(keys);
     EXPECT_EQ(state.mode, Mode::kBrowsing);
-    EXPECT_EQ(Status(), "ROUTE.FD  lines 1-24 of 174  no such key");
+    EXPECT_EQ(Status(), "ROUTE.FD  line 1 of 174  no such key");
     Apply({c.keys.back()});
     EXPECT_EQ(state.top, 1u);
   }
@@ -275,7 +275,7 @@ TEST_F(PagerStateTest, WhereAndKeysTheViewerLacks) {
 
 TEST_F(PagerStateTest, PagingReachesTheEndAndStopsThere) {
   Apply(Keys(10, Char(' ')));
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 151-174 of 174");
+  EXPECT_EQ(Status(), "ROUTE.FD  line 151 of 174");
   // A file shorter than the window never moves.
   TextFile short_file(FileOf(5));
   state = MakePagerState("ROUTE.FD", 25, 80);
@@ -340,7 +340,7 @@ TEST_F(PagerStateTest, QuitKeysLeaveAndNothingElseDoes) {
 
 TEST_F(PagerStateTest, RightMovesWhileALineReachesPastTheEdge) {
   TextFile wide(FileOf(30, {{3, std::string(100, 'w')}, {40, "never shown"}}));
-  state = MakePagerState("ROUTE.FD", 25, 40);
+  state = MakePagerState("ROUTE-OF-TODAY.FD", 25, 40);
   auto apply = [&](Kind kind) { ApplyPagerKey(state, wide, K(kind)); };
   apply(Kind::kRight);
   EXPECT_EQ(state.shift, 20u);
@@ -350,13 +350,13 @@ TEST_F(PagerStateTest, RightMovesWhileALineReachesPastTheEdge) {
   apply(Kind::kRight);  // column 100 is the last: nothing lies past 61-100
   EXPECT_EQ(state.shift, 60u);
   // 40 columns: the name gives way first.
-  EXPECT_EQ(PagerStatusText(state, wide), "lines 1-24 of 30  columns 61-100");
+  EXPECT_EQ(PagerStatusText(state, wide), "line 1 of 30  columns 61-100");
   apply(Kind::kLeft);
   apply(Kind::kLeft);
   apply(Kind::kLeft);
   apply(Kind::kLeft);
   EXPECT_EQ(state.shift, 0u);
-  EXPECT_EQ(PagerStatusText(state, wide), "ROUTE.FD  lines 1-24 of 30");
+  EXPECT_EQ(PagerStatusText(state, wide), "ROUTE-OF-TODAY.FD  line 1 of 30");
 }
 
 class SearchTest : public PagerStateTest {
@@ -446,7 +446,7 @@ TEST(SearchSidewaysTest, AHitOffTheScreenIsBroughtOnIt) {
   apply("/hit\r");
   EXPECT_EQ(state.top, 1u);
   EXPECT_EQ(state.shift, 5'000'000u - 20);
-  EXPECT_EQ(PagerStatusText(state, file), "ROUTE.FD  lines 2-3 of 3  columns 4999981-5000060");
+  EXPECT_EQ(PagerStatusText(state, file), "ROUTE.FD  line 2 of 3  columns 4999981-5000060");
   // A hit on the screen leaves the view where it is; one left of it takes it back.
   apply("/xhit\r");
   EXPECT_EQ(state.shift, 5'000'000u - 20);
@@ -480,10 +480,10 @@ TEST_F(SearchTest, SearchThatFindsNothingLeavesTheWindow) {
   Apply({K(Kind::kEnter)});
   EXPECT_EQ(state.top, 24u);
   // Earlier lines are not searched: the search goes forward only.
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 25-48 of 174  Pattern not found");
+  EXPECT_EQ(Status(), "ROUTE.FD  line 25 of 174  Pattern not found");
   // The message goes with the next key.
   Apply({K(Kind::kUp)});
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 24-47 of 174");
+  EXPECT_EQ(Status(), "ROUTE.FD  line 24 of 174");
   Apply(Chars("N"));
   EXPECT_EQ(state.top, 1u);
 }
@@ -493,14 +493,14 @@ TEST_F(SearchTest, CancelledSearchLeavesTheWindow) {
   Apply(Chars("/send-to"));
   Apply({K(Kind::kEnter)}, [] { return true; });
   EXPECT_EQ(state.top, 24u);
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 25-48 of 174  Search cancelled");
+  EXPECT_EQ(Status(), "ROUTE.FD  line 25 of 174  Search cancelled");
 }
 
 TEST_F(PagerStateTest, NextWithoutSearchSaysSo) {
   for (char key : {'n', 'N'}) {
     Apply({Char(key)});
     EXPECT_EQ(state.top, 0u);
-    EXPECT_EQ(Status(), "ROUTE.FD  lines 1-24 of 174  Nothing to search for: press / first");
+    EXPECT_EQ(Status(), "ROUTE.FD  line 1 of 174  Nothing to search for: press / first");
   }
 }
 
@@ -535,7 +535,7 @@ TEST_F(PagerStateTest, HelpShowsTheKeysAndQGoesBack) {
   EXPECT_EQ(state.mode, Mode::kHelp);
   size_t help = HelpLines().size();
   ASSERT_GT(help, 24u);
-  EXPECT_EQ(Status(), "Help  lines 1-24 of " + std::to_string(help) + "  q leaves the help");
+  EXPECT_EQ(Status(), "Help  line 1 of " + std::to_string(help) + "  q leaves the help");
   Apply({K(Kind::kEnd)});
   EXPECT_EQ(state.help_top, help - 24);
   Apply(Chars("g"));
@@ -560,19 +560,21 @@ TEST_F(PagerStateTest, TheStatusLineFitsAnyWidth) {
     const char* status;
   };
   const Case cases[] = {
-      {80, 0, "Not found: zzz", "ROUTE.FD  lines 1-9 of 174  Not found: zzz"},
-      {40, 0, "Not found: zzz", "lines 1-9 of 174  Not found: zzz"},
-      {40, 0, "Search cancelled", "lines 1-9 of 174  Search cancelled"},
-      {40, 20, "", "lines 1-9 of 174  columns 21-60"},
-      {40, 20, "Not found: zzz", "lines 1-9 of 174  Not found: zzz"},
-      {30, 0, "Not found: a long text to find", "1-9/174  Not found: a long tex"},
-      {20, 0, "Not found: a long text to find", "1-9/174  Not found: "},
-      {12, 0, "", "1-9 of 174"},
-      {9, 0, "", "1-9/174"},
-      {5, 0, "", "1-9"},
+      {80, 0, "Not found: zzz", "ROUTE.FD  line 1 of 174  Not found: zzz"},
+      {40, 0, "Not found: zzzzzzzzzz", "line 1 of 174  Not found: zzzzzzzzzz"},
+      {32, 0, "Search cancelled", "line 1 of 174  Search cancelled"},
+      {30, 20, "", "line 1 of 174  columns 21-50"},
+      {30, 20, "Not found: zzz", "line 1 of 174  Not found: zzz"},
+      {30, 0, "Not found: a long text to find", "1/174  Not found: a long text "},
+      {20, 0, "Not found: a long text to find", "1/174  Not found: a "},
+      {12, 0, "", "1 of 174"},
+      {9, 0, "", "1 of 174"},
+      {7, 0, "", "1/174"},
+      {5, 0, "", "1/174"},
+      {4, 0, "", "1"},
       {2, 0, "", "1"},
       {1, 0, "Pattern not found", "1"},
-      {16, 0, "", "lines 1-9 of 174"},
+      {16, 0, "", "line 1 of 174"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + " " + c.message);
@@ -613,10 +615,10 @@ TEST_F(PagerStateTest, ResizeKeepsTheTopLine) {
   Apply({K(Kind::kEnd)});
   ResizePager(state, file, 50, 100);
   EXPECT_EQ(state.top, 150u);
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 151-174 of 174");
+  EXPECT_EQ(Status(), "ROUTE.FD  line 151 of 174");
   ResizePager(state, file, 10, 40);
   EXPECT_EQ(state.top, 150u);
-  EXPECT_EQ(Status(), "ROUTE.FD  lines 151-159 of 174");
+  EXPECT_EQ(Status(), "ROUTE.FD  line 151 of 174");
 }
 
 }  // namespace

@@ -16,26 +16,26 @@ std::string KeepEnd(std::string text, size_t cols) {
   return text;
 }
 
-// The lines shown, in shorter and shorter forms for narrower screens: "lines 101-124 of
-// 1000", "101-124 of 1000", "101-124/1000", "101-124", "101".
-// The count of lines is left out while it is not known.
-std::vector<std::string> RangeForms(size_t top, size_t last, size_t count, bool counted) {
-  std::string range = std::to_string(top + 1) + "-" + std::to_string(last);
+// The top line's number, in shorter and shorter forms for narrower screens: "line 101 of
+// 1000", "101 of 1000", "101/1000", "101". The count of lines is left out while it is not
+// known. Only the top line is given: a line down then changes a digit or two of the status
+// line, not two numbers.
+std::vector<std::string> LineForms(size_t top, size_t count, bool counted) {
+  std::string line = std::to_string(top + 1);
   std::vector<std::string> forms;
   if (counted) {
     std::string of = std::to_string(count);
-    forms = {"lines " + range + " of " + of, range + " of " + of, range + "/" + of};
+    forms = {"line " + line + " of " + of, line + " of " + of, line + "/" + of};
   } else {
-    forms = {"lines " + range};
+    forms = {"line " + line};
   }
-  forms.push_back(range);
-  forms.push_back(std::to_string(top + 1));
+  forms.push_back(line);
   return forms;
 }
 
-// The status line: the name, the line numbers, the columns and the message, as wide as
-// the screen. What goes when it is too wide: the name first, then the columns, then the
-// message's end; the line numbers go last, in ever shorter forms.
+// The status line: the name, the top line's number, the columns and the message, as wide
+// as the screen. What goes when it is too wide: the name first, then the columns, then the
+// message's end; the line's number goes last, in ever shorter forms.
 std::string Fit(const std::string& name, const std::vector<std::string>& where,
                 const std::string& columns, const std::string& message, size_t cols) {
   auto join = [](const std::vector<std::string>& parts) {
@@ -52,7 +52,7 @@ std::string Fit(const std::string& name, const std::vector<std::string>& where,
   }
   // With a message, the shortest form that still gives every number, the message cut
   // after it.
-  const std::string& whole = where[where.size() > 2 ? where.size() - 3 : 0];
+  const std::string& whole = where[where.size() > 2 ? where.size() - 2 : 0];
   if (!message.empty() && whole.size() + 3 <= cols) {
     return whole + "  " + message.substr(0, cols - whole.size() - 2);
   }
@@ -74,9 +74,7 @@ std::string PagerStatusText(const PagerState& state, TextFile& file) {
       return KeepEnd(state.typed, cols);
     case Mode::kHelp: {
       size_t count = HelpRows(state.cols).size();
-      return Fit("Help",
-                 RangeForms(state.help_top, std::min(count, state.help_top + rows), count, true),
-                 "", "q leaves the help", cols);
+      return Fit("Help", LineForms(state.help_top, count, true), "", "q leaves the help", cols);
     }
     default:
       break;
@@ -93,7 +91,7 @@ std::string PagerStatusText(const PagerState& state, TextFile& file) {
     known = file.known_lines();
   }
   if (known > 0) {
-    where = RangeForms(state.top, std::min(known, state.top + rows), known, file.indexed());
+    where = LineForms(state.top, known, file.indexed());
   }
   if (!state.count.empty()) {
     for (std::string& form : where) form += "  " + state.count;
