@@ -65,6 +65,7 @@ TerminalCapabilities FromDatabase(const char* term) {
   caps.insert_char = Has("ich1", "\x1b[@") || Has("ich", "\x1b[%p1%d@");
   caps.insert_delete_lines = Has("il", "\x1b[%p1%dL") && Has("dl", "\x1b[%p1%dM");
   caps.scroll_region = Has("csr", "\x1b[%i%p1%d;%p2%dr");
+  caps.saves_cursor = Has("sc", "\0337") && Has("rc", "\0338");
   caps.index = StringCapability("ind");
   caps.reverse_index = StringCapability("ri");
   caps.wrap_off = Has("rmam", "\x1b[?7l") && Has("smam", "\x1b[?7h");
@@ -84,7 +85,7 @@ TerminalCapabilities FromDatabase(const char* term) {
 TerminalCapabilities PcAnsiCapabilities() {
   TerminalCapabilities caps;
   caps.erase_char_count = caps.insert_char = caps.insert_delete_lines = false;
-  caps.scroll_region = caps.wrap_off = caps.waits_at_margin = false;
+  caps.scroll_region = caps.saves_cursor = caps.wrap_off = caps.waits_at_margin = false;
   caps.index.clear();
   caps.reverse_index.clear();
   return caps;

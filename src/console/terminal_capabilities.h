@@ -26,6 +26,8 @@ struct TerminalCapabilities {
   // A band of rows can be set to scroll on its own (change scroll region), the rows
   // outside it staying where they are.
   bool scroll_region = true;
+  // The cursor can be saved and restored (sc, rc: ESC 7 and ESC 8).
+  bool saves_cursor = true;
   // Index and reverse index (ind, ri) as the entry spells them: the cursor a row down or
   // up, scrolling the region at its edge. Empty where the entry has none.
   std::string index =

@@ -71,6 +71,8 @@ TEST(TerminalCapabilitiesTest, TheDatabaseDecides) {
             "M")
       << "without its padding";
   EXPECT_EQ(CapabilitiesOf("ansi").reverse_index, "");
+  EXPECT_TRUE(CapabilitiesOf("vt100").saves_cursor);
+  EXPECT_TRUE(CapabilitiesOf("screen").saves_cursor);
 }
 
 // The sysop's setting decides back colour erase on any terminal; anything but 0 or 1 is
@@ -120,7 +122,9 @@ class OwnTerminfoTest : public ScratchDirTest {
            "talwick-nocup|no cursor addressing,\n  cols#80, lines#25, clear=\\E[2J,\n"
            "talwick-padded|an alternate screen with padding,\n  bce, cup=\\E[%i%p1%d;%p2%dH,\n"
            "  smcup=\\E[?1049h$<5>, rmcup=$<2/>\\E[?1049l,\n"
-           "talwick-half|an enter without a leave,\n  cup=\\E[%i%p1%d;%p2%dH, smcup=\\E[?47h,\n";
+           "talwick-half|an enter without a leave,\n  cup=\\E[%i%p1%d;%p2%dH, smcup=\\E[?47h,\n"
+           "talwick-scosave|a region, the cursor saved as ANSI.SYS saves it,\n"
+           "  cup=\\E[%i%p1%d;%p2%dH, csr=\\E[%i%p1%d;%p2%dr, sc=\\E[s, rc=\\E[u,\n";
     std::string command = "tic -x -o '" + (dir_ / "db").string() + "' '" +
                           (dir_ / "types.src").string() + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -154,6 +158,12 @@ TEST_F(OwnTerminfoTest, HardcopyAndNoCursorAddressingCannotShowScreens) {
   EXPECT_FALSE(ShowsScreensAskedInAChild("talwick-hardcopy"));
   EXPECT_FALSE(CapabilitiesOf("talwick-nocup").shows_screens);
   EXPECT_TRUE(CapabilitiesOf("talwick-padded").shows_screens);
+}
+
+TEST_F(OwnTerminfoTest, TheCursorIsSavedOnlyWithTheSequenceSent) {
+  TerminalCapabilities caps = CapabilitiesOf("talwick-scosave");
+  EXPECT_TRUE(caps.scroll_region);
+  EXPECT_FALSE(caps.saves_cursor);
 }
 
 TEST_F(OwnTerminfoTest, TheAlternateScreenComesWithoutPaddingAndOnlyWithBothHalves) {

@@ -290,8 +290,11 @@ void TtyTerminal::Reclaim(bool show_own_screen) {
   std::string look;
   if (std::exchange(released_, false)) {
     // Whatever the outside program left (one killed leaves its scroll region and its pen
-    // set): the whole screen scrolls again, with the cursor where it was, its text kept.
-    if (caps_.scroll_region) look = kWholeScreenScrollsHere;
+    // set): the whole screen scrolls again, with the cursor where it was where the
+    // terminal can save it (setting the region homes it), its text kept.
+    if (caps_.scroll_region) {
+      look = caps_.saves_cursor ? kWholeScreenScrollsHere : kWholeScreenScrolls;
+    }
     look += kPenReset;  // after the restore, which brings back the pen saved with the cursor
   }
   if (show_own_screen && !on_own_screen && saved_terminal.enter_own_screen[0] != '\0') {

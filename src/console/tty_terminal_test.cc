@@ -212,17 +212,28 @@ TEST(TtyTerminalTest, AScrollRegionSetIsPutBackWhereverTheTerminalIsGivenBack) {
 // where it was; without a scroll region only the pen is reset. The start takes nothing
 // back: nobody had the terminal before.
 TEST(TtyTerminalTest, TakenBackFromAnOutsideProgramTheRegionAndThePenAreReset) {
-  for (bool region : {true, false}) {
-    SCOPED_TRACE(region ? "a scroll region" : "none");
+  struct Case {
+    bool region;
+    bool saves_cursor;
+    const char* taken_back;
+  };
+  const Case cases[] = {
+      {true, true, kTakenBack},
+      {true, false, "\x1b[r\x1b[0m"},  // no sequence to save the cursor: the region alone
+      {false, true, "\x1b[0m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.region << c.saves_cursor);
     TerminalCapabilities caps;
-    caps.scroll_region = region;
+    caps.scroll_region = c.region;
+    caps.saves_cursor = c.saves_cursor;
     Pty pty;
     TtyTerminal terminal(pty.slave, pty.slave, Charset::kUtf8, false, caps);
     EXPECT_EQ(pty.Shown(50), "");
     terminal.Release();
     pty.Shown();
     terminal.Reclaim(/*show_own_screen=*/false);
-    EXPECT_EQ(pty.Shown(), region ? kTakenBack : "\x1b[0m");
+    EXPECT_EQ(pty.Shown(), c.taken_back);
   }
 }
 
