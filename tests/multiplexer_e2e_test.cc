@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -31,6 +32,19 @@ bool OnPath(const std::string& program) {
   std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
   for (std::string dir; std::getline(dirs, dir, ':');) {
     if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// Whether a process of the machine has its current directory at or under `dir`.
+bool AnyProcessWorksIn(const fs::path& dir) {
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code gone;
+    fs::path cwd = fs::read_symlink(it->path() / "cwd", gone);
+    if (gone) continue;
+    auto [at, _] = std::mismatch(dir.begin(), dir.end(), cwd.begin(), cwd.end());
+    if (at == dir.end()) return true;
   }
   return false;
 }
@@ -133,7 +147,12 @@ class MultiplexerTest : public ::testing::Test {
     WriteFile(File("screenrc"), "startup_message off\nautodetach off\ndefbce off\n");
   }
   void TearDown() override {
-    if (started_) Tmux({"kill-server"});
+    if (!started_) return;
+    Tmux({"kill-server"});
+    // The panes' programs end on the hangup in their own time, and one may still take the
+    // directory's lock on its way out: the directory is removed only once they are gone.
+    EXPECT_TRUE(WaitFor([&] { return !AnyProcessWorksIn(dir_.path()); }))
+        << "a program of the test's panes still runs";
   }
 
   fs::path File(const std::string& name) const { return dir_.path() / name; }
