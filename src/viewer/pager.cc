@@ -234,7 +234,7 @@ int RunPager(int in_fd, int out_fd) {
         ShowMessage(terminal, "Cannot read " + *name + ": " + failure.what() + ".");
       }
     }
-    terminal.Write(kClearScreen);
+    // The terminal, given back as it ends, clears itself in its own colours.
   } catch (const TerminalLost&) {
     // Nobody is left to show anything to.
   }
